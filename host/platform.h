@@ -1,0 +1,59 @@
+// The platform seam: the few answers of the operating system that tests must be able to
+// change (version, privilege, free space, locale, code page, clock, module path, INI reads,
+// environment, allocation and thread-creation failure). Every entry is a plain function
+// pointer, filled with the Win32 call on Windows and with a settable fake in the native build,
+// so a test replaces one entry and sees what the code does with that answer.
+#ifndef HOST_PLATFORM_H
+#define HOST_PLATFORM_H
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <new>
+#include <string>
+#include <utility>
+
+struct Platform {
+    // GetVersionExA: returns its result and stores dwPlatformId.
+    int (*getVersionEx)(unsigned long* platformId);
+    // GetVersion: the packed version word (major in the low byte, minor in the next).
+    unsigned long (*getVersion)();
+    // 1 when the service control manager opens with full access, else 0.
+    int (*openServiceManagerFullAccess)();
+    // Free bytes available to the user on the drive whose root is given ("C:\\").
+    int (*getDiskFreeBytes)(const char* root, std::uint64_t* freeBytes);
+    // GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_IDEFAULTLANGUAGE): its result and the text.
+    int (*getUserDefaultLanguage)(char* buffer, int size);
+    // IsDBCSLeadByte in the ANSI code page.
+    int (*isDbcsLeadByte)(unsigned char byte);
+    // The local wall-clock time now, as localtime() gives it.
+    std::tm (*localNow)();
+    // GetModuleFileNameA of the main module: number of characters stored (0 on failure).
+    unsigned (*getModuleFileName)(char* buffer, unsigned size);
+    // GetShortPathNameA: the short form's length, 0 on failure.
+    unsigned (*getShortPathName)(const char* path, char* buffer, unsigned size);
+    // GetPrivateProfileStringA.
+    unsigned (*getProfileString)(const char* section, const char* key, const char* def,
+                                 char* buffer, unsigned size, const char* path);
+    // ExpandEnvironmentStringsA: characters needed including the NUL, 0 on failure.
+    unsigned (*expandEnvironment)(const char* text, char* buffer, unsigned size);
+    // 0 normally; a test makes heap allocations of the program's objects fail with 1.
+    int (*allocationFails)();
+    // 0 normally; a test makes the agent thread's creation fail with 1.
+    int (*threadCreationFails)();
+};
+
+// The process-wide table. Code calls through it; tests assign its entries.
+Platform& ThePlatform();
+
+// Restores every entry to the build's own implementation (tests call it between cases).
+void ResetPlatform();
+
+// Allocates an object of the program's own that may be refused: null on failure, never throws.
+template <class T, class... Args>
+T* NewOrNull(Args&&... args) {
+    if (ThePlatform().allocationFails()) return nullptr;
+    return new (std::nothrow) T(std::forward<Args>(args)...);
+}
+
+#endif

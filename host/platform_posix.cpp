@@ -1,0 +1,115 @@
+// Native answers of the platform seam, for the unit tests that run on Linux. Each entry gives
+// a plain, predictable answer (an NT administrator, a big drive, English, no double-byte code
+// page, the real clock); tests replace the entries they care about.
+#include "host/platform.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int FakeGetVersionEx(unsigned long* platformId) {
+    *platformId = 2;  // VER_PLATFORM_WIN32_NT
+    return 1;
+}
+
+unsigned long FakeGetVersion() { return 0x0A; }  // major 10, minor 0
+
+int FakeServiceManager() { return 1; }
+
+int FakeDiskFree(const char*, std::uint64_t* freeBytes) {
+    *freeBytes = std::uint64_t(100) << 30;
+    return 1;
+}
+
+int FakeUserLanguage(char* buffer, int size) {
+    if (size < 5) return 0;
+    std::memcpy(buffer, "0409", 5);
+    return 5;
+}
+
+int FakeLeadByte(unsigned char) { return 0; }
+
+std::tm RealLocalNow() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+unsigned CopyOut(const char* text, char* buffer, unsigned size) {
+    unsigned length = unsigned(std::strlen(text));
+    if (length + 1 > size) return 0;
+    std::memcpy(buffer, text, length + 1);
+    return length;
+}
+
+unsigned FakeModuleFileName(char* buffer, unsigned size) {
+    return CopyOut("C:\\KITS\\SETUP.EXE", buffer, size);
+}
+
+unsigned FakeShortPathName(const char* path, char* buffer, unsigned size) {
+    return CopyOut(path, buffer, size);
+}
+
+unsigned FakeProfileString(const char*, const char*, const char* def, char* buffer, unsigned size,
+                           const char*) {
+    if (size == 0) return 0;
+    std::strncpy(buffer, def ? def : "", size - 1);
+    buffer[size - 1] = '\0';
+    return unsigned(std::strlen(buffer));
+}
+
+// Replaces %NAME% by getenv(NAME) and leaves unknown references as written, the way
+// ExpandEnvironmentStringsA does; returns the size needed including the NUL.
+unsigned FakeExpandEnvironment(const char* text, char* buffer, unsigned size) {
+    std::string out;
+    for (const char* p = text; *p;) {
+        const char* close = *p == '%' ? std::strchr(p + 1, '%') : nullptr;
+        if (close) {
+            std::string name(p + 1, close);
+            const char* value = name.empty() ? nullptr : std::getenv(name.c_str());
+            if (value) {
+                out += value;
+                p = close + 1;
+                continue;
+            }
+            out.append(p, close);
+            p = close;
+            continue;
+        }
+        out += *p++;
+    }
+    unsigned needed = unsigned(out.size() + 1);
+    if (needed <= size) std::memcpy(buffer, out.c_str(), needed);
+    return needed;
+}
+
+int NeverFails() { return 0; }
+
+Platform FakePlatform() {
+    Platform p;
+    p.getVersionEx = FakeGetVersionEx;
+    p.getVersion = FakeGetVersion;
+    p.openServiceManagerFullAccess = FakeServiceManager;
+    p.getDiskFreeBytes = FakeDiskFree;
+    p.getUserDefaultLanguage = FakeUserLanguage;
+    p.isDbcsLeadByte = FakeLeadByte;
+    p.localNow = RealLocalNow;
+    p.getModuleFileName = FakeModuleFileName;
+    p.getShortPathName = FakeShortPathName;
+    p.getProfileString = FakeProfileString;
+    p.expandEnvironment = FakeExpandEnvironment;
+    p.allocationFails = NeverFails;
+    p.threadCreationFails = NeverFails;
+    return p;
+}
+
+}  // namespace
+
+Platform& ThePlatform() {
+    static Platform platform = FakePlatform();
+    return platform;
+}
+
+void ResetPlatform() { ThePlatform() = FakePlatform(); }

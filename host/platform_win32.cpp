@@ -1,0 +1,104 @@
+// Win32 answers of the platform seam: each entry is the system call itself, or the smallest
+// wrapper that turns it into the seam's terms.
+#include "host/platform.h"
+#include "host/windows_include.h"
+
+// In ntprivutils_win32.cpp: reaches ADVAPI32 at run time through DllLoader.
+int Win32OpenServiceManagerFullAccess();
+
+namespace {
+
+int Win32GetVersionEx(unsigned long* platformId) {
+    OSVERSIONINFOA info = {};
+    info.dwOSVersionInfoSize = sizeof(info);
+    int ok = GetVersionExA(&info) == 1 ? 1 : 0;
+    *platformId = info.dwPlatformId;
+    return ok;
+}
+
+unsigned long Win32GetVersion() { return GetVersion(); }
+
+typedef BOOL(WINAPI* GetDiskFreeSpaceExFn)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
+
+int Win32GetDiskFreeBytes(const char* root, std::uint64_t* freeBytes) {
+    *freeBytes = 0;
+    // GetDiskFreeSpaceExA is missing from the first Windows 95 release; KERNEL32 is always
+    // loaded, so asking it for the export loads nothing from disk.
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    GetDiskFreeSpaceExFn getFreeEx =
+        kernel ? reinterpret_cast<GetDiskFreeSpaceExFn>(
+                     reinterpret_cast<void*>(GetProcAddress(kernel, "GetDiskFreeSpaceExA")))
+               : nullptr;
+    if (getFreeEx) {
+        ULARGE_INTEGER available, total, totalFree;
+        if (getFreeEx(root, &available, &total, &totalFree)) {
+            *freeBytes = available.QuadPart;
+            return 1;
+        }
+    }
+    DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, totalClusters = 0;
+    if (!GetDiskFreeSpaceA(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters))
+        return 0;
+    *freeBytes = std::uint64_t(sectorsPerCluster) * bytesPerSector * freeClusters;
+    return 1;
+}
+
+int Win32GetUserDefaultLanguage(char* buffer, int size) {
+    return GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_IDEFAULTLANGUAGE, buffer, size);
+}
+
+int Win32IsDbcsLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) ? 1 : 0; }
+
+std::tm Win32LocalNow() {
+    std::time_t now = std::time(nullptr);
+    std::tm* local = std::localtime(&now);
+    return local ? *local : std::tm{};
+}
+
+unsigned Win32GetModuleFileName(char* buffer, unsigned size) {
+    return GetModuleFileNameA(GetModuleHandleA(nullptr), buffer, size);
+}
+
+unsigned Win32GetShortPathName(const char* path, char* buffer, unsigned size) {
+    return GetShortPathNameA(path, buffer, size);
+}
+
+unsigned Win32GetProfileString(const char* section, const char* key, const char* def, char* buffer,
+                               unsigned size, const char* path) {
+    return GetPrivateProfileStringA(section, key, def, buffer, size, path);
+}
+
+unsigned Win32ExpandEnvironment(const char* text, char* buffer, unsigned size) {
+    return ExpandEnvironmentStringsA(text, buffer, size);
+}
+
+int NeverFails() { return 0; }
+
+Platform Win32Platform() {
+    Platform p;
+    p.getVersionEx = Win32GetVersionEx;
+    p.getVersion = Win32GetVersion;
+    p.openServiceManagerFullAccess = Win32OpenServiceManagerFullAccess;
+    p.getDiskFreeBytes = Win32GetDiskFreeBytes;
+    p.getUserDefaultLanguage = Win32GetUserDefaultLanguage;
+    p.isDbcsLeadByte = Win32IsDbcsLeadByte;
+    p.localNow = Win32LocalNow;
+    p.getModuleFileName = Win32GetModuleFileName;
+    p.getShortPathName = Win32GetShortPathName;
+    p.getProfileString = Win32GetProfileString;
+    p.expandEnvironment = Win32ExpandEnvironment;
+    p.allocationFails = NeverFails;
+    p.threadCreationFails = NeverFails;
+    return p;
+}
+
+}  // namespace
+
+Platform& ThePlatform() {
+    // A function-local static: the translator is built during static initialisation and
+    // already asks the platform for the module path and the locale.
+    static Platform platform = Win32Platform();
+    return platform;
+}
+
+void ResetPlatform() { ThePlatform() = Win32Platform(); }

@@ -1,0 +1,22 @@
+// Byte-string helpers shared by every module. Texts are std::string in the ANSI code page;
+// positions are ints with -1 for "absent", as the rest of the program expects.
+#ifndef HOST_TEXT_H
+#define HOST_TEXT_H
+
+#include <string>
+
+// Position of the first occurrence of needle, comparing ASCII letters without case; -1 if absent.
+int FindNoCase(const std::string& text, const std::string& needle);
+
+// Removes every leading and/or trailing occurrence of one character.
+void StripLeading(std::string& text, char c);
+void StripTrailing(std::string& text, char c);
+void StripBoth(std::string& text, char c);
+
+// Upper-cases the ASCII letters a to z only; other bytes stay as they are.
+void UpperAscii(std::string& text);
+
+// True when text begins with prefix (exact bytes).
+bool StartsWith(const std::string& text, const char* prefix);
+
+#endif

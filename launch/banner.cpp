@@ -1,0 +1,29 @@
+#include "launch/banner.h"
+
+#include <cstdio>
+
+namespace {
+const char* const kMonthAbbreviations[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+}
+
+std::string FormatRunDate(const std::tm& when) {
+    int month = when.tm_mon >= 0 && when.tm_mon < 12 ? when.tm_mon : 0;
+    char text[40];
+    std::snprintf(text, sizeof(text), "%02d-%s-%02d %02d:%02d:%02d", when.tm_mday,
+                  kMonthAbbreviations[month], (when.tm_year + 1900) % 100, when.tm_hour,
+                  when.tm_min, when.tm_sec);
+    return text;
+}
+
+std::string BuildBanner(const std::string& versionText, const std::tm& now,
+                        const char* copyrightNotice) {
+    std::string banner = "\n**********************\nWin32 Launch Utility\n";
+    banner += "Version : Aug 21 2007";
+    banner += " (";
+    banner += versionText;
+    banner += "). Run date : ";
+    banner += FormatRunDate(now);
+    banner += copyrightNotice ? copyrightNotice : "";
+    return banner;
+}

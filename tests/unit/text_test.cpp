@@ -1,0 +1,28 @@
+#include "host/text.h"
+
+#include <gtest/gtest.h>
+
+TEST(Text, FindNoCaseComparesAsciiLettersOnly) {
+    EXPECT_EQ(FindNoCase("c:\\x\\$ProgFiles$\\a", "$PROGFILES$"), 5);
+    EXPECT_EQ(FindNoCase("abc", "abcd"), -1);
+    EXPECT_EQ(FindNoCase("abc", ""), 0);
+    EXPECT_EQ(FindNoCase("\xE9", "\xC9"), -1);  // no case folding outside ASCII
+}
+
+TEST(Text, StripRemovesOnlyTheGivenCharacterAtTheEnds) {
+    std::string text = "  \t a b \t  ";
+    StripBoth(text, ' ');
+    EXPECT_EQ(text, "\t a b \t");
+    std::string blanks = "    ";
+    StripBoth(blanks, ' ');
+    EXPECT_EQ(blanks, "");
+    std::string slashes = "C:\\KIT\\\\";
+    StripTrailing(slashes, '\\');
+    EXPECT_EQ(slashes, "C:\\KIT");
+}
+
+TEST(Text, UpperAsciiLeavesOtherBytesAlone) {
+    std::string text = "/debug\xe9z";
+    UpperAscii(text);
+    EXPECT_EQ(text, "/DEBUG\xe9Z");
+}
