@@ -38,4 +38,27 @@ for loc in fr_FR en_US; do
     localedef -i "$loc" -f UTF-8 "${loc}.UTF-8"
   fi
 done
+# 32-bit Wine needs a kernel that runs i386 programs. Where it cannot (no IA32 emulation),
+# qemu's user-mode emulator runs them through binfmt_misc. qemu 7.2 mishandles Wine's address
+# space reservation (each start takes ~50 s); the backported qemu starts a program in ~0.3 s.
+if ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  if ! dpkg -s qemu-user-static 2>/dev/null | grep -q '^Version: 1:1[0-9]'; then
+    if [ ! -f /etc/apt/sources.list.d/bookworm-backports.sources ] && ! grep -rqs bookworm-backports /etc/apt/sources.list /etc/apt/sources.list.d/; then
+      cat > /etc/apt/sources.list.d/bookworm-backports.sources <<'SRC'
+Types: deb
+URIs: http://deb.debian.org/debian
+Suites: bookworm-backports
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SRC
+    fi
+    apt-get update -q
+    apt-get install -y -q --no-install-recommends -t bookworm-backports qemu-user-static
+  fi
+  binfmt=/proc/sys/fs/binfmt_misc
+  [ -e "$binfmt/register" ] || mount -t binfmt_misc binfmt_misc "$binfmt"
+  [ -e "$binfmt/qemu-i386" ] && echo -1 > "$binfmt/qemu-i386"
+  printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' > "$binfmt/register"
+  /usr/lib/wine/wine --version >/dev/null
+fi
 echo "install-deps: done"
