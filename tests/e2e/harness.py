@@ -1,0 +1,263 @@
+"""End-to-end harness: runs the real SETUP.EXE under Wine in fresh kit folders.
+
+One private Wine prefix and one Xvfb display serve a whole test run; every test gets a new kit
+folder holding SETUP.EXE and the test programs, its own INI file and, after the run, its log.
+Wine answers as another Windows version for an executable name registered under
+HKCU\\Software\\Wine\\AppDefaults, so `Kit.set_version` renames the kit's executable instead of
+changing the prefix, and tests of different versions can run side by side.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+# Executable name for each Windows version Wine is asked to impersonate; None is Wine's default
+# (an NT version).
+VERSION_NAMES = {
+    None: "SETUP.EXE",
+    "win95": "SETUP95.EXE",
+    "win98": "SETUP98.EXE",
+    "winme": "SETUPME.EXE",
+    "winxp": "SETUPXP.EXE",
+    "win10": "SETUP10.EXE",
+}
+
+TEST_PROGRAMS = ("CHILD.EXE", "CLOSEBOX.EXE")
+
+
+class WineEnvironment:
+    """A private Wine prefix with a warm wineserver, and an Xvfb display."""
+
+    def __init__(self, build_dir, keep=False):
+        self.build_dir = os.path.abspath(build_dir)
+        self.root = tempfile.mkdtemp(prefix="launch-e2e-")
+        self.prefix = os.path.join(self.root, "prefix")
+        self.kits = os.path.join(self.root, "kits")
+        os.makedirs(self.kits)
+        self.keep = keep
+        self.xvfb = None
+        self.display = None
+        self.env = dict(os.environ)
+        self.env.update({
+            "WINEPREFIX": self.prefix,
+            "WINEDEBUG": "-all",
+            "WINEDLLOVERRIDES": "mscoree,mshtml=",
+            "WINEARCH": "win64",
+        })
+        self.env.pop("DISPLAY", None)
+
+    def start(self):
+        self._start_xvfb()
+        self.env["DISPLAY"] = self.display
+        # A persistent wineserver, started before anything else, keeps every start fast.
+        os.makedirs(self.prefix)
+        subprocess.run(["wineserver", "-p"], env=self.env, check=True)
+        subprocess.run(["wine", "wineboot", "-i"], env=self.env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
+        self._register_versions()
+
+    def _start_xvfb(self):
+        for number in range(90, 190):
+            if os.path.exists("/tmp/.X11-unix/X%d" % number) or os.path.exists("/tmp/.X%d-lock" % number):
+                continue
+            self.xvfb = subprocess.Popen(
+                ["Xvfb", ":%d" % number, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            for _ in range(100):
+                if os.path.exists("/tmp/.X11-unix/X%d" % number):
+                    self.display = ":%d" % number
+                    return
+                if self.xvfb.poll() is not None:
+                    break
+                time.sleep(0.05)
+            if self.xvfb.poll() is None:
+                self.xvfb.kill()
+        raise RuntimeError("no Xvfb display could be started")
+
+    def _register_versions(self):
+        lines = ["REGEDIT4", ""]
+        for version, name in VERSION_NAMES.items():
+            if version:
+                lines += ["[HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\%s]" % name,
+                          '"Version"="%s"' % version, ""]
+        reg = os.path.join(self.root, "versions.reg")
+        with open(reg, "w", newline="\r\n") as out:
+            out.write("\n".join(lines) + "\n")
+        subprocess.run(["wine", "regedit", "/S", self.windows_path(reg)], env=self.env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+
+    def stop(self):
+        # Stop only our own wineserver (the one of our prefix) and our own display.
+        subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        if self.xvfb and self.xvfb.poll() is None:
+            self.xvfb.terminate()
+            try:
+                self.xvfb.wait(5)
+            except subprocess.TimeoutExpired:
+                self.xvfb.kill()
+        if not self.keep:
+            shutil.rmtree(self.root, ignore_errors=True)
+
+    @staticmethod
+    def windows_path(path):
+        """The Windows name of a host path, through Wine's Z: drive."""
+        return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+    def new_kit(self, name):
+        folder = os.path.join(self.kits, name)
+        os.makedirs(folder)
+        return Kit(self, folder)
+
+
+class Result:
+    def __init__(self, returncode, log_bytes, elapsed, output):
+        self.returncode = returncode
+        self.log_bytes = log_bytes
+        self.log = log_bytes.decode("latin-1").replace("\r\n", "\n")
+        self.elapsed = elapsed
+        self.output = output
+
+    def lines(self):
+        return self.log.split("\n")
+
+
+class Kit:
+    """A fresh kit folder: SETUP.EXE (under the name of the Windows version asked for), the
+    test programs, and whatever INI and lookup files the test writes."""
+
+    def __init__(self, environment, folder):
+        self.environment = environment
+        self.folder = folder
+        self.exe_name = VERSION_NAMES[None]
+        build = environment.build_dir
+        shutil.copy(os.path.join(build, "launch", "SETUP.EXE"), os.path.join(folder, self.exe_name))
+        for program in TEST_PROGRAMS:
+            shutil.copy(os.path.join(build, "tests", "e2e", program), os.path.join(folder, program))
+
+    # ----- the kit's files
+
+    @property
+    def base_name(self):
+        return self.exe_name.rsplit(".", 1)[0]
+
+    def set_version(self, version):
+        """Makes Wine answer as the given Windows version ('win95', 'win98', 'winme', 'winxp',
+        'win10'); call it before writing the INI file."""
+        new_name = VERSION_NAMES[version]
+        os.rename(self.path(self.exe_name), self.path(new_name))
+        self.exe_name = new_name
+
+    def path(self, name=""):
+        return os.path.join(self.folder, name)
+
+    def windows_path(self, name=""):
+        return self.environment.windows_path(self.path(name))
+
+    def write(self, name, data):
+        """Writes a file into the kit; text gets CR LF line ends, bytes are written as given."""
+        if isinstance(data, str):
+            data = data.replace("\r\n", "\n").replace("\n", "\r\n").encode("latin-1")
+        with open(self.path(name), "wb") as out:
+            out.write(data)
+
+    def write_ini(self, text):
+        self.write(self.base_name + ".INI", text)
+
+    def log_path(self):
+        return self.path(self.base_name + ".TXT")
+
+    def read(self, name):
+        try:
+            with open(self.path(name), "rb") as f:
+                return f.read()
+        except FileNotFoundError:
+            return None
+
+    # ----- the test child
+
+    def child_command(self, record="child.txt", sleep_ms=0, exit_code=0, env=(), program=None):
+        """A Command= value that runs the test child; it writes what it saw into `record`."""
+        program = program or "CHILD.EXE"
+        command = "%s record=%s sleep=%d exit=%d" % (program, record, sleep_ms, exit_code)
+        if env:
+            command += " env=" + ",".join(env)
+        return command
+
+    def child_record(self, record="child.txt"):
+        """What the child recorded, as a dict; None when the child never ran."""
+        data = self.read(record)
+        if data is None:
+            return None
+        values = {}
+        for line in data.decode("latin-1").splitlines():
+            key, _, value = line.partition("=")
+            values[key] = value
+        return values
+
+    # ----- running the utility
+
+    def run(self, args="/D", timeout=60, display=True, env=None, close_box=None, wine_args=None):
+        """Runs the kit's executable under Wine and waits for it. `close_box` names a message
+        box title that a helper closes as soon as it appears (recorded in closebox.txt)."""
+        run_env = dict(self.environment.env)
+        if not display:
+            run_env.pop("DISPLAY", None)
+        if env:
+            run_env.update(env)
+        helper = None
+        if close_box is not None:
+            helper = subprocess.Popen(
+                ["wine", "CLOSEBOX.EXE", close_box, "closebox.txt", str(timeout * 1000)],
+                cwd=self.folder, env=run_env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        command = ["wine", self.exe_name] + (wine_args if wine_args is not None else ([args] if args else []))
+        started = time.monotonic()
+        process = subprocess.Popen(command, cwd=self.folder, env=run_env, stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT, start_new_session=True)
+        try:
+            output, _ = process.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            output, _ = process.communicate()
+            raise AssertionError("%s did not end within %d s" % (self.exe_name, timeout))
+        finally:
+            if helper:
+                try:
+                    helper.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    helper.kill()
+        elapsed = time.monotonic() - started
+        log = self.read(self.base_name + ".TXT") or b""
+        return Result(process.returncode, log, elapsed, output.decode("latin-1", "replace"))
+
+    def start(self, args="/D", env=None):
+        """Starts the kit's executable without waiting; returns the Popen object."""
+        run_env = dict(self.environment.env)
+        if env:
+            run_env.update(env)
+        return subprocess.Popen(["wine", self.exe_name] + ([args] if args else []), cwd=self.folder,
+                                env=run_env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                start_new_session=True)
+
+    def end_session(self):
+        """Sends the session-end messages to every top-level window of the prefix."""
+        subprocess.run(["wine", "wineboot", "--end-session"], env=self.environment.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+
+    def wait_for_file(self, name, timeout=30):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if os.path.exists(self.path(name)):
+                return True
+            time.sleep(0.05)
+        return False
+
+
+def exclusive(test):
+    """Marks a test that affects the whole prefix (a session end reaches every window), so
+    the runner runs it alone, after the others."""
+    test.exclusive = True
+    return test

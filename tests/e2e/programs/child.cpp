@@ -1,0 +1,77 @@
+// Test child for the end-to-end tests: records what it was given - its command line, current
+// folder, the show state and flags of its STARTUPINFO, chosen environment variables - then
+// sleeps and exits as its arguments say.
+//   CHILD.EXE record=FILE [sleep=MS] [exit=CODE] [env=NAME,NAME...]
+// FILE is taken relative to the child's own folder, so the record lands in the kit whatever
+// the current folder is. "ended" is appended after the sleep, so a test can tell a child that
+// was still running when the utility exited.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string Argument(const std::string& commandLine, const char* name) {
+    std::string key = std::string(" ") + name + "=";
+    std::size_t at = commandLine.find(key);
+    if (at == std::string::npos) return "";
+    at += key.size();
+    std::size_t end = commandLine.find(' ', at);
+    return commandLine.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+std::string OwnFolder() {
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string text(path, length);
+    return text.substr(0, text.rfind('\\') + 1);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    std::string commandLine = GetCommandLineA();
+    std::string record = Argument(commandLine, "record");
+    DWORD sleepMs = DWORD(std::strtoul(Argument(commandLine, "sleep").c_str(), nullptr, 10));
+    UINT exitCode = UINT(std::strtoul(Argument(commandLine, "exit").c_str(), nullptr, 10));
+    std::string names = Argument(commandLine, "env");
+
+    std::string path = record.empty() ? "" : OwnFolder() + record;
+    if (!path.empty()) {
+        FILE* out = std::fopen(path.c_str(), "wb");
+        if (out) {
+            STARTUPINFOA startup;
+            std::memset(&startup, 0, sizeof(startup));
+            startup.cb = sizeof(startup);
+            GetStartupInfoA(&startup);
+            char folder[MAX_PATH] = "";
+            GetCurrentDirectoryA(MAX_PATH, folder);
+            std::fprintf(out, "cmdline=%s\n", commandLine.c_str());
+            std::fprintf(out, "cwd=%s\n", folder);
+            std::fprintf(out, "show=%u\n", unsigned(startup.wShowWindow));
+            std::fprintf(out, "flags=%lu\n", static_cast<unsigned long>(startup.dwFlags));
+            std::size_t start = 0;
+            while (start < names.size()) {
+                std::size_t comma = names.find(',', start);
+                std::string name = names.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                char value[4096];
+                DWORD length = GetEnvironmentVariableA(name.c_str(), value, sizeof(value));
+                std::fprintf(out, "env:%s=%s\n", name.c_str(), length && length < sizeof(value) ? value : "");
+                start = comma == std::string::npos ? names.size() : comma + 1;
+            }
+            std::fclose(out);
+        }
+    }
+    if (sleepMs) Sleep(sleepMs);
+    if (!path.empty()) {
+        FILE* out = std::fopen(path.c_str(), "ab");
+        if (out) {
+            std::fprintf(out, "ended=1\n");
+            std::fclose(out);
+        }
+    }
+    return int(exitCode);
+}

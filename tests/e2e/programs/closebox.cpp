@@ -1,0 +1,60 @@
+// Test helper: waits for a top-level window with the given title (a message box), records its
+// title and text into a file beside this program, and closes it as a click on OK would.
+//   CLOSEBOX.EXE "TITLE" RECORD TIMEOUT_MS
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// Splits the command line into at most four arguments; a quoted argument may hold blanks.
+int SplitArguments(const char* line, std::string* out, int most) {
+    int count = 0;
+    while (*line && count < most) {
+        while (*line == ' ') ++line;
+        if (!*line) break;
+        std::string& argument = out[count++];
+        if (*line == '"') {
+            ++line;
+            while (*line && *line != '"') argument += *line++;
+            if (*line) ++line;
+        } else {
+            while (*line && *line != ' ') argument += *line++;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    std::string arguments[4];
+    if (SplitArguments(GetCommandLineA(), arguments, 4) < 4) return 2;
+    const std::string& title = arguments[1];
+    std::string folder = arguments[0].substr(0, arguments[0].rfind('\\') + 1);
+    char self[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
+    folder.assign(self, length);
+    folder.erase(folder.rfind('\\') + 1);
+    std::string record = folder + arguments[2];
+    DWORD timeout = DWORD(std::strtoul(arguments[3].c_str(), nullptr, 10));
+
+    for (DWORD waited = 0; waited < timeout; waited += 50) {
+        HWND box = FindWindowA(nullptr, title.c_str());
+        if (box) {
+            char text[1024] = "";
+            GetDlgItemTextA(box, 0xFFFF, text, sizeof(text));  // the box's static text control
+            FILE* out = std::fopen(record.c_str(), "wb");
+            if (out) {
+                std::fprintf(out, "title=%s\ntext=%s\n", title.c_str(), text);
+                std::fclose(out);
+            }
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+            return 0;
+        }
+        Sleep(50);
+    }
+    return 1;
+}

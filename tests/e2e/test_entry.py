@@ -1,0 +1,71 @@
+"""The entry point: log naming, debug switches, the banner, the command line, exit code 0."""
+
+import os
+import re
+
+BANNER = re.compile(
+    r"\n\*{22}\nWin32 Launch Utility\nVersion : Aug 21 2007 \((?P<version>[^)]*)\)\. "
+    r"Run date : \d\d-(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)-\d\d \d\d:\d\d:\d\d\n"
+    r"[^\n]+\n\nCommand line : (?P<command>[^\n]*)\n")
+
+
+def test_debug_switch_writes_banner_and_command_line(kit):
+    result = kit.run("/d")
+    assert result.returncode == 0
+    match = BANNER.match(result.log)
+    assert match, result.log
+    assert match.group("version") == "5.00 FT2"
+    assert match.group("command") == "/d"
+    assert result.log.endswith("Main exit\n\n") or "Main exit\n\n" in result.log, result.log
+    # Text mode: every line end in the file is CR LF, none is a bare LF.
+    assert b"\n" in result.log_bytes and b"\n" not in result.log_bytes.replace(b"\r\n", b"")
+
+
+def test_switch_forms(kit):
+    cases = [("/D", True), ("/DEBUG", True), ("/dx", True), ("-D", False), ("x/D", False),
+             ("/X/D", False), ("", False)]
+    for args, debug in cases:
+        if os.path.exists(kit.log_path()):
+            os.remove(kit.log_path())
+        result = kit.run(args)
+        assert result.returncode == 0, args
+        assert os.path.exists(kit.log_path()) == debug, (args, result.log)
+
+
+def test_enable_debug_in_ini_turns_logging_on(kit):
+    for value, debug in [("yes", True), ("On", True), ("1", True), ("No", False), ("", False)]:
+        if os.path.exists(kit.log_path()):
+            os.remove(kit.log_path())
+        kit.write_ini("[Control]\nEnableDebug=%s\n" % value)
+        result = kit.run("")
+        assert result.returncode == 0
+        assert os.path.exists(kit.log_path()) == debug, (value, result.log)
+
+
+def test_two_runs_append_to_one_log(kit):
+    kit.run("/D")
+    result = kit.run(wine_args=["/D", "second"])
+    assert result.log.count("Win32 Launch Utility") == 2
+    assert result.log.index("Command line : /D\n") < result.log.index("Command line : /D second\n")
+
+
+def test_base_name_with_dots_names_ini_and_log(kit):
+    os.rename(kit.path("SETUP.EXE"), kit.path("SETUP.V2.EXE"))
+    kit.exe_name = "SETUP.V2.EXE"
+    kit.write_ini("[Control]\nEnableDebug=Yes\n")
+    result = kit.run("")
+    assert result.returncode == 0
+    assert os.path.exists(kit.path("SETUP.V2.TXT"))
+    assert not os.path.exists(kit.path("SETUP.TXT"))
+
+
+def test_log_that_cannot_be_opened_still_exits_zero(kit):
+    # The tests run as root, so a read-only folder would not stop the write; a folder in the
+    # log file's place makes the open fail just the same.
+    os.mkdir(kit.log_path())
+    kit.write_ini("[Windows NT - Privileged]\nCommand=%s\n" % kit.child_command())
+    result = kit.run("/D")
+    assert result.returncode == 0
+    assert os.path.isdir(kit.log_path())
+    # The run goes on without its log: the child is still launched.
+    assert kit.child_record() is not None
