@@ -1,7 +1,119 @@
-// First cut of the agent: no thread is started yet, so the run goes on without one.
+// The agent window's thread, window procedure and start protocol. The thread writes to the
+// run log only while the shared log pointer is set; the main thread sets it before the thread
+// exists and clears it only after the thread has ended.
 #include "launch/agentwindow.h"
 
-int StartAgentWindow(HINSTANCE, HANDLE* thread) {
+#include "host/handle_win32.h"
+#include "host/platform.h"
+#include "launch/runlog.h"
+#include "launch/sharedstate.h"
+
+namespace {
+
+const DWORD kStartPollMs = 500;  // the main thread looks for the started flag this often
+const DWORD kSettleMs = 500;     // and then lets the new thread settle this long
+
+RunLog* SharedLog() { return g_shared.log.load(); }
+
+// A handled message's line: the text, a line end and a flush.
+void LogLine(const char* text) {
+    if (RunLog* log = SharedLog()) *log << text << Endl;
+}
+
+// A line of the thread routine: written as given, not flushed.
+void LogText(const char* text) {
+    if (RunLog* log = SharedLog()) *log << text;
+}
+
+}  // namespace
+
+LRESULT CALLBACK AgentWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_DESTROY:
+        LogLine("WM_DESTROY message received");
+        PostQuitMessage(0);
+        return 0;
+    case WM_CLOSE:
+        LogLine("WM_CLOSE message received");
+        return DefWindowProcA(window, message, wParam, lParam);
+    case WM_QUERYENDSESSION:
+        LogLine("** Reboot request received **");
+        g_shared.stopFlag.store(1);
+        return 1;  // the utility agrees to the end of the session
+    case WM_ENDSESSION:
+        if (wParam == 1) {
+            LogLine("EndSession message received");
+            g_shared.stopFlag.store(1);
+        } else {
+            LogLine("EndSession Cancel message received");
+        }
+        return 0;
+    default: {
+        char text[1000];
+        wsprintfA(text, "Message 0x%x received in main window", message);
+        LogLine(text);
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    }
+}
+
+DWORD WINAPI CreateMyWindow(LPVOID parameter) {
+    HINSTANCE instance = static_cast<HINSTANCE>(parameter);
+
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = AgentWindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    windowClass.lpszClassName = kAgentClassName;
+    if (!RegisterClassA(&windowClass)) return 0;
+
+    // Never shown: the window exists only to receive the session-end messages that Windows
+    // sends to every top-level window.
+    HWND window = CreateWindowExA(0, kAgentClassName, kAgentWindowTitle, WS_OVERLAPPEDWINDOW,
+                                  CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr, nullptr, instance,
+                                  nullptr);
+    g_shared.agentWindow.store(window);
+    if (!window) return 0;
+
+    LogText("Starting main window message loop...\n");
+    g_shared.startedFlag.store(1);
+
+    MSG message;
+    for (;;) {
+        // 0 is WM_QUIT; -1 is an error, after which the loop could only spin on it.
+        BOOL result = GetMessageA(&message, nullptr, 0, 0);
+        if (result == 0 || result == -1) break;
+        LogText("Main message loop : ");
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+
+    LogText("Unregistering class\n");
+    UnregisterClassA(kAgentClassName, instance);
+    LogText("CreateMyWindow returning\n");
+    return 1;
+}
+
+int StartAgentWindow(HINSTANCE instance, HANDLE* thread) {
     *thread = nullptr;
-    return 0;
+    g_shared.startedFlag.store(0);
+
+    if (ThePlatform().threadCreationFails()) return 0;
+    DWORD threadId = 0;
+    Handle agent(CreateThread(nullptr, 0, CreateMyWindow, instance, 0, &threadId));
+    if (!agent.IsSet()) return 0;
+
+    // The wait on the thread doubles as the poll's pause: it returns early only when the
+    // thread has ended, which it does without the started flag when its class or window failed.
+    while (!g_shared.startedFlag.load()) {
+        DWORD waited = WaitForSingleObject(agent.Get(), kStartPollMs);
+        if (waited == WAIT_OBJECT_0) {
+            if (g_shared.startedFlag.load()) break;
+            return 0;  // the owner closes the handle; the stored one stays null
+        }
+        if (waited != WAIT_TIMEOUT) Sleep(kStartPollMs);  // a failed wait must not spin
+    }
+    Sleep(kSettleMs);
+    *thread = agent.Detach();
+    return 1;
 }

@@ -1,4 +1,5 @@
-// Carries out the launch INI section of the machine's operating-system category.
+// Carries out the launch INI section of the machine's operating-system category: the checks,
+// the message box and the launch, each decision written to the run log.
 #ifndef LAUNCH_LAUNCHSCRIPT_H
 #define LAUNCH_LAUNCHSCRIPT_H
 
@@ -6,7 +7,20 @@
 
 class RunLog;
 
+// Evaluates the script once, on the main thread, with the system's message box and launcher.
 void EvaluateLaunchScript(const std::string& iniPath, const std::string& moduleFolder, int debug,
                           RunLog& log);
+
+// What the script does beyond reading the INI file and writing the log. The Windows build
+// fills it with MessageBoxA, SetCurrentDirectoryA and LaunchAndWait; tests record the calls.
+struct ScriptActions {
+    void (*showMessage)(const std::string& text, const std::string& title);
+    void (*setCurrentFolder)(const char* path);
+    int (*launchAndWait)(const char* command, int showValue, RunLog& log);
+};
+
+// The evaluation itself, with the given actions.
+void RunLaunchScript(const std::string& iniPath, const std::string& moduleFolder, int debug,
+                     RunLog& log, const ScriptActions& actions);
 
 #endif

@@ -1,6 +1,21 @@
-// First cut of the script evaluation: it names no category and launches nothing yet.
+// The script's actions on Windows: an application-modal box without an owner, the current
+// folder and the launch with its wait.
 #include "launch/launchscript.h"
 
-#include "launch/runlog.h"
+#include "host/driveutils.h"
+#include "host/windows_include.h"
+#include "launch/launchwait.h"
 
-void EvaluateLaunchScript(const std::string&, const std::string&, int, RunLog&) {}
+namespace {
+
+void ShowMessageBox(const std::string& text, const std::string& title) {
+    MessageBoxA(nullptr, text.c_str(), title.c_str(), MB_OK);
+}
+
+}  // namespace
+
+void EvaluateLaunchScript(const std::string& iniPath, const std::string& moduleFolder, int debug,
+                          RunLog& log) {
+    const ScriptActions actions = {ShowMessageBox, SetCurrentFolder, LaunchAndWait};
+    RunLaunchScript(iniPath, moduleFolder, debug, log, actions);
+}

@@ -1,0 +1,83 @@
+// The launch script: names the category, reads the section of that name and ends in one of
+// five outcomes - nothing to do, already installed, too little disk space, a message box
+// alone, or a launch (after the box, if there is one).
+#include "launch/launchscript.h"
+
+#include "host/driveutils.h"
+#include "host/iniutils.h"
+#include "launch/oscategory.h"
+#include "launch/runlog.h"
+
+// Stand-ins for the installation checks until their module joins the build: empty lists,
+// and loops that write the lines an empty list gives.
+namespace {
+
+class CheckList {};
+
+int ParseCheckList(const std::string&, CheckList&) { return 0; }
+
+int RunPathChecks(CheckList&, RunLog& log) {
+    log << "Package is not already installed\n";
+    return 0;
+}
+
+int RunDiskSpaceChecks(CheckList&, RunLog& log) {
+    log << "Disk space check completed successfully\n";
+    return 1;
+}
+
+}  // namespace
+
+void RunLaunchScript(const std::string& iniPath, const std::string& moduleFolder, int debug,
+                     RunLog& log, const ScriptActions& actions) {
+    const std::string category = OsCategory();
+    log << "Operating system : " << category << ". Checking for target command\n";
+
+    const char* section = category.c_str();
+    const char* ini = iniPath.c_str();
+    std::string command, title, text;
+    ReadIniString(section, "Command", "", ini, command);
+    ReadIniString(section, "MessageTitle", "", ini, title);
+    ReadIniString(section, "MessageText", "", ini, text);
+
+    if (command.empty() && text.empty()) {
+        log << "No command or message specified for " << category << ". Nothing to do\n";
+        return;
+    }
+    log << "Command : " << command << Endl;
+    log << "Message Title : <" << title << ">\n";
+    log << "Message Text : <" << text << ">\n";
+
+    CheckList pathChecks, spaceChecks;  // discarded, with their checks, on every way out
+    std::string value;
+    ReadIniString(section, "CheckPath", "", ini, value);
+    if (!value.empty()) ParseCheckList(value, pathChecks);
+    ReadIniString(section, "FreeSpace", "", ini, value);
+    if (!value.empty()) ParseCheckList(value, spaceChecks);
+
+    if (RunPathChecks(pathChecks, log)) {
+        log << "Package is already installed. Nothing to do\n";
+        return;
+    }
+    if (!RunDiskSpaceChecks(spaceChecks, log)) {
+        log << "Insufficient disk space to proceed with installation\n";
+        return;
+    }
+
+    if (!text.empty()) {
+        if (title.empty()) {
+            std::string fileName;
+            GetProgramFileName(fileName, 1);
+            title = "Orvanex - " + fileName;
+        }
+        actions.showMessage(text, title);  // returns when the user has closed the box
+    }
+    if (!command.empty()) {
+        // The child starts in the kit's folder; when the folder cannot be entered it starts
+        // wherever the utility is.
+        actions.setCurrentFolder(moduleFolder.c_str());
+        ReadIniString(section, "Visible", "Yes", ini, value);
+        int showValue = debug || IsIniTrue(value) ? 1 : 0;  // SW_SHOWNORMAL or SW_HIDE
+        actions.launchAndWait(command.c_str(), showValue, log);
+    }
+}

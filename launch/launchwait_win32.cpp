@@ -1,0 +1,73 @@
+// LaunchAndWait on Windows: one launcher per call, polled in cycles of up to 100 ms on the
+// process handle plus a 200 ms pause, with the stop flag read and the main thread's message
+// queue drained in every cycle. It never terminates the child; it only stops watching it.
+#include "launch/launchwait.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "host/platform.h"
+#include "host/windows_include.h"
+#include "launch/applauncher.h"
+#include "launch/runlog.h"
+#include "launch/sharedstate.h"
+#include "launch/windelay.h"
+
+namespace {
+
+// Hands every message waiting in the main thread's queue on, so that the utility answers its
+// own messages while the child runs.
+void DrainMessageQueue(RunLog& log) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        log << "Message (code " << unsigned(message.message) << ") received in launch wait\n";
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+}  // namespace
+
+int LaunchAndWait(const char* command, int showValue, RunLog& log) {
+    std::string commandLine;
+    unsigned needed = 0;
+    if (!ExpandCommandLine(command, commandLine, needed)) {
+        // Launching a cut command line could start another program than the kit names.
+        if (needed == 0)
+            log << "Application launch error - Unable to expand the command line. Nothing launched"
+                << Endl;
+        else
+            log << "Application launch error - Expanded command line needs " << needed
+                << " bytes, more than the limit of " << kCommandLineLimit
+                << ". Nothing launched" << Endl;
+        return 0;
+    }
+
+    std::unique_ptr<AppLauncher> launcher(NewOrNull<AppLauncher>(commandLine));
+    if (!launcher) {
+        log << "Application launch error - Unable to allocate memory\n";
+        return 0;
+    }
+    log << "Launching command line : " << commandLine << Endl;
+
+    int status = 0;
+    if (!launcher->Launch(showValue, &status)) {
+        char failure[1000];
+        std::snprintf(failure, sizeof(failure),
+                      "Application launch failed (status = %d). Check Kit command line and "
+                      "target executable",
+                      status);
+        log << failure << Endl;
+        return 0;
+    }
+
+    WaitCadence cadence;
+    for (;;) {
+        if (launcher->Poll(nullptr)) break;
+        if (cadence.Tick()) log << "Waiting..." << Endl;
+        if (g_shared.stopFlag.load()) break;
+        WinDelay pause(200);
+        DrainMessageQueue(log);
+    }
+    return 1;
+}
