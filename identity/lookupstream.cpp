@@ -1,0 +1,25 @@
+// The platform-neutral half of LookupStream: push-back and the end and error tests.
+#include "identity/lookupstream.h"
+
+LookupStream::~LookupStream() {
+    if (file_) std::fclose(file_);
+}
+
+int LookupStream::Get() {
+    if (pushedBack_ != EOF) {
+        int byte = pushedBack_;
+        pushedBack_ = EOF;
+        return byte;
+    }
+    if (!file_) return EOF;
+    return ReadTextByte();
+}
+
+void LookupStream::Unget(int byte) { pushedBack_ = byte; }
+
+bool LookupStream::AtEnd() const {
+    if (pushedBack_ != EOF) return false;
+    return !file_ || ended_ || std::feof(file_) || std::ferror(file_);
+}
+
+bool LookupStream::Failed() const { return file_ && std::ferror(file_); }

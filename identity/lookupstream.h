@@ -1,0 +1,43 @@
+// The byte source of the lookup file reader: a C runtime file read one byte at a time, with
+// one byte of push-back, in the Windows text mode (CR LF reaches the reader as LF, and a
+// Ctrl+Z byte ends the input) in both builds, so native tests see what SETUP.EXE sees.
+#ifndef IDENTITY_LOOKUPSTREAM_H
+#define IDENTITY_LOOKUPSTREAM_H
+
+#include <cstdio>
+#include <string>
+
+class LookupStream {
+public:
+    LookupStream() = default;
+    ~LookupStream();
+    LookupStream(const LookupStream&) = delete;
+    LookupStream& operator=(const LookupStream&) = delete;
+
+    // Opens a file (a Windows path) for reading without restricting other processes' access.
+    bool Open(const std::string& path);
+    bool IsOpen() const { return file_ != nullptr; }
+
+    // The next byte (0-255), or EOF at the end of the input or on a read error.
+    int Get();
+    // Pushes one byte back; the next Get returns it.
+    void Unget(int byte);
+
+    // True once a read has found the end of the input (a read error counts as an end too).
+    bool AtEnd() const;
+    // True when the underlying file reported a read error.
+    bool Failed() const;
+
+private:
+    // The next byte after the text-mode translation; platform-specific.
+    int ReadTextByte();
+
+    std::FILE* file_ = nullptr;
+    int pushedBack_ = EOF;  // the byte Unget stored, or EOF for none
+    bool ended_ = false;    // a Ctrl+Z byte was read (the native emulation only)
+};
+
+// True when a file system object of this name exists (the C runtime's file status query).
+bool LookupFileExists(const std::string& path);
+
+#endif

@@ -1,0 +1,41 @@
+// LookupStream in the native build: Windows paths are mapped to POSIX ones (backslash becomes
+// slash) and the file is read in binary, with the two rules of the Windows text mode applied
+// here: CR LF becomes LF, and a Ctrl+Z byte ends the input for good.
+#include "identity/lookupstream.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+namespace {
+std::string NativePath(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+}  // namespace
+
+bool LookupStream::Open(const std::string& path) {
+    if (file_) return false;
+    file_ = std::fopen(NativePath(path).c_str(), "rb");
+    return file_ != nullptr;
+}
+
+int LookupStream::ReadTextByte() {
+    if (ended_) return EOF;
+    int byte = std::getc(file_);
+    if (byte == 0x1A) {
+        ended_ = true;
+        return EOF;
+    }
+    if (byte == '\r') {
+        int next = std::getc(file_);
+        if (next == '\n') return '\n';
+        if (next != EOF) std::ungetc(next, file_);  // a lone CR stays a CR
+    }
+    return byte;
+}
+
+bool LookupFileExists(const std::string& path) {
+    struct stat status;
+    return stat(NativePath(path).c_str(), &status) == 0;
+}

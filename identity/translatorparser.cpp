@@ -1,0 +1,177 @@
+// The lookup file tokenizer and its grammar. Double-byte characters of the ANSI code page are
+// taken whole before the grammar sees them, so a second byte equal to a backslash or a quote
+// never starts an escape or ends a text.
+#include "identity/translatorparser.h"
+
+#include <cstring>
+
+#include "host/platform.h"
+
+namespace {
+
+enum StateIndex {
+    kBetweenTokens,        // 0: where every ReadToken starts
+    kLineBetweenTokens,    // a line break between tokens
+    kComment,              // from ';' to the end of the line
+    kFirstNumber,          // digits of the first number
+    kEndFirstNumber,       // the byte after them, read again here
+    kBetweenNumbers,       // blanks between the two numbers
+    kLineBetweenNumbers,   // a line break between the two numbers
+    kSecondNumber,         // digits of the second number
+    kEndSecondNumber,      // the byte after them, left for the next call
+    kTextOpen,             // the opening quote (not kept)
+    kTextByte,             // a plain byte of a text
+    kEscape,               // a backslash, kept with the escape letter after it
+    kTextEnd,              // the closing quote (not kept)
+    kTextLineBreak,        // a raw CR or LF inside a text
+    kUnexpected,           // any byte the grammar does not allow where it stands
+    kStateCount
+};
+
+// Blanks between tokens; the four lists that follow a separator share this layout.
+constexpr ParseTransition kBetweenTokensMoves[] = {
+    {' ', kBetweenTokens},   {'\t', kBetweenTokens},       {'\r', kBetweenTokens},
+    {'\n', kLineBetweenTokens}, {';', kComment},           {'"', kTextOpen},
+    {kMatchHexDigit, kFirstNumber},                        {kMatchDefault, kUnexpected},
+};
+// Everything up to the line feed belongs to the comment.
+constexpr ParseTransition kCommentMoves[] = {
+    {'\n', kLineBetweenTokens}, {kMatchPlainText, kComment}, {'"', kComment},
+    {'\\', kComment},           {'\r', kComment},            {kMatchDefault, kUnexpected},
+};
+constexpr ParseTransition kFirstNumberMoves[] = {
+    {kMatchHexDigit, kFirstNumber}, {kMatchDefault, kEndFirstNumber},
+};
+// The two numbers of a record are separated by blanks, tabs or line breaks, nothing else.
+constexpr ParseTransition kBetweenNumbersMoves[] = {
+    {' ', kBetweenNumbers},  {'\t', kBetweenNumbers}, {'\r', kBetweenNumbers},
+    {'\n', kLineBetweenNumbers}, {kMatchHexDigit, kSecondNumber}, {kMatchDefault, kUnexpected},
+};
+constexpr ParseTransition kSecondNumberMoves[] = {
+    {kMatchHexDigit, kSecondNumber}, {kMatchDefault, kEndSecondNumber},
+};
+constexpr ParseTransition kTextMoves[] = {
+    {'"', kTextEnd},      {'\\', kEscape},       {'\n', kTextLineBreak},
+    {'\r', kTextLineBreak}, {kMatchPlainText, kTextByte}, {kMatchDefault, kUnexpected},
+};
+// After \x or a digit escape the digits are ordinary text bytes, so any number may follow;
+// the text keeps them as written.
+constexpr ParseTransition kEscapeMoves[] = {
+    {kMatchEscapeLetter, kTextByte}, {'\n', kTextLineBreak}, {'\r', kTextLineBreak},
+    {kMatchDefault, kUnexpected},
+};
+// States whose action ends the call are never left through their transitions.
+constexpr ParseTransition kFinalMoves[] = {{kMatchDefault, kUnexpected}};
+
+constexpr ParseState kLookupStates[kStateCount] = {
+    {kBetweenTokensMoves, ParseAction::None},             // kBetweenTokens
+    {kBetweenTokensMoves, ParseAction::CountLine},        // kLineBetweenTokens
+    {kCommentMoves, ParseAction::None},                   // kComment
+    {kFirstNumberMoves, ParseAction::AppendChar},         // kFirstNumber
+    {kBetweenNumbersMoves, ParseAction::EndFirstNumber},  // kEndFirstNumber
+    {kBetweenNumbersMoves, ParseAction::None},            // kBetweenNumbers
+    {kBetweenNumbersMoves, ParseAction::CountLine},       // kLineBetweenNumbers
+    {kSecondNumberMoves, ParseAction::AppendChar},        // kSecondNumber
+    {kFinalMoves, ParseAction::EndSecondNumber},          // kEndSecondNumber
+    {kTextMoves, ParseAction::None},                      // kTextOpen
+    {kTextMoves, ParseAction::AppendChar},                // kTextByte
+    {kEscapeMoves, ParseAction::AppendChar},              // kEscape
+    {kFinalMoves, ParseAction::EndText},                  // kTextEnd
+    {kFinalMoves, ParseAction::LineBreakError},           // kTextLineBreak
+    {kFinalMoves, ParseAction::SyntaxError},              // kUnexpected
+};
+
+constexpr ParseGrammar kLookupGrammar = {kLookupStates, kStateCount};
+
+int HexDigitValue(unsigned char byte) {
+    if (byte >= '0' && byte <= '9') return byte - '0';
+    if (byte >= 'a' && byte <= 'f') return byte - 'a' + 10;
+    if (byte >= 'A' && byte <= 'F') return byte - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+const ParseGrammar& LookupGrammar() { return kLookupGrammar; }
+
+std::uint32_t ReadHexNumber(const std::string& text) {
+    std::uint32_t value = 0;
+    for (unsigned char byte : text) {
+        int digit = HexDigitValue(byte);
+        if (digit < 0) break;
+        value = (value << 4) | std::uint32_t(digit);  // unsigned: wraps, never overflows
+    }
+    return value;
+}
+
+bool MatchesCode(unsigned char code, unsigned char byte) {
+    if (code == byte) return true;
+    switch (code) {
+    case kMatchHexDigit:
+        return HexDigitValue(byte) >= 0;
+    case kMatchPlainText:
+        return byte != '"' && byte != '\n' && byte != '\r' && byte != '\\';
+    case kMatchEscapeLetter:
+        return byte != 0 && std::strchr("abfnrtv\\'\"?0123456789x", byte) != nullptr;
+    default:
+        return false;
+    }
+}
+
+ParseResult LookupFileParser::Run(ParseAction action, unsigned char byte) {
+    switch (action) {
+    case ParseAction::None:
+        return ParseResult::Continue;
+    case ParseAction::AppendChar:
+        tokenText_ += char(byte);
+        return ParseResult::Continue;
+    case ParseAction::EndFirstNumber:
+        firstNumber_ = ReadHexNumber(tokenText_);
+        tokenText_.clear();
+        return ParseResult::Continue;
+    case ParseAction::EndSecondNumber:
+        secondNumber_ = ReadHexNumber(tokenText_);
+        tokenText_.clear();
+        return ParseResult::NumbersRead;
+    case ParseAction::EndText:
+        return ParseResult::TextRead;
+    case ParseAction::CountLine:
+        ++lineCount_;
+        return ParseResult::Continue;
+    case ParseAction::LineBreakError:
+        ++lineCount_;
+        return ParseResult::ParseError;
+    case ParseAction::SyntaxError:
+        return ParseResult::ParseError;
+    }
+    return ParseResult::ParseError;
+}
+
+ParseResult LookupFileParser::ReadToken(LookupStream& input) {
+    firstNumber_ = 0;
+    secondNumber_ = 0;
+    tokenText_.clear();
+    if (input.AtEnd()) return input.Failed() ? ParseResult::ParseError : ParseResult::EndOfInput;
+
+    int state = 0;
+    for (;;) {
+        int read = input.Get();
+        if (read == EOF) return ParseResult::EndOfInput;  // an unfinished token is dropped
+        unsigned char byte = static_cast<unsigned char>(read);
+
+        if (ThePlatform().isDbcsLeadByte(byte)) {
+            tokenText_ += char(byte);
+            int trail = input.Get();
+            if (trail != EOF) tokenText_ += char(trail);
+            continue;
+        }
+
+        const ParseTransition* move = grammar_.states[state].transitions;
+        while (move->match != kMatchDefault && !MatchesCode(move->match, byte)) ++move;
+        if (move->match == kMatchDefault) input.Unget(byte);  // read again in the new state
+
+        state = move->next;
+        ParseResult result = Run(grammar_.states[state].action, byte);
+        if (result != ParseResult::Continue) return result;
+    }
+}

@@ -1,0 +1,90 @@
+// The lookup file tokenizer: a table-driven state machine that reads a lookup file byte by
+// byte and delivers its tokens, the two hexadecimal numbers of a record or one quoted text.
+// The grammar is constant data (LookupGrammar); the engine runs whatever grammar it is given.
+#ifndef IDENTITY_TRANSLATORPARSER_H
+#define IDENTITY_TRANSLATORPARSER_H
+
+#include <cstdint>
+#include <string>
+
+#include "identity/lookupstream.h"
+
+enum class ParseResult {
+    EndOfInput = 0,
+    Continue = 1,  // passes only between an action and the tokenizer
+    NumbersRead = 2,
+    TextRead = 3,
+    ParseError = 4,
+};
+
+// Match codes with a meaning of their own; any other code matches the byte equal to it. A
+// code also always matches the byte equal to it, so '#' matches '#' and '@' matches '@'.
+const unsigned char kMatchHexDigit = '#';      // 0-9, a-f, A-F
+const unsigned char kMatchPlainText = '@';     // any byte but '"', LF, CR and backslash
+const unsigned char kMatchEscapeLetter = 0x01; // one of abfnrtv\'"?0123456789x
+const unsigned char kMatchDefault = 0x00;      // ends a list; taken when nothing else matched
+
+enum class ParseAction {
+    None,
+    AppendChar,       // token text += byte
+    EndFirstNumber,   // first number = token text as hex; token text emptied
+    EndSecondNumber,  // second number = token text as hex; token text emptied; NumbersRead
+    EndText,          // TextRead
+    CountLine,        // line count + 1
+    LineBreakError,   // line count + 1; ParseError
+    SyntaxError,      // a byte the grammar does not allow here; ParseError
+};
+
+struct ParseTransition {
+    unsigned char match;
+    int next;
+};
+
+struct ParseState {
+    const ParseTransition* transitions;  // ends with the kMatchDefault transition
+    ParseAction action;                  // run each time the state is entered
+};
+
+struct ParseGrammar {
+    const ParseState* states;  // state 0 is the state between tokens
+    int stateCount;
+};
+
+// The lookup file grammar. Tokens may be separated by blanks, tabs and line breaks; a ';'
+// where a token may start begins a comment that runs to the end of the line. Numbers are
+// hexadecimal digits without a prefix. A text runs between double quotes; inside it a
+// backslash must be followed by an escape letter, and a raw CR or LF rejects the file.
+const ParseGrammar& LookupGrammar();
+
+// Reads hexadecimal digits from the start of text, as "%x" does, and stops at the first
+// other byte. A value longer than 8 digits keeps its low 32 bits (the last 8 digits), which
+// is what the 32-bit arithmetic of a C runtime's scanf gives; leading zeros never matter.
+std::uint32_t ReadHexNumber(const std::string& text);
+
+// True when the match code accepts the byte.
+bool MatchesCode(unsigned char code, unsigned char byte);
+
+class LookupFileParser {
+public:
+    explicit LookupFileParser(const ParseGrammar& grammar = LookupGrammar()) : grammar_(grammar) {}
+
+    // Reads one token: on NumbersRead the two numbers hold the record's numbers, on TextRead
+    // the token text holds the text between the quotes with its escapes as written.
+    ParseResult ReadToken(LookupStream& input);
+
+    int LineCount() const { return lineCount_; }
+    std::uint32_t FirstNumber() const { return firstNumber_; }
+    std::uint32_t SecondNumber() const { return secondNumber_; }
+    const std::string& TokenText() const { return tokenText_; }
+
+private:
+    ParseResult Run(ParseAction action, unsigned char byte);
+
+    const ParseGrammar& grammar_;
+    int lineCount_ = 0;              // line breaks seen since the file was opened
+    std::uint32_t firstNumber_ = 0;
+    std::uint32_t secondNumber_ = 0;
+    std::string tokenText_;          // the bytes gathered for the current token
+};
+
+#endif
