@@ -1,0 +1,57 @@
+// ComponentTable: a sorted array that grows in steps of 64 slots, allocated without
+// exceptions so that a refused allocation only costs the record that needed it.
+#include "identity/componenttable.h"
+
+#include <algorithm>
+#include <new>
+
+ComponentTable::ComponentTable() { Reserve(kCapacityStep); }
+
+bool ComponentTable::Reserve(std::size_t capacity) {
+    std::unique_ptr<std::unique_ptr<TranslationRecord>[]> grown(
+        new (std::nothrow) std::unique_ptr<TranslationRecord>[capacity]);
+    if (!grown) return false;
+    std::move(records_.get(), records_.get() + count_, grown.get());
+    records_ = std::move(grown);
+    capacity_ = capacity;
+    return true;
+}
+
+std::size_t ComponentTable::LowerBound(std::uint32_t key) const {
+    std::size_t low = 0, high = count_;
+    while (low < high) {
+        std::size_t middle = low + (high - low) / 2;
+        if (records_[middle]->key < key)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+bool ComponentTable::Insert(std::unique_ptr<TranslationRecord> record) {
+    if (!record) return false;
+    if (count_ == capacity_ && !Reserve(capacity_ + kCapacityStep)) return false;
+    std::size_t at = LowerBound(record->key);
+    while (at < count_ && records_[at]->key == record->key) ++at;  // after its equals
+    std::move_backward(records_.get() + at, records_.get() + count_,
+                       records_.get() + count_ + 1);
+    records_[at] = std::move(record);
+    ++count_;
+    return true;
+}
+
+void ComponentTable::Clear() {
+    for (std::size_t i = 0; i < count_; ++i) records_[i].reset();
+    count_ = 0;
+    if (capacity_ != kCapacityStep) {
+        records_.reset();
+        capacity_ = 0;
+        Reserve(kCapacityStep);
+    }
+}
+
+const TranslationRecord* ComponentTable::Find(std::uint32_t key) const {
+    std::size_t at = LowerBound(key);
+    return at < count_ && records_[at]->key == key ? records_[at].get() : nullptr;
+}
