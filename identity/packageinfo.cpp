@@ -1,7 +1,14 @@
-// First cut of the package texts: the version text is not translated yet.
+// The package's constant identity texts. The version text goes through the translator, so a
+// kit can ship its translation in the component-0 lookup file of a language.
 #include "identity/packageinfo.h"
 
-std::string PackageInfo::VersionText() { return "5.00 FT2"; }
+#include "identity/translator.h"
+
+const char kPackageName[] = "Orvanex Launch Utility";
+const char kPackageFullName[] = "Orvanex Launch Utility 5.00 FT2";
+const char kPackageVersion[] = "5.00 FT2";
+
+std::string PackageInfo::VersionText() { return Translate(kPackageVersion, 0, 0); }
 
 const char* PackageInfo::CopyrightNotice() {
     return "\nCopyright (c) 2007 Orvanex Software. All rights reserved.\n";

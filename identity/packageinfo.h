@@ -1,8 +1,15 @@
-// The package's identity texts for the run log's banner.
+// The package's identity texts for the run log's banner: the version text, translated when a
+// lookup file of the user's language has it, and the copyright notice line.
 #ifndef IDENTITY_PACKAGEINFO_H
 #define IDENTITY_PACKAGEINFO_H
 
 #include <string>
+
+// The texts that replace "$PKGNAME$" and "$PKGFULLNAME$" in translated texts.
+extern const char kPackageName[];
+extern const char kPackageFullName[];
+// The version text as the program passes it for translation (text key 0x46BDA767).
+extern const char kPackageVersion[];
 
 class PackageInfo {
 public:

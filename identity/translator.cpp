@@ -1,0 +1,168 @@
+// The translator, its language detection and lookup file location, the lazy loading of the
+// component tables and Translate. The process-wide instance is a global built during static
+// initialisation; everything its constructor calls is either constant data or reached
+// through function-local statics (ThePlatform), so the order of initialisation across files
+// does not matter.
+#include "identity/translator.h"
+
+#include <cstdlib>
+
+#include "host/dllloader.h"
+#include "host/driveutils.h"
+#include "host/platform.h"
+#include "identity/checksum.h"
+#include "identity/lookupfile.h"
+#include "identity/lookupstream.h"
+#include "identity/packageinfo.h"
+#include "tokenize/simpletokenize.h"
+
+namespace {
+
+enum Language { kEnglish = 0, kFrench = 1, kGerman = 2, kSpanish = 3, kRussian = 4,
+                kItalian = 5, kJapanese = 6 };
+
+// Full language identifiers for the languages the primary-language test does not cover.
+struct LocaleEntry {
+    std::uint32_t languageId;
+    int language;
+};
+const LocaleEntry kLocaleMap[5] = {
+    {0x0419, kRussian},   // Russian (Russia)
+    {0x0819, kRussian},   // Russian (Moldova)
+    {0x0410, kItalian},   // Italian (Italy)
+    {0x0810, kItalian},   // Italian (Switzerland)
+    {0x0411, kJapanese},  // Japanese (Japan)
+};
+
+// Probed in this order; a kit that ships exactly one of them runs in that language.
+const int kProbedLanguages[] = {kFrench, kSpanish, kGerman, kJapanese};
+
+const int kTokenLimit = 50;  // the most replacements of any one token
+
+Translator g_translator(-1);
+
+}  // namespace
+
+Translator::Translator(int languageIndex) : languageIndex_(languageIndex) {
+    GetProgramFolder(lookupFolder_, 1);
+    if (languageIndex_ == -1) DetectLanguage();
+    if (languageIndex_ == kJapanese) {
+        dialogFont_ = "MS PGothic";
+        doubleByteFont_ = 1;
+    } else {
+        dialogFont_ = "MS Sans Serif";
+        doubleByteFont_ = 0;
+    }
+}
+
+bool Translator::DetectLanguage() {
+    int found = 0, foundLanguage = kEnglish;
+    for (int language : kProbedLanguages)
+        if (LookupFileExists(LookupFilePath(0, language))) {
+            ++found;
+            foundLanguage = language;
+        }
+    if (found == 1) {
+        languageIndex_ = foundLanguage;
+        return true;
+    }
+
+    char buffer[5] = {};
+    if (ThePlatform().getUserDefaultLanguage(buffer, sizeof(buffer)) != 5) {
+        languageIndex_ = kEnglish;
+        return false;
+    }
+    buffer[4] = '\0';
+    std::uint32_t languageId = std::uint32_t(std::strtoul(buffer, nullptr, 16));
+    switch (languageId & 0x3FF) {
+    case 0x0A: languageIndex_ = kSpanish; return true;
+    case 0x0C: languageIndex_ = kFrench; return true;
+    case 0x07: languageIndex_ = kGerman; return true;
+    default: break;
+    }
+    for (const LocaleEntry& entry : kLocaleMap)
+        if (entry.languageId == languageId) {
+            languageIndex_ = entry.language;
+            return true;
+        }
+    languageIndex_ = kEnglish;
+    return false;
+}
+
+std::string Translator::LookupFilePath(int component, int language) const {
+    return lookupFolder_ + ComponentName(component) + LanguageCode(language) + ".LKP";
+}
+
+bool Translator::LocateLookupFile(int component, std::string& path) const {
+    std::string candidate = LookupFilePath(component, languageIndex_);
+    if (LookupFileExists(candidate)) {
+        path = candidate;
+        return true;
+    }
+    if (languageIndex_ != kEnglish) {
+        candidate = LookupFilePath(component, kEnglish);
+        if (LookupFileExists(candidate)) {
+            path = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+ComponentTable* Translator::Table(int component) {
+    if (component < 0 || component >= kComponentCount) return nullptr;
+    return &tables_[component];
+}
+
+Translator& TheTranslator() { return g_translator; }
+
+bool EnsureLoaded(Translator& translator, int component) {
+    ComponentTable* table = translator.Table(component);
+    if (!table) return false;
+    if (table->Loaded()) return true;
+    std::string path;
+    if (!translator.LocateLookupFile(component, path)) return false;
+    return LoadLookupFile(*table, path);
+}
+
+bool FindTranslation(Translator& translator, std::uint32_t key, int component,
+                     const TranslationRecord*& record) {
+    if (!EnsureLoaded(translator, component)) return false;
+    record = translator.Table(component)->Find(key);
+    return record != nullptr;
+}
+
+std::string Translate(Translator& translator, const char* text, int component, int options,
+                      const char* token1, const char* value1, const char* token2,
+                      const char* value2, const char* token3, const char* value3,
+                      const char* token4, const char* value4, const char* token5,
+                      const char* value5, const char* token6, const char* value6) {
+    std::string result = text;
+    bool wanted = translator.LanguageIndex() != kEnglish || (options & kTranslateEvenInEnglish);
+    if (wanted && !(options & kTranslateNever)) {
+        const TranslationRecord* record = nullptr;
+        if (FindTranslation(translator, TextKey(text), component, record))
+            result = record->translated;
+    }
+
+    MacroTable table;  // room for 64 entries from the start
+    if (result.find("$PKGNAME$") != std::string::npos)
+        AddMacro("$PKGNAME$", table, kPackageName);
+    if (result.find("$PKGFULLNAME$") != std::string::npos)
+        AddMacro("$PKGFULLNAME$", table, kPackageFullName);
+    const char* const pairs[][2] = {{token1, value1}, {token2, value2}, {token3, value3},
+                                    {token4, value4}, {token5, value5}, {token6, value6}};
+    for (const auto& pair : pairs)
+        if (pair[0] && pair[1]) AddMacro(pair[0], table, pair[1]);
+    SubstituteMacros(result, table, kTokenLimit);
+    return result;
+}
+
+std::string Translate(const char* text, int component, int options, const char* token1,
+                      const char* value1, const char* token2, const char* value2,
+                      const char* token3, const char* value3, const char* token4,
+                      const char* value4, const char* token5, const char* value5,
+                      const char* token6, const char* value6) {
+    return Translate(g_translator, text, component, options, token1, value1, token2, value2,
+                     token3, value3, token4, value4, token5, value5, token6, value6);
+}
