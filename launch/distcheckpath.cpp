@@ -1,0 +1,105 @@
+// The two check kinds. Macro tokens are replaced before environment references, so a macro
+// whose value holds %NAME% is expanded fully; the file status comes from the C runtime's
+// stat, whose Windows form reports a folder path ending in a backslash, a bare drive "C:" and
+// wildcards as missing - kits written for it rely on that.
+#include "launch/distcheckpath.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "host/driveutils.h"
+#include "host/platform.h"
+#include "host/text.h"
+#include "launch/programfilesfolder.h"
+#include "tokenize/simpletokenize.h"
+
+namespace {
+
+const unsigned kExpandBufferSize = 1000;  // bytes, terminating NUL included
+const unsigned kMacroLimit = 1000;
+const int kAnyNumber = -1;
+const std::uint64_t kBytesPerMegabyte = std::uint64_t(1) << 20;
+// An absent megabyte count has always meant 4095 MB: the largest count below 4 GB.
+const std::uint64_t kDefaultRequiredBytes = std::uint64_t(4095) << 20;
+
+// The file's size as a 32-bit signed value, which is what the kits' numbers were written for.
+int QueryFileSize(const std::string& path, std::int32_t& size) {
+#ifdef _WIN32
+    struct _stat status;
+    if (_stat(path.c_str(), &status) != 0) return 0;
+#else
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) return 0;
+#endif
+    size = std::int32_t(std::uint32_t(status.st_size));
+    return 1;
+}
+
+}  // namespace
+
+int ExpandCheckEnvironment(const std::string& text, std::string& out) {
+    char buffer[kExpandBufferSize];
+    unsigned needed = ThePlatform().expandEnvironment(text.c_str(), buffer, kExpandBufferSize);
+    if (needed == 0 || needed > kExpandBufferSize) return 0;
+    // The count is the system's own; trust only a NUL found inside the buffer.
+    const void* end = std::memchr(buffer, '\0', kExpandBufferSize);
+    if (!end) return 0;
+    out.assign(buffer, static_cast<const char*>(end) - buffer);
+    return 1;
+}
+
+DistCheck::DistCheck(const std::string& text, int number, int kind)
+    : kind_(kind), text_(text), number_(number) {}
+
+DistCheck::~DistCheck() = default;
+
+int DistCheck::Test() { return 0; }
+
+PathCheck::PathCheck(const std::string& text, int number) : DistCheck(text, number, kPathKind) {}
+
+int PathCheck::Test() {
+    std::string path = text_;
+    MacroTable table;
+    // Any spelling makes the folder known, but ExpandMacros replaces only "$PROGFILES$".
+    if (FindNoCase(path, "$PROGFILES$") >= 0) {
+        std::string folder;
+        GetProgramFilesFolder(folder);
+        AddMacro("$PROGFILES$", table, folder.c_str());
+    }
+    ExpandMacros(path, table, kMacroLimit);
+
+    std::string expanded;
+    if (!ExpandCheckEnvironment(path, expanded)) return 0;
+    if (expanded.empty()) return 0;
+
+    std::int32_t size = 0;
+    if (!QueryFileSize(expanded, size)) return 0;
+    if (number_ == kAnyNumber) return 1;
+    if (number_ < 0) return 0;  // no file has a negative size
+    return size == number_ ? 1 : 0;
+}
+
+DiskSpaceCheck::DiskSpaceCheck(const std::string& text, int number)
+    : DistCheck(text, number, kDiskSpaceKind) {}
+
+int DiskSpaceCheck::Test() {
+    if (text_.empty()) return 0;
+    freeMegabytes_ = 0;
+
+    std::string drive;
+    if (!ExpandCheckEnvironment(text_, drive)) return 0;
+    std::uint64_t freeBytes = 0;
+    if (!GetDriveFreeBytes64(drive.c_str(), freeBytes)) return 0;
+
+    // Compared in 64 bits: counts of 4096 MB and more are real requirements, and drives
+    // beyond 4 GB report what they really have.
+    if (number_ == kAnyNumber) {
+        if (kDefaultRequiredBytes <= freeBytes) return 1;
+    } else if (number_ >= 0) {
+        if (std::uint64_t(number_) * kBytesPerMegabyte <= freeBytes) return 1;
+    }
+    // A negative count other than -1 is never satisfied.
+    freeMegabytes_ = freeBytes / kBytesPerMegabyte;
+    return 0;
+}

@@ -1,0 +1,58 @@
+// The installation checks: a path that must exist (optionally with a given size) and a drive
+// that must have a given amount of free space. Each check keeps its text unexpanded and expands
+// a copy every time it is tested, so the log always shows the text as the kit wrote it.
+#ifndef LAUNCH_DISTCHECKPATH_H
+#define LAUNCH_DISTCHECKPATH_H
+
+#include <cstdint>
+#include <string>
+
+class DistCheck {
+public:
+    enum Kind { kPathKind = 0, kDiskSpaceKind = 1 };
+
+    DistCheck(const std::string& text, int number, int kind);
+    virtual ~DistCheck();
+    DistCheck(const DistCheck&) = delete;
+    DistCheck& operator=(const DistCheck&) = delete;
+
+    // 1 when the check holds, 0 otherwise. Writes nothing to the log.
+    virtual int Test();
+
+    int KindOf() const { return kind_; }
+    const std::string& Text() const { return text_; }
+    int Number() const { return number_; }
+
+protected:
+    int kind_;          // kPathKind or kDiskSpaceKind; informative only, Test() decides
+    std::string text_;  // as written in the list, without its number part or drive prefix
+    int number_;        // file size in bytes or free megabytes; -1 when the entry gives none
+};
+
+// Found when the path (after macro and environment expansion) names an existing file or
+// folder and, unless the number is -1, the file's size equals the number.
+class PathCheck : public DistCheck {
+public:
+    PathCheck(const std::string& text, int number);
+    int Test() override;
+};
+
+// Holds when the drive named by the text's first character has at least the number of
+// megabytes free; an absent number (-1) asks for 4095 MB.
+class DiskSpaceCheck : public DistCheck {
+public:
+    DiskSpaceCheck(const std::string& text, int number);
+    int Test() override;
+
+    // Whole megabytes free found by the last failing test that could read the drive; else 0.
+    std::uint64_t FreeMegabytes() const { return freeMegabytes_; }
+
+private:
+    std::uint64_t freeMegabytes_ = 0;
+};
+
+// Expands environment references (%NAME%) as the system does, into at most 1000 bytes with the
+// terminating NUL. 0 when the expansion fails or does not fit: a truncated path is never used.
+int ExpandCheckEnvironment(const std::string& text, std::string& out);
+
+#endif
