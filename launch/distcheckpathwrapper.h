@@ -1,0 +1,38 @@
+// The check lists of the launch INI values CheckPath and FreeSpace: an owning list of checks
+// and the parser that turns a comma-separated value into it.
+#ifndef LAUNCH_DISTCHECKPATHWRAPPER_H
+#define LAUNCH_DISTCHECKPATHWRAPPER_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "launch/distcheckpath.h"
+
+// Owns its checks, in entry order. Room starts at 64 entries and grows by 64 when full.
+class CheckList {
+public:
+    static const unsigned kRoomStep = 64;
+
+    CheckList();
+    CheckList(const CheckList&) = delete;
+    CheckList& operator=(const CheckList&) = delete;
+
+    // Takes the check over; a null check is refused with 0 and never stored.
+    int Append(std::unique_ptr<DistCheck> check);
+    unsigned Count() const { return unsigned(checks_.size()); }
+    DistCheck& At(unsigned index) { return *checks_[index]; }
+    // Deletes every check and gives back room grown beyond 64 entries.
+    void Clear();
+    unsigned Room() const { return unsigned(checks_.capacity()); }
+
+private:
+    std::vector<std::unique_ptr<DistCheck>> checks_;
+};
+
+// Clears the list, then appends one check per entry of the value, in order. Entries are
+// separated by commas or line feeds; "\DRIVE_" at the start (any case) makes a disk space
+// check; ";N" gives the number (-1 when absent). 1 when the list holds a check, else 0.
+int ParseCheckList(const std::string& value, CheckList& list);
+
+#endif
