@@ -1,0 +1,293 @@
+"""The installation checks: CheckPath decides whether the package is already installed,
+FreeSpace whether the drive has room; every check is logged, and either list can stop the
+launch. Paths are real files in the kit folder (Wine's Z: drive) or under the prefix's C:."""
+
+import datetime
+import os
+import shutil
+
+# The same section for every category, so the tests do not depend on Wine's version answer
+# or on the privilege test.
+SECTIONS = ("Windows NT - Privileged", "Windows NT - Non-Privileged", "Windows 98",
+            "Windows 95", "Unrecognized")
+
+MB = 1 << 20
+
+
+def write_script(kit, check_path=None, free_space=None):
+    keys = "Command=%s\n" % kit.child_command()
+    if check_path is not None:
+        keys += "CheckPath=%s\n" % check_path
+    if free_space is not None:
+        keys += "FreeSpace=%s\n" % free_space
+    kit.write_ini("".join("[%s]\n%s\n" % (section, keys) for section in SECTIONS))
+
+
+def check_lines(result):
+    """The lines the checks and their outcome wrote, in order."""
+    starts = ("Check path [", "Package ", "Disk space check", "Insufficient disk space")
+    return [line for line in result.lines() if line.startswith(starts)]
+
+
+def launched(kit):
+    return kit.child_record() is not None
+
+
+def make_file(kit, name, size):
+    kit.write(name, b"x" * size)
+    return kit.windows_path(name)
+
+
+def drive_c(kit):
+    return os.path.join(kit.environment.prefix, "drive_c")
+
+
+def free_bytes_of_c(kit):
+    status = os.statvfs(drive_c(kit))
+    return status.f_bavail * status.f_frsize
+
+
+def test_second_of_three_path_checks_found(kit):
+    missing = kit.windows_path("missing.exe")
+    present = make_file(kit, "tool.exe", 10)
+    also_present = make_file(kit, "other.exe", 10)
+    write_script(kit, check_path="%s,%s,%s" % (missing, present, also_present))
+    result = kit.run("/D")
+    assert result.returncode == 0
+    assert check_lines(result) == [
+        "Check path [0] failed test : %s (-1)" % missing,
+        "Check path [1] found : %s (-1). Package already installed" % present,
+        "Package is already installed. Nothing to do",
+    ], result.log
+    assert "Check path [2]" not in result.log
+    assert not launched(kit)
+
+
+def test_size_that_matches_and_one_that_does_not(kit):
+    tool = make_file(kit, "tool.exe", 512)
+    write_script(kit, check_path="%s;511, %s;512" % (tool, tool))
+    result = kit.run("/D")
+    assert check_lines(result) == [
+        "Check path [0] failed test : %s (511)" % tool,
+        "Check path [1] found : %s (512). Package already installed" % tool,
+        "Package is already installed. Nothing to do",
+    ], result.log
+    assert not launched(kit)
+
+
+def test_size_mismatch_alone_lets_the_launch_go_ahead(kit):
+    tool = make_file(kit, "tool.exe", 512)
+    write_script(kit, check_path="%s;513" % tool)
+    result = kit.run("/D")
+    assert check_lines(result) == [
+        "Check path [0] failed test : %s (513)" % tool,
+        "Package is not already installed",
+        "Disk space check completed successfully",
+    ], result.log
+    assert launched(kit)
+
+
+def test_folder_found_but_not_with_a_trailing_backslash(kit):
+    os.makedirs(kit.path("App"))
+    folder = kit.windows_path("App")
+    # The C runtime's _stat reports a folder path that ends in a backslash as missing; kits
+    # rely on it, so it stays so.
+    write_script(kit, check_path="%s\\,%s" % (folder, folder))
+    result = kit.run("/D")
+    assert check_lines(result) == [
+        "Check path [0] failed test : %s\\ (-1)" % folder,
+        "Check path [1] found : %s (-1). Package already installed" % folder,
+        "Package is already installed. Nothing to do",
+    ], result.log
+    assert not launched(kit)
+
+
+def test_bare_drive_and_wildcards_are_never_found(kit):
+    make_file(kit, "tool.exe", 1)
+    pattern = kit.windows_path("*.exe")
+    write_script(kit, check_path="C:,%s" % pattern)
+    result = kit.run("/D")
+    assert check_lines(result) == [
+        "Check path [0] failed test : C: (-1)",
+        "Check path [1] failed test : %s (-1)" % pattern,
+        "Package is not already installed",
+        "Disk space check completed successfully",
+    ], result.log
+    assert launched(kit)
+
+
+def test_program_files_and_date_offset_tokens(kit):
+    # A 32-bit program's Program Files folder on 64-bit Windows is "Program Files (x86)".
+    program_files = os.path.join(drive_c(kit), "Program Files (x86)")
+    if not os.path.isdir(program_files):
+        program_files = os.path.join(drive_c(kit), "Program Files")
+    vendor = "ChecksE2E-" + os.path.basename(kit.folder)
+    folder = os.path.join(program_files, vendor)
+    os.makedirs(folder)
+    try:
+        before = datetime.date.today()
+        for day in (before, before + datetime.timedelta(days=1)):  # a run across midnight
+            yesterday = day - datetime.timedelta(days=1)
+            with open(os.path.join(folder, "log%s.txt" % yesterday.strftime("%Y%m%d")), "wb") as f:
+                f.write(b"1234")
+        with open(os.path.join(folder, "tool.exe"), "wb") as f:
+            f.write(b"1")
+        # Another spelling of the token is looked up but not replaced: the literal path is
+        # tested and not found.
+        mixed = "$ProgFiles$\\%s\\tool.exe" % vendor
+        dated = "$PROGFILES$\\%s\\log$YYYYMMDD(-1)$.txt" % vendor
+        write_script(kit, check_path="%s,%s;4" % (mixed, dated))
+        result = kit.run("/D")
+        assert check_lines(result) == [
+            "Check path [0] failed test : %s (-1)" % mixed,
+            "Check path [1] found : %s (4). Package already installed" % dated,
+            "Package is already installed. Nothing to do",
+        ], result.log
+        assert not launched(kit)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def test_date_offset_token_of_tomorrow_is_not_yesterday(kit):
+    today = datetime.date.today()
+    yesterday = today - datetime.timedelta(days=1)
+    make_file(kit, "log%s.txt" % yesterday.strftime("%Y%m%d"), 1)
+    dated = kit.windows_path("log$YYYYMMDD(+1)$.txt")
+    write_script(kit, check_path=dated)
+    result = kit.run("/D")
+    assert check_lines(result)[0] == "Check path [0] failed test : %s (-1)" % dated, result.log
+    assert launched(kit)
+
+
+def test_environment_reference_in_a_check_path(kit):
+    make_file(kit, "tool.exe", 3)
+    entry = "%CHECKS_E2E_KIT%\\tool.exe;3"
+    write_script(kit, check_path=entry)
+    result = kit.run("/D", env={"CHECKS_E2E_KIT": kit.windows_path()})
+    assert check_lines(result) == [
+        "Check path [0] found : %CHECKS_E2E_KIT%\\tool.exe (3). Package already installed",
+        "Package is already installed. Nothing to do",
+    ], result.log
+    assert not launched(kit)
+
+
+def test_environment_reference_too_long_is_not_found(kit):
+    # The folder followed by many backslashes still names the folder, but the expansion does
+    # not fit 1000 bytes and is never tested cut short.
+    os.makedirs(kit.path("App"))
+    long_value = kit.windows_path("App") + "\\" * 1100
+    write_script(kit, check_path="%CHECKS_E2E_LONG%")
+    result = kit.run("/D", env={"CHECKS_E2E_LONG": long_value})
+    assert check_lines(result)[:2] == [
+        "Check path [0] failed test : %CHECKS_E2E_LONG% (-1)",
+        "Package is not already installed",
+    ], result.log
+    assert launched(kit)
+
+
+def test_drive_check_that_passes(kit):
+    write_script(kit, free_space="\\DRIVE_C:;1")
+    result = kit.run("/D")
+    assert check_lines(result) == [
+        "Package is not already installed",
+        "Disk space check [0] OK : C:, 1MB",
+        "Disk space check completed successfully",
+    ], result.log
+    assert launched(kit)
+
+
+def test_drive_check_asking_more_than_the_drive_has(kit):
+    too_much = free_bytes_of_c(kit) // MB * 2 + 10000
+    assert too_much < 2 ** 31, "the test needs a megabyte count within 32 bits"
+    write_script(kit, free_space="\\drive_c:;1, \\DRIVE_C:;%d ,\\DRIVE_C:;1" % too_much)
+    result = kit.run("/D")
+    assert check_lines(result) == [
+        "Package is not already installed",
+        "Disk space check [0] OK : c:, 1MB",
+        "Disk space check [1] failed : C:, %dMB" % too_much,
+        "Insufficient disk space to proceed with installation",
+    ], result.log
+    assert not launched(kit)
+
+
+def test_drive_that_cannot_be_asked_fails(kit):
+    write_script(kit, free_space="\\DRIVE_1:;1")
+    result = kit.run("/D")
+    assert check_lines(result) == [
+        "Package is not already installed",
+        "Disk space check [0] failed : 1:, 1MB",
+        "Insufficient disk space to proceed with installation",
+    ], result.log
+    assert not launched(kit)
+
+
+def test_free_space_entry_without_the_prefix_is_a_path_check(kit):
+    tool = make_file(kit, "tool.exe", 3)
+    write_script(kit, free_space="%s;3" % tool)
+    result = kit.run("/D")
+    assert check_lines(result) == [
+        "Package is not already installed",
+        "Disk space check [0] OK : %s, 3MB" % tool,
+        "Disk space check completed successfully",
+    ], result.log
+    assert launched(kit)
+
+
+def test_check_path_entry_with_the_prefix_is_a_drive_check(kit):
+    write_script(kit, check_path="\\DRIVE_C:;1")
+    result = kit.run("/D")
+    assert check_lines(result) == [
+        "Check path [0] found : C: (1). Package already installed",
+        "Package is already installed. Nothing to do",
+    ], result.log
+    assert not launched(kit)
+
+
+def test_large_requirements_judged_against_the_real_free_space(kit):
+    # -1 asks for 4095 MB; 4096 and 5000 MB are compared in full, without wrapping or capping.
+    counts = [(None, 4095), (4096, 4096), (5000, 5000)]
+    entries = ",".join("\\DRIVE_C:" + ("" if n is None else ";%d" % n) for n, _ in counts)
+    write_script(kit, check_path="%s\\missing.exe" % kit.windows_path(), free_space=entries)
+    free_before = free_bytes_of_c(kit)
+    result = kit.run("/D")
+    free_after = free_bytes_of_c(kit)
+    expected = []
+    for number, megabytes in counts:
+        need = megabytes * MB
+        # Other tests write to the same disk: skip a count whose answer the run could have seen
+        # either way.
+        if min(free_before, free_after) < need <= max(free_before, free_after):
+            return
+        written = -1 if number is None else number
+        if need <= free_before:
+            expected.append("Disk space check [%d] OK : C:, %dMB" % (len(expected), written))
+        else:
+            expected.append("Disk space check [%d] failed : C:, %dMB" % (len(expected), written))
+            break
+    if len(expected) == len(counts):
+        expected.append("Disk space check completed successfully")
+    else:
+        expected.append("Insufficient disk space to proceed with installation")
+    assert check_lines(result)[2:] == expected, (free_before, result.log)
+    assert launched(kit) == (len(expected) == len(counts) + 1)
+
+
+def test_both_lists_empty(kit):
+    write_script(kit)
+    result = kit.run("/D")
+    assert "Package is not already installed\nDisk space check completed successfully\n" in result.log
+    assert check_lines(result) == [
+        "Package is not already installed",
+        "Disk space check completed successfully",
+    ], result.log
+    assert launched(kit)
+
+
+def test_lists_of_only_separators_and_empty_entries(kit):
+    write_script(kit, check_path=",, ;5 ,\\DRIVE_;3", free_space="  ,\\drive_ ,")
+    result = kit.run("/D")
+    assert check_lines(result) == [
+        "Package is not already installed",
+        "Disk space check completed successfully",
+    ], result.log
+    assert launched(kit)
