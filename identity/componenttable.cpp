@@ -8,10 +8,9 @@
 ComponentTable::ComponentTable() { Reserve(kCapacityStep); }
 
 bool ComponentTable::Reserve(std::size_t capacity) {
-    std::unique_ptr<std::unique_ptr<TranslationRecord>[]> grown(
-        new (std::nothrow) std::unique_ptr<TranslationRecord>[capacity]);
+    std::unique_ptr<TranslationRecord*[]> grown(new (std::nothrow) TranslationRecord*[capacity]);
     if (!grown) return false;
-    std::move(records_.get(), records_.get() + count_, grown.get());
+    std::copy(records_.get(), records_.get() + count_, grown.get());
     records_ = std::move(grown);
     capacity_ = capacity;
     return true;
@@ -34,16 +33,20 @@ bool ComponentTable::Insert(std::unique_ptr<TranslationRecord> record) {
     if (count_ == capacity_ && !Reserve(capacity_ + kCapacityStep)) return false;
     std::size_t at = LowerBound(record->key);
     while (at < count_ && records_[at]->key == record->key) ++at;  // after its equals
-    std::move_backward(records_.get() + at, records_.get() + count_,
+    std::copy_backward(records_.get() + at, records_.get() + count_,
                        records_.get() + count_ + 1);
-    records_[at] = std::move(record);
+    records_[at] = record.release();
     ++count_;
     return true;
 }
 
-void ComponentTable::Clear() {
-    for (std::size_t i = 0; i < count_; ++i) records_[i].reset();
+void ComponentTable::DeleteRecords() {
+    for (std::size_t i = 0; i < count_; ++i) delete records_[i];
     count_ = 0;
+}
+
+void ComponentTable::Clear() {
+    DeleteRecords();
     if (capacity_ != kCapacityStep) {
         records_.reset();
         capacity_ = 0;
@@ -53,5 +56,5 @@ void ComponentTable::Clear() {
 
 const TranslationRecord* ComponentTable::Find(std::uint32_t key) const {
     std::size_t at = LowerBound(key);
-    return at < count_ && records_[at]->key == key ? records_[at].get() : nullptr;
+    return at < count_ && records_[at]->key == key ? records_[at] : nullptr;
 }

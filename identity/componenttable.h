@@ -26,6 +26,7 @@ public:
     static const std::size_t kCapacityStep = 64;
 
     ComponentTable();
+    ~ComponentTable() { DeleteRecords(); }
     ComponentTable(const ComponentTable&) = delete;
     ComponentTable& operator=(const ComponentTable&) = delete;
 
@@ -50,9 +51,11 @@ private:
     // Index of the first record whose key is not below the given one (unsigned order).
     std::size_t LowerBound(std::uint32_t key) const;
     bool Reserve(std::size_t capacity);
+    void DeleteRecords();
 
     int loaded_ = 0;
-    std::unique_ptr<std::unique_ptr<TranslationRecord>[]> records_;
+    // Owned records. Plain pointers, so that making room for an insertion is one memmove.
+    std::unique_ptr<TranslationRecord*[]> records_;
     std::size_t capacity_ = 0;
     std::size_t count_ = 0;
 };

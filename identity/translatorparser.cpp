@@ -153,13 +153,14 @@ ParseResult LookupFileParser::ReadToken(LookupStream& input) {
     tokenText_.clear();
     if (input.AtEnd()) return input.Failed() ? ParseResult::ParseError : ParseResult::EndOfInput;
 
+    int (*const isLeadByte)(unsigned char) = ThePlatform().isDbcsLeadByte;
     int state = 0;
     for (;;) {
         int read = input.Get();
         if (read == EOF) return ParseResult::EndOfInput;  // an unfinished token is dropped
         unsigned char byte = static_cast<unsigned char>(read);
 
-        if (ThePlatform().isDbcsLeadByte(byte)) {
+        if (isLeadByte(byte)) {
             tokenText_ += char(byte);
             int trail = input.Get();
             if (trail != EOF) tokenText_ += char(trail);
