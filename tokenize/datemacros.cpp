@@ -128,6 +128,8 @@ void ExpandOffsetDateMacros(std::string& text) {
 
 void ExpandDateTimeMacros(std::string& text, unsigned limit) {
     const std::tm now = ThePlatform().localNow();
+    // Without a '$' SubstituteMacros would not look at the table: skip building it.
+    if (text.find('$') == std::string::npos) return;
     const CivilDate d = AddDays(DateOfLocalTime(now), 0);
     const unsigned hour = unsigned(now.tm_hour), minute = unsigned(now.tm_min);
     const char* month = EnglishMonthName(d.month);

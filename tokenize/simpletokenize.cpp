@@ -32,6 +32,9 @@ int SubstituteMacros(std::string& text, const MacroTable& table, unsigned limit)
 }
 
 void ExpandFolderMacros(std::string& text, unsigned limit) {
+    // Without a '$' SubstituteMacros would not look at the table, so the folder lookups (the
+    // module path and a short-path query of the file system) are skipped.
+    if (text.find('$') == std::string::npos) return;
     MacroTable table;
     std::string folder;
     GetProgramFolder(folder, 1);

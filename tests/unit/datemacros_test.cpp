@@ -153,6 +153,8 @@ TEST_F(DateMacrosTest, TheClockIsReadOncePerCallForTheFixedTokens) {
     g_daysPerRead = 1;
     EXPECT_EQ(Fixed("$DD$ $DD$ $MM$ $TIME$"), "21 21 08 14:05");
     EXPECT_EQ(g_clockReads, 1);
+    EXPECT_EQ(Fixed("no tokens"), "no tokens");
+    EXPECT_EQ(g_clockReads, 2);
 }
 
 TEST_F(DateMacrosTest, ReplaceOffsetDatesWithAPatternText) {

@@ -162,6 +162,25 @@ TEST_F(ExpandTest, FolderTokensInARootFolderGiveTheDriveAlone) {
     EXPECT_EQ(text, "C:\\DATA;C:");
 }
 
+int g_moduleReads = 0;
+unsigned CountingModule(char* buffer, unsigned size) {
+    ++g_moduleReads;
+    return FakeModule(buffer, size);
+}
+
+TEST_F(ExpandTest, FolderLookupsOnlyForATextWithADollar) {
+    ThePlatform().getModuleFileName = CountingModule;
+    g_moduleReads = 0;
+    std::string text = "C:\\Tools\\tool.exe";
+    ExpandFolderMacros(text, 1000);
+    EXPECT_EQ(g_moduleReads, 0);
+    text = "$X$";
+    ExpandFolderMacros(text, 1000);
+    EXPECT_EQ(g_moduleReads, 2);  // short and long form, afresh on every call
+    ExpandFolderMacros(text, 1000);
+    EXPECT_EQ(g_moduleReads, 4);
+}
+
 TEST_F(ExpandTest, FolderTokensObeyTheLimit) {
     std::string text = "$INSDIR$ $INSDIR$";
     ExpandFolderMacros(text, 1);
