@@ -1,6 +1,6 @@
 // Test child for the end-to-end tests: records what it was given - its command line, current
-// folder, the show state and flags of its STARTUPINFO, chosen environment variables - then
-// sleeps and exits as its arguments say.
+// folder (as given and in long form), the show state and flags of its STARTUPINFO, chosen
+// environment variables - then sleeps and exits as its arguments say.
 //   CHILD.EXE record=FILE [sleep=MS] [exit=CODE] [env=NAME,NAME...]
 // FILE is taken relative to the child's own folder, so the record lands in the kit whatever
 // the current folder is. "ended" is appended after the sleep, so a test can tell a child that
@@ -51,6 +51,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             GetCurrentDirectoryA(MAX_PATH, folder);
             std::fprintf(out, "cmdline=%s\n", commandLine.c_str());
             std::fprintf(out, "cwd=%s\n", folder);
+            // The long form too, so a test can tell that a short-form folder is the kit's.
+            char longFolder[MAX_PATH] = "";
+            GetLongPathNameA(folder, longFolder, MAX_PATH);
+            std::fprintf(out, "cwdlong=%s\n", longFolder);
             std::fprintf(out, "show=%u\n", unsigned(startup.wShowWindow));
             std::fprintf(out, "flags=%lu\n", static_cast<unsigned long>(startup.dwFlags));
             std::size_t start = 0;

@@ -1,0 +1,313 @@
+"""The launch path: the category and its section, the five outcomes of the script, the child's
+show state, folder, command line and environment, the wait and its end, the agent window's
+lines and the session end. Every run must exit with code 0."""
+
+import os
+import re
+import subprocess
+import time
+
+import harness
+
+SECTIONS = ("Windows NT - Privileged", "Windows NT - Non-Privileged", "Windows 98",
+            "Windows 95", "Unrecognized")
+NT = "Windows NT - Privileged"  # Wine's answer for its own NT versions: the user is an admin
+
+AGENT_CLOSING = ("Unregistering class", "CreateMyWindow returning")
+
+
+def section(name, **keys):
+    return "[%s]\n%s\n" % (name, "".join("%s=%s\n" % item for item in keys.items()))
+
+
+def launch_lines(result):
+    return [line for line in result.lines()
+            if line.startswith(("Launching command line", "Application launch", "Waiting..."))]
+
+
+def test_each_version_names_its_section(kit):
+    # Every category's section launches the child with a record of its own name, so the
+    # record that appears tells which section was read.
+    cases = [(None, NT), ("winxp", NT), ("win95", "Windows 95"), ("win98", "Windows 98"),
+             ("winme", "Windows 98")]
+    for version, category in cases:
+        kit.set_version(version)
+        records = {name: "rec-%d.txt" % i for i, name in enumerate(SECTIONS)}
+        for record in records.values():
+            if os.path.exists(kit.path(record)):
+                os.remove(kit.path(record))
+        kit.write_ini("".join(section(name, Command=kit.child_command(record=records[name]))
+                              for name in SECTIONS))
+        result = kit.run("/D")
+        assert result.returncode == 0, version
+        assert ("Operating system : %s. Checking for target command\n" % category) in result.log, \
+            (version, result.log)
+        assert "Command : %s\n" % kit.child_command(record=records[category]) in result.log
+        seen = [name for name, record in records.items() if kit.child_record(record)]
+        assert seen == [category], (version, seen)
+
+
+def test_nothing_to_do_without_command_or_message(kit):
+    expected = "No command or message specified for %s. Nothing to do\n" % NT
+    cases = [
+        ("missing INI file", None),
+        ("missing section", section("Windows 98", Command=kit.child_command())),
+        ("title only", section(NT, MessageTitle="Kit title")),
+        ("empty values", section(NT, Command="", MessageText="", MessageTitle="T")),
+    ]
+    for name, ini in cases:
+        for leftover in (kit.log_path(), kit.path(kit.base_name + ".INI")):
+            if os.path.exists(leftover):
+                os.remove(leftover)
+        if ini is not None:
+            kit.write_ini(ini)
+        result = kit.run("/D")
+        assert result.returncode == 0, name
+        assert expected in result.log, (name, result.log)
+        # The script ends there: no section lines, no checks, no launch.
+        for absent in ("Command : ", "Message Title", "Package is", "Disk space", "Launching"):
+            assert absent not in result.log, (name, absent)
+        assert kit.child_record() is None, name
+
+
+def test_visible_and_debugging_decide_the_show_value(kit):
+    # (switch, Visible value or None when absent, show value the child must see)
+    cases = [("", "No", 0), ("", "Yes", 1), ("", None, 1), ("", "", 1), ("", "off", 0),
+             ("/D", "No", 1)]
+    for args, visible, show in cases:
+        keys = {"Command": kit.child_command()}
+        if visible is not None:
+            keys["Visible"] = visible
+        kit.write_ini(section(NT, **keys))
+        if os.path.exists(kit.path("child.txt")):
+            os.remove(kit.path("child.txt"))
+        result = kit.run(args)
+        assert result.returncode == 0
+        record = kit.child_record()
+        assert record is not None, (args, visible)
+        assert record["show"] == str(show), (args, visible, record)
+        assert record["flags"] == "1", record  # STARTF_USESHOWWINDOW only
+
+
+def test_the_section_is_logged_and_the_launch_follows_the_checks(kit):
+    kit.write_ini(section(NT, Command=kit.child_command(), MessageTitle="", Visible="No"))
+    result = kit.run("/D")
+    assert result.returncode == 0
+    start = result.log.index("Operating system : ")
+    assert result.log[start:].startswith(
+        "Operating system : %s. Checking for target command\n"
+        "Command : %s\n"
+        "Message Title : <>\n"
+        "Message Text : <>\n"
+        "Package is not already installed\n"
+        "Disk space check completed successfully\n"
+        "Launching command line : %s\n" % (NT, kit.child_command(), kit.child_command())), \
+        result.log
+
+
+def run_elsewhere(kit, args, folder):
+    """Runs the kit's executable by its full path with another current folder."""
+    command = ["wine", kit.windows_path(kit.exe_name), args]
+    return subprocess.run(command, cwd=folder, env=kit.environment.env, timeout=60,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def test_child_starts_in_the_kit_folder_in_short_form(kit):
+    # The kit lies under folders with long names, and the utility is started from elsewhere.
+    kit.write_ini(section(NT, Command=kit.child_command()))
+    elsewhere = kit.path("another working folder")
+    os.makedirs(elsewhere)
+    completed = run_elsewhere(kit, "/D", elsewhere)
+    assert completed.returncode == 0
+    record = kit.child_record()
+    assert record is not None
+    folder = record["cwd"].rstrip("\\")
+    assert folder.lower() != kit.windows_path().lower()
+    for part in folder.split("\\")[1:]:
+        stem, _, extension = part.partition(".")
+        assert len(stem) <= 8 and len(extension) <= 3 and " " not in part, (part, folder)
+    assert record["cwdlong"].rstrip("\\").lower() == kit.windows_path().rstrip("\\").lower(), record
+
+
+def test_environment_references_are_expanded_for_log_and_child(kit):
+    command = kit.child_command(record="%LAUNCH_E2E_RECORD%", env=["LAUNCH_E2E_RECORD"]) \
+        + " tag=%LAUNCH_E2E_TAG%!"
+    kit.write_ini(section(NT, Command=command))
+    result = kit.run("/D", env={"LAUNCH_E2E_RECORD": "expanded.txt", "LAUNCH_E2E_TAG": "v-42"})
+    assert result.returncode == 0
+    expanded = command.replace("%LAUNCH_E2E_RECORD%", "expanded.txt") \
+        .replace("%LAUNCH_E2E_TAG%", "v-42")
+    assert "Command : %s\n" % command in result.log  # as read
+    assert "Launching command line : %s\n" % expanded in result.log, result.log
+    record = kit.child_record("expanded.txt")
+    assert record is not None
+    assert record["cmdline"] == expanded
+    assert record["env:LAUNCH_E2E_RECORD"] == "expanded.txt"
+
+
+def test_an_overlong_expansion_launches_nothing(kit):
+    # 40000 characters do not fit a command line; the command must not be launched cut. Two
+    # variables, as one environment value holds at most 32767 characters.
+    command = kit.child_command() + " pad=%LAUNCH_E2E_PAD%%LAUNCH_E2E_PAD2%"
+    kit.write_ini(section(NT, Command=command))
+    result = kit.run("/D", env={"LAUNCH_E2E_PAD": "p" * 20000, "LAUNCH_E2E_PAD2": "q" * 20000})
+    assert result.returncode == 0
+    assert re.search(r"\nApplication launch error - Expanded command line needs \d+ bytes, "
+                     r"more than the limit of 32767\. Nothing launched\n", result.log), result.log
+    assert "Launching command line" not in result.log
+    assert kit.child_record() is None
+
+
+def test_a_long_expansion_is_launched_whole(kit):
+    # 3000 characters: more than the first 1000-byte buffer, well within a command line.
+    command = kit.child_command() + " pad=%LAUNCH_E2E_PAD%"
+    kit.write_ini(section(NT, Command=command))
+    result = kit.run("/D", env={"LAUNCH_E2E_PAD": "p" * 3000})
+    assert result.returncode == 0
+    record = kit.child_record()
+    assert record is not None, result.log
+    assert record["cmdline"] == kit.child_command() + " pad=" + "p" * 3000
+
+
+def test_a_missing_program_fails_with_status_2(kit):
+    kit.write_ini(section(NT, Command="NOSUCH.EXE /q"))
+    result = kit.run("/D")
+    assert result.returncode == 0
+    assert launch_lines(result) == [
+        "Launching command line : NOSUCH.EXE /q",
+        "Application launch failed (status = 2). Check Kit command line and target executable",
+    ], result.log
+    assert result.log.index("Application launch failed") < result.log.index("Main exit\n")
+
+
+def test_a_child_past_one_cycle_gets_one_waiting_line(kit):
+    kit.write_ini(section(NT, Command=kit.child_command(sleep_ms=2000, exit_code=1)))
+    result = kit.run("/D")
+    assert result.returncode == 0  # the child's exit code changes nothing
+    assert launch_lines(result) == ["Launching command line : %s" % kit.child_command(
+        sleep_ms=2000, exit_code=1), "Waiting..."], result.log
+    # The utility waited for the child's end.
+    assert kit.child_record().get("ended") == "1"
+
+
+def test_a_child_that_exits_with_259_still_ends_the_wait(kit):
+    # 259 is STILL_ACTIVE; the signalled process handle says the child has ended. Without
+    # that the run would hang until the harness's timeout.
+    kit.write_ini(section(NT, Command=kit.child_command(sleep_ms=500, exit_code=259)))
+    result = kit.run("/D")
+    assert result.returncode == 0
+    assert kit.child_record().get("ended") == "1"
+    assert result.log.count("Waiting...") == 1, result.log
+    assert "Main exit\n" in result.log
+
+
+def test_message_box_only_uses_the_default_title_and_launches_nothing(kit):
+    kit.write_ini(section(NT, MessageText="Insert the second disk"))
+    result = kit.run("/D", close_box="Orvanex - SETUP.EXE")
+    assert result.returncode == 0
+    box = kit.read("closebox.txt")
+    assert box is not None, result.log
+    assert box.decode("latin-1").replace("\r\n", "\n") == \
+        "title=Orvanex - SETUP.EXE\ntext=Insert the second disk\n"
+    assert "Message Title : <>\nMessage Text : <Insert the second disk>\n" in result.log
+    assert "Launching" not in result.log
+    assert "Disk space check completed successfully\n" in result.log
+
+
+def test_message_box_with_title_then_launch(kit):
+    kit.write_ini(section(NT, Command=kit.child_command(), MessageTitle="Kit %TITLE%",
+                          MessageText="Close all programs"))
+    result = kit.run("/D", close_box="Kit %TITLE%")  # the title is shown as written
+    assert result.returncode == 0
+    assert kit.read("closebox.txt") is not None, result.log
+    assert kit.child_record() is not None, result.log
+
+
+def test_agent_lines_surround_the_script(kit):
+    kit.write_ini(section(NT, Command=kit.child_command()))
+    result = kit.run("/D")
+    assert result.returncode == 0
+    lines = result.lines()
+    started = lines.index("Starting main window message loop...")
+    # Window creation sends its messages before the loop starts.
+    created = [line for line in lines[:started] if line.startswith("Message 0x")]
+    assert created, result.log
+    assert all(re.fullmatch(r"Message 0x[0-9a-f]+ received in main window", line)
+               for line in created)
+    assert started < lines.index("Operating system : %s. Checking for target command" % NT)
+    # WM_CLOSE is sent, so its lines come before "Main exit"; the thread's closing lines
+    # may come before or after it, but always in their order and after WM_DESTROY.
+    close = lines.index("WM_CLOSE message received")
+    destroy = lines.index("WM_DESTROY message received")
+    main_exit = lines.index("Main exit")
+    assert lines.index("Launching command line : %s" % kit.child_command()) < close < destroy \
+        < main_exit
+    tail = [line for line in lines[destroy + 1:] if not line.startswith("Message 0x")]
+    assert [line for line in tail if line in AGENT_CLOSING] == list(AGENT_CLOSING)
+    assert [line for line in tail if line not in AGENT_CLOSING] == ["Main exit", "", ""], tail
+
+
+def test_without_a_display_the_launch_goes_on_without_an_agent(kit):
+    kit.write_ini(section(NT, Command=kit.child_command()))
+    result = kit.run("/D", display=False)
+    assert result.returncode == 0
+    assert "Error creating Agent window. Unable to start Agent!\n" in result.log, result.log
+    assert "Starting main window message loop..." not in result.log
+    assert "WM_CLOSE message received" not in result.log
+    assert result.log.index("Error creating Agent window") < result.log.index("Operating system")
+    assert kit.child_record() is not None
+    assert result.log.rstrip("\n").endswith("Main exit")
+
+
+def copy_session_helper(kit):
+    source = os.path.join(kit.environment.build_dir, "tests", "e2e", "SESSIONMSG.EXE")
+    with open(source, "rb") as f:
+        kit.write("SESSIONMSG.EXE", f.read())
+
+
+def wait_for_exit(process, timeout=60):
+    # The process itself, not its output pipe: the child that is left running holds the pipe.
+    try:
+        return process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        raise AssertionError("the utility did not end within %d s" % timeout)
+
+
+@harness.exclusive  # the helper finds the agent window by its class, which every run shares
+def test_a_cancelled_session_end_still_stops_the_wait(kit):
+    # WM_QUERYENDSESSION raises the stop flag; a following WM_ENDSESSION with 0 (cancelled)
+    # leaves it raised, so the wait for a child that sleeps a minute is given up.
+    copy_session_helper(kit)
+    kit.write_ini(section(NT, Command=kit.child_command(sleep_ms=60000)))
+    process = kit.start("/D")
+    assert kit.wait_for_file("child.txt"), "the child did not start"
+    subprocess.run(["wine", "SESSIONMSG.EXE", "RIRUVORA", "session.txt", "0", "20000"],
+                   cwd=kit.path(), env=kit.environment.env, timeout=60,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    assert wait_for_exit(process, 30) == 0
+    log = kit.read(kit.base_name + ".TXT").decode("latin-1").replace("\r\n", "\n")
+    answers = kit.read("session.txt").decode("latin-1").split()
+    assert answers == ["sent=1", "query=1", "end=0"], answers
+    assert "** Reboot request received **\nEndSession Cancel message received\n" in log, log
+    assert log.index("EndSession Cancel") < log.index("Main exit\n")
+    # The utility did not wait for the child, and did not end it either.
+    assert "ended" not in kit.child_record()
+
+
+@harness.exclusive
+def test_session_end_gives_up_the_wait(kit):
+    kit.write_ini(section(NT, Command=kit.child_command(sleep_ms=60000)))
+    process = kit.start("/D")
+    assert kit.wait_for_file("child.txt"), "the child did not start"
+    time.sleep(1)
+    kit.end_session()
+    assert wait_for_exit(process, 30) == 0
+    log = kit.read(kit.base_name + ".TXT").decode("latin-1").replace("\r\n", "\n")
+    assert "** Reboot request received **\nEndSession message received\n" in log, log
+    assert "ended" not in kit.child_record()
+    # Wine, like Windows, terminates a process once its window has answered WM_ENDSESSION
+    # with a session that really ends, so "Main exit" may or may not have been written by
+    # then; when it was, nothing of the main thread follows it.
+    if "Main exit\n" in log:
+        assert log.index("EndSession message received") < log.index("Main exit\n")
