@@ -5,28 +5,10 @@
 
 #include "host/driveutils.h"
 #include "host/iniutils.h"
+#include "launch/checkloops.h"
+#include "launch/distcheckpathwrapper.h"
 #include "launch/oscategory.h"
 #include "launch/runlog.h"
-
-// Stand-ins for the installation checks until their module joins the build: empty lists,
-// and loops that write the lines an empty list gives.
-namespace {
-
-class CheckList {};
-
-int ParseCheckList(const std::string&, CheckList&) { return 0; }
-
-int RunPathChecks(CheckList&, RunLog& log) {
-    log << "Package is not already installed\n";
-    return 0;
-}
-
-int RunDiskSpaceChecks(CheckList&, RunLog& log) {
-    log << "Disk space check completed successfully\n";
-    return 1;
-}
-
-}  // namespace
 
 void RunLaunchScript(const std::string& iniPath, const std::string& moduleFolder, int debug,
                      RunLog& log, const ScriptActions& actions) {

@@ -188,6 +188,46 @@ TEST_F(ScriptTest, MessageOnlyShowsTheBoxWithTheDefaultTitleAndLaunchesNothing) 
     EXPECT_FALSE(WasRead("/Visible"));
 }
 
+int FakeDiskFree(const char*, std::uint64_t* freeBytes) {
+    *freeBytes = std::uint64_t(10) << 20;  // 10 MB on every drive
+    return 1;
+}
+
+TEST_F(ScriptTest, AnInstalledPackageOrTooLittleSpaceStopsBeforeBoxAndLaunch) {
+    // A file that exists natively stands for the installed package.
+    const std::string present = std::string(::testing::TempDir()) + "launchscript_present.dat";
+    { std::ofstream(present) << "x"; }
+    ThePlatform().getDiskFreeBytes = FakeDiskFree;
+    struct Case { const char* name; std::string checkPath; std::string freeSpace;
+                  const char* outcome; } cases[] = {
+        {"installed", "/nonexistent/a.exe," + present, "", "Package is already installed. Nothing to do\n"},
+        {"too little space", "/nonexistent/a.exe", "\\DRIVE_C:;5,\\DRIVE_D:;20",
+         "Insufficient disk space to proceed with installation\n"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        ThePlatform().getDiskFreeBytes = FakeDiskFree;
+        g_ini[kNt] = {{"Command", "APP.EXE"}, {"MessageText", "Hello"}, {"Visible", "No"},
+                      {"CheckPath", c.checkPath}, {"FreeSpace", c.freeSpace}};
+        std::string log = Run();
+        const std::string tail = log.substr(log.find("Message Text : <Hello>\n") + 23);
+        if (c.freeSpace.empty()) {
+            EXPECT_EQ(tail, "Check path [0] failed test : /nonexistent/a.exe (-1)\n"
+                            "Check path [1] found : " + present + " (-1). Package already installed\n" +
+                            c.outcome) << c.name;
+        } else {
+            EXPECT_EQ(tail, "Check path [0] failed test : /nonexistent/a.exe (-1)\n"
+                            "Package is not already installed\n"
+                            "Disk space check [0] OK : C:, 5MB\n"
+                            "Disk space check [1] failed : D:, 20MB\n" +
+                            std::string(c.outcome)) << c.name;
+        }
+        EXPECT_TRUE(g_events.empty()) << c.name;  // no box, no folder change, no launch
+        EXPECT_FALSE(WasRead("/Visible")) << c.name;
+    }
+    std::remove(present.c_str());
+}
+
 TEST_F(ScriptTest, TheBoxComesBeforeTheLaunchAndIsShownUnexpanded) {
     g_ini[kNt] = {{"Command", "APP.EXE"}, {"MessageTitle", "My %TITLE%"},
                   {"MessageText", "Close %ALL% programs"}, {"Visible", "No"}};
