@@ -1,0 +1,131 @@
+// The agent window on a real thread and window: its answers to the session-end messages, the
+// lines it logs, the start protocol, and the ways the start can fail.
+#include "launch/agentwindow.h"
+
+#include <gtest/gtest.h>
+
+#include "host/platform.h"
+#include "launch/sharedstate.h"
+#include "tests/win32/launchtestsupport.h"
+
+namespace {
+
+class AgentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_shared.stopFlag.store(0);
+        g_shared.agentWindow.store(nullptr);
+        g_shared.log.store(&log_.Log());
+        // A plain window of this thread for the messages that fall to default processing.
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "AgentTestPlain";
+        RegisterClassA(&windowClass);
+        plain_ = CreateWindowExA(0, "AgentTestPlain", "", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10,
+                                 nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    }
+    void TearDown() override {
+        if (plain_) DestroyWindow(plain_);
+        UnregisterClassA("AgentTestPlain", GetModuleHandleA(nullptr));
+        g_shared.log.store(nullptr);
+        g_shared.stopFlag.store(0);
+        ResetPlatform();
+    }
+    TempLog log_{"agentwindow_test.txt"};
+    HWND plain_ = nullptr;
+};
+
+TEST_F(AgentTest, SessionEndMessagesRaiseTheStopFlag) {
+    struct Step { UINT message; WPARAM wParam; LRESULT result; int flag; const char* line; } steps[] = {
+        {WM_ENDSESSION, 0, 0, 0, "EndSession Cancel message received\n"},  // nothing raised
+        {WM_QUERYENDSESSION, 0, 1, 1, "** Reboot request received **\n"},
+        {WM_ENDSESSION, 0, 0, 1, "EndSession Cancel message received\n"},  // stays raised
+    };
+    std::string expected;
+    for (const Step& s : steps) {
+        EXPECT_EQ(AgentWindowProc(plain_, s.message, s.wParam, 0), s.result) << s.message;
+        EXPECT_EQ(g_shared.stopFlag.load(), s.flag) << s.message;
+        expected += s.line;
+    }
+    EXPECT_EQ(log_.Text(), expected);
+}
+
+TEST_F(AgentTest, EndSessionAloneRaisesTheFlag) {
+    EXPECT_EQ(AgentWindowProc(plain_, WM_ENDSESSION, 1, 0), 0);
+    EXPECT_EQ(g_shared.stopFlag.load(), 1);
+    EXPECT_EQ(log_.Text(), "EndSession message received\n");
+}
+
+TEST_F(AgentTest, OtherMessagesAreLoggedInHexAndDefaultProcessed) {
+    EXPECT_EQ(AgentWindowProc(plain_, 0x81, 0, 0), DefWindowProcA(plain_, 0x81, 0, 0));
+    AgentWindowProc(plain_, WM_USER + 0x2A, 0, 0);
+    EXPECT_EQ(log_.Text(), "Message 0x81 received in main window\n"
+                           "Message 0x42a received in main window\n");
+    EXPECT_EQ(g_shared.stopFlag.load(), 0);
+}
+
+TEST_F(AgentTest, WithoutTheSharedLogNothingIsWrittenButTheFlagIsRaised) {
+    g_shared.log.store(nullptr);
+    EXPECT_EQ(AgentWindowProc(plain_, WM_QUERYENDSESSION, 0, 0), 1);
+    EXPECT_EQ(g_shared.stopFlag.load(), 1);
+    EXPECT_EQ(log_.Text(), "");
+}
+
+TEST_F(AgentTest, StartsItsThreadAndEndsOnClose) {
+    HANDLE thread = nullptr;
+    ASSERT_EQ(StartAgentWindow(GetModuleHandleA(nullptr), &thread), 1);
+    ASSERT_NE(thread, nullptr);
+    HWND window = static_cast<HWND>(g_shared.agentWindow.load());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(FindWindowA("RIRUVORA", "Orvanex Launch Utility"), window);
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_EQ(g_shared.startedFlag.load(), 1);
+
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    ASSERT_EQ(WaitForSingleObject(thread, 30000), DWORD(WAIT_OBJECT_0));
+    DWORD code = 0;
+    GetExitCodeThread(thread, &code);
+    EXPECT_EQ(code, 1u);
+    CloseHandle(thread);
+
+    std::string text = log_.Text();
+    std::size_t loop = text.find("Starting main window message loop...\n");
+    ASSERT_NE(loop, std::string::npos) << text;
+    EXPECT_LT(text.find("Message 0x"), loop) << text;  // creation's messages come first
+    // A posted message shares its line with the loop's text.
+    EXPECT_NE(text.find("Main message loop : WM_CLOSE message received\n"), std::string::npos) << text;
+    const std::string end = "Unregistering class\nCreateMyWindow returning\n";
+    ASSERT_GE(text.size(), end.size());
+    EXPECT_EQ(text.substr(text.size() - end.size()), end) << text;
+    // The class is gone, so a second start registers it again.
+    WNDCLASSA probe;
+    EXPECT_FALSE(GetClassInfoA(GetModuleHandleA(nullptr), "RIRUVORA", &probe));
+}
+
+int FailThreadCreation() { return 1; }
+
+TEST_F(AgentTest, NoThreadMeansNoAgent) {
+    ThePlatform().threadCreationFails = FailThreadCreation;
+    HANDLE thread = reinterpret_cast<HANDLE>(1);
+    EXPECT_EQ(StartAgentWindow(GetModuleHandleA(nullptr), &thread), 0);
+    EXPECT_EQ(thread, nullptr);
+}
+
+TEST_F(AgentTest, AThreadThatCannotRegisterItsClassEndsTheWait) {
+    // The class already exists for this instance, so the thread's registration fails and the
+    // thread ends without raising the started flag.
+    WNDCLASSA taken = {};
+    taken.lpfnWndProc = DefWindowProcA;
+    taken.hInstance = GetModuleHandleA(nullptr);
+    taken.lpszClassName = "RIRUVORA";
+    ASSERT_TRUE(RegisterClassA(&taken));
+    HANDLE thread = reinterpret_cast<HANDLE>(1);
+    EXPECT_EQ(StartAgentWindow(GetModuleHandleA(nullptr), &thread), 0);
+    EXPECT_EQ(thread, nullptr);
+    EXPECT_EQ(g_shared.startedFlag.load(), 0);
+    EXPECT_EQ(log_.Text(), "");  // the thread writes nothing when it fails
+    UnregisterClassA("RIRUVORA", GetModuleHandleA(nullptr));
+}
+
+}  // namespace
