@@ -1,0 +1,263 @@
+// Fuzz target for the lookup file loader: any bytes, read with no double-byte code page and
+// with Shift-JIS lead bytes, must leave either a loaded table (at least one record, sorted by
+// unsigned key, each key the text key of its source text, equal keys in file order) or an
+// empty table that is not loaded. A file written from records drawn from the same input must
+// load back to exactly those records.
+#include <fuzzer/FuzzedDataProvider.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzzcheck.h"
+#include "host/platform.h"
+#include "identity/checksum.h"
+#include "identity/componenttable.h"
+#include "identity/lookupfile.h"
+#include "identity/lookupstream.h"
+#include "identity/translatorparser.h"
+
+namespace {
+
+struct Record {
+    std::uint32_t key;
+    std::uint32_t secondNumber;
+    std::string source;
+    std::string translated;
+    bool operator==(const Record& other) const {
+        return key == other.key && secondNumber == other.secondNumber &&
+               source == other.source && translated == other.translated;
+    }
+};
+
+// The text key computed bit by bit (CRC-32/BZIP2) over the bytes before the first NUL, apart
+// from the table-driven engine the loader uses.
+std::uint32_t ReferenceKey(const std::string& text) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : text) {
+        if (byte == 0) break;
+        crc ^= std::uint32_t(byte) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return ~crc;
+}
+
+// One scratch file per fuzzing process, rewritten for every input. It lives in memory where
+// it can (/dev/shm): on ext4 every rewrite of a truncated file forces a write-back on close,
+// which would cost milliseconds per input.
+const std::string& ScratchPath() {
+    static const std::string path = [] {
+        std::string name = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        name += "/lookupfile-fuzz-XXXXXX";
+        int fd = mkstemp(&name[0]);
+        if (fd < 0) std::abort();
+        close(fd);
+        return name;
+    }();
+    return path;
+}
+
+struct ScratchRemover {
+    ~ScratchRemover() { std::remove(ScratchPath().c_str()); }
+};
+
+void WriteScratch(const std::string& bytes) {
+    std::FILE* file = std::fopen(ScratchPath().c_str(), "wb");
+    FUZZ_CHECK(file != nullptr);
+    FUZZ_CHECK(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
+    std::fclose(file);
+}
+
+std::vector<Record> RecordsOf(const ComponentTable& table) {
+    std::vector<Record> records;
+    for (std::size_t i = 0; i < table.Count(); ++i) {
+        const TranslationRecord& r = table.At(i);
+        records.push_back({r.key, r.secondNumber, r.source, r.translated});
+    }
+    return records;
+}
+
+// The records of the file in file order as the tokenizer delivers them, and whether the
+// loader should take the file: it must end cleanly after at least one complete record.
+bool RecordsInFileOrder(std::vector<Record>& records) {
+    LookupStream input;
+    FUZZ_CHECK(input.Open(ScratchPath()));
+    LookupFileParser parser;
+    ParseResult result = parser.ReadToken(input);
+    while (result == ParseResult::NumbersRead) {
+        Record record{0, parser.SecondNumber(), {}, {}};
+        if ((result = parser.ReadToken(input)) != ParseResult::TextRead) break;
+        record.source = parser.TokenText();
+        if ((result = parser.ReadToken(input)) != ParseResult::TextRead) break;
+        record.translated = parser.TokenText();
+        UnescapeText(record.source);
+        UnescapeText(record.translated);
+        record.key = ReferenceKey(record.source);
+        records.push_back(record);
+        result = parser.ReadToken(input);
+    }
+    return result == ParseResult::EndOfInput && !records.empty();
+}
+
+// Allocation failures driven by a bit pattern: call n fails when bit n % 8 is set.
+unsigned g_failurePattern = 0;
+unsigned g_allocationCalls = 0;
+int PatternedAllocationFailure() { return (g_failurePattern >> (g_allocationCalls++ % 8)) & 1; }
+
+int LeadByteOff(unsigned char) { return 0; }
+int LeadByteShiftJis(unsigned char byte) { return ShiftJisLeadByte(byte); }
+
+// Loads the scratch file and checks the table against the records in file order: it must be
+// those records, less the ones refused memory, stably sorted by key, or empty and not loaded.
+std::vector<Record> LoadAndCheck(const std::string& bytes, unsigned failurePattern) {
+    std::vector<Record> fileOrder;
+    const bool wellFormed = RecordsInFileOrder(fileOrder);
+    std::vector<Record> kept;
+    for (std::size_t i = 0; i < fileOrder.size(); ++i)
+        if (!((failurePattern >> (i % 8)) & 1)) kept.push_back(fileOrder[i]);
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const Record& a, const Record& b) { return a.key < b.key; });
+    const bool expectLoaded = wellFormed && !kept.empty();
+
+    ComponentTable table;
+    g_failurePattern = failurePattern;
+    g_allocationCalls = 0;
+    const bool loaded = LoadLookupFile(table, ScratchPath());
+    g_failurePattern = 0;
+    FUZZ_CHECK(g_allocationCalls == fileOrder.size());  // one allocation per complete record
+
+    FUZZ_CHECK(loaded == expectLoaded);
+    FUZZ_CHECK(loaded == (table.Loaded() == 1));
+    if (!loaded) {
+        FUZZ_CHECK(table.Count() == 0);
+        FUZZ_CHECK(table.Capacity() == ComponentTable::kCapacityStep);
+        return {};
+    }
+    FUZZ_CHECK(table.Count() > 0);
+    FUZZ_CHECK(table.Capacity() % ComponentTable::kCapacityStep == 0);
+    FUZZ_CHECK(table.Capacity() >= table.Count());
+
+    // Every record needs four quotes in the file.
+    const std::size_t quotes = std::size_t(std::count(bytes.begin(), bytes.end(), '"'));
+    FUZZ_CHECK(table.Count() <= quotes / 4);
+
+    const std::vector<Record> got = RecordsOf(table);
+    std::size_t firstOfKey = 0;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        FUZZ_CHECK(got[i].key == ReferenceKey(got[i].source));
+        if (i > 0) FUZZ_CHECK(got[i - 1].key <= got[i].key);
+        if (i == 0 || got[i - 1].key != got[i].key) firstOfKey = i;
+        // A lookup answers the first record of its key.
+        FUZZ_CHECK(table.Find(got[i].key) == &table.At(firstOfKey));
+    }
+    FUZZ_CHECK(kept == got);
+
+    // A loaded table is never read again.
+    std::remove(ScratchPath().c_str());
+    FUZZ_CHECK(LoadLookupFile(table, ScratchPath()));
+    FUZZ_CHECK(table.Count() == got.size());
+    WriteScratch(bytes);
+    return got;
+}
+
+std::string HexNumber(std::uint32_t value, FuzzedDataProvider& in) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, in.ConsumeBool() ? "%x" : "%X", value);
+    return std::string(in.ConsumeIntegralInRange<int>(0, 3), '0') + digits;
+}
+
+std::string Quoted(const std::string& text, FuzzedDataProvider& in) {
+    std::string out = "\"";
+    for (char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += in.ConsumeBool() ? "\\t" : "\t"; break;
+        case '?': out += in.ConsumeBool() ? "\\?" : "?"; break;
+        default: out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string Separator(FuzzedDataProvider& in, bool commentAllowed, bool emptyAllowed) {
+    static const char* const blanks[] = {" ", "\t", "\n", "\r\n", " \t \r\n\n"};
+    std::string out = blanks[in.ConsumeIntegralInRange<int>(0, 4)];
+    if (emptyAllowed && in.ConsumeBool()) out.clear();
+    if (commentAllowed && in.ConsumeBool()) out += ";\"a comment\\\" \r\n";
+    return out;
+}
+
+// Records drawn from the input, written as a lookup file, must come back exactly.
+void CheckWrittenRecords(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider in(data, size);
+    std::vector<Record> written;
+    std::string file = in.ConsumeBool() ? "; written by the fuzzer\n" : "";
+    const int count = in.ConsumeIntegralInRange<int>(0, 80);
+    for (int i = 0; i < count && in.remaining_bytes() > 0; ++i) {
+        Record record;
+        record.secondNumber = in.ConsumeIntegral<std::uint32_t>();
+        record.source = in.ConsumeRandomLengthString(40);
+        record.translated = in.ConsumeRandomLengthString(40);
+        // Ctrl+Z ends a text-mode file wherever it stands, so no text can hold it.
+        std::replace(record.source.begin(), record.source.end(), '\x1A', 'Z');
+        std::replace(record.translated.begin(), record.translated.end(), '\x1A', 'Z');
+        record.key = ReferenceKey(record.source);
+        file += Separator(in, true, i > 0) + HexNumber(in.ConsumeIntegral<std::uint32_t>(), in);
+        file += Separator(in, false, false) + HexNumber(record.secondNumber, in);
+        file += Separator(in, true, true) + Quoted(record.source, in);
+        file += Separator(in, true, true) + Quoted(record.translated, in);
+        written.push_back(record);
+    }
+    if (in.ConsumeBool()) file += "\r\n";
+    WriteScratch(file);
+
+    ThePlatform().isDbcsLeadByte = LeadByteOff;
+    ComponentTable table;
+    const bool loaded = LoadLookupFile(table, ScratchPath());
+    FUZZ_CHECK(loaded == !written.empty());
+    std::stable_sort(written.begin(), written.end(),
+                     [](const Record& a, const Record& b) { return a.key < b.key; });
+    FUZZ_CHECK(RecordsOf(table) == written);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // The reference key against the published check value of CRC-32/BZIP2.
+    FUZZ_CHECK(ReferenceKey("123456789") == 0xFC891918u);
+    ScratchPath();  // made first, so that it still exists when the remover runs at exit
+    static ScratchRemover remover;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    ResetPlatform();
+    ThePlatform().allocationFails = PatternedAllocationFailure;
+    WriteScratch(bytes);
+
+    // No double-byte code page: every allocation granted, then some refused.
+    ThePlatform().isDbcsLeadByte = LeadByteOff;
+    const std::vector<Record> plain = LoadAndCheck(bytes, 0);
+    LoadAndCheck(bytes, size > 0 ? data[size - 1] : 0);
+
+    // Shift-JIS: where no byte is a lead byte the result is the same as without it.
+    ThePlatform().isDbcsLeadByte = LeadByteShiftJis;
+    const std::vector<Record> wide = LoadAndCheck(bytes, 0);
+    bool hasLead = false;
+    for (unsigned char c : bytes) hasLead = hasLead || ShiftJisLeadByte(c);
+    if (!hasLead) FUZZ_CHECK(wide == plain);
+
+    CheckWrittenRecords(data, size);
+    ResetPlatform();
+    return 0;
+}
