@@ -1,4 +1,4 @@
-// ExpandMacros on realistic check paths (Part 1.4 hands it each path with the limit 1000): one
+// ExpandMacros on realistic check paths (each path check hands it its path with the limit 1000): one
 // with a date offset token, a fixed date token and a folder token, and its parts on their own.
 // The clock is fixed through the seam unless the name says "RealClock".
 #include <benchmark/benchmark.h>

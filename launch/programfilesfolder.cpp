@@ -1,4 +1,4 @@
-// Resolution and cache of the Program Files folder (Part 2.3). The cache is process-wide,
+// Resolution and cache of the Program Files folder. The cache is process-wide,
 // written once on the first call and read on the main thread afterwards, so it is not locked.
 #include "launch/programfilesfolder.h"
 

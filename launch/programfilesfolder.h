@@ -1,4 +1,4 @@
-// The Program Files folder of Part 2.3, found once per process and cached. The order of the
+// The Program Files folder, found once per process and cached. The order of the
 // methods, the cache, the environment fallback, the default and the one-backslash trim are
 // portable logic here; the two shell methods and COM are answered through ProgramFilesSources,
 // filled from the system in programfilesfolder_win32.cpp and with "no shell" natively.

@@ -1,4 +1,4 @@
-// The system's sources of the Program Files folder: the two shell methods of Part 2.3, each
+// The system's sources of the Program Files folder: the two shell methods, each
 // loading its library through DllLoader, from the Windows system folder by full path, never by
 // bare name (a "shfolder.dll" planted beside SETUP.EXE must not be loaded and run). COM's
 // CoInitialize/CoUninitialize and SHGetMalloc are linked directly (ole32, shell32).

@@ -1,4 +1,4 @@
-// Date and time macros (Part 2.2): the offset date tokens, matched layout by layout with the
+// Date and time macros: the offset date tokens, matched layout by layout with the
 // dialect's patterns, and the 18 fixed tokens applied as one MacroTable. The clock is read
 // through the platform seam (ThePlatform().localNow) so that tests run on fixed dates.
 #include "tokenize/datemacros.h"

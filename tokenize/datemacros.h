@@ -1,4 +1,4 @@
-// The pieces of the date and time macros (Part 2.2) behind ExpandOffsetDateMacros and
+// The pieces of the date and time macros behind ExpandOffsetDateMacros and
 // ExpandDateTimeMacros of simpletokenize.h: the seven layout routines, the table of the 21
 // offset layouts in their order, the offset reader and ReplaceOffsetDates. Exposed for tests
 // and for the fuzzer, which checks one layout's property with the matcher of datematcher.h.

@@ -1,4 +1,4 @@
-// A backtracking matcher for the dialect of Part 2.2, compiled to a list of byte-set atoms.
+// A backtracking matcher for the dialect of the offset date tokens, compiled to a list of byte-set atoms.
 // Every atom is "one byte out of a set", with an optional repeat mark; literal bytes, the dot
 // and bracketed classes are all such sets, so matching needs no other node kinds.
 #include "tokenize/datematcher.h"

@@ -1,4 +1,4 @@
-// The small regular-expression dialect of Part 2.2, which finds the offset date tokens. Only
+// The small regular-expression dialect that finds the offset date tokens. Only
 // the backslash (next character literal), the dot (any byte), a bracketed class ([0-9],
 // [^a], [-\+]) and the repeat marks * + ? are special, besides a caret at the very start and a
 // dollar sign at the very end, which anchor the match. Parentheses are ordinary characters.

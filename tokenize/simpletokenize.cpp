@@ -1,4 +1,4 @@
-// The macro engine and driver (Part 2.1) and the program folder tokens (Part 2.3). The date
+// The macro engine and driver and the program folder tokens. The date
 // and time families live in datemacros.cpp; this file keeps the table, the restart-from-the-
 // start substitution loop and the fixed order of the four expansion steps.
 #include "tokenize/simpletokenize.h"

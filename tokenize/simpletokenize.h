@@ -1,4 +1,4 @@
-// Macro expansion (Parts 2.1, 2.2 and the program folder tokens of 2.3): a table that pairs
+// Macro expansion: a table that pairs
 // tokens with values, the engine that applies a table to a text, and the driver that runs the
 // built-in families (offset dates, fixed dates and times, program folder) before the caller's
 // own table. Every table is built by the function that uses it and discarded on return.

@@ -1,4 +1,4 @@
-// The date and time macros of Part 2.2 on a fixed clock: the 21 offset layouts and their order,
+// The date and time macros on a fixed clock: the 21 offset layouts and their order,
 // offsets as strtol reads them, dates across month, year and leap-day ends, shared dollar
 // signs, malformed forms, the 18 fixed tokens, and how often the clock is read.
 #include "tokenize/datemacros.h"

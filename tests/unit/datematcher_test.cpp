@@ -1,4 +1,4 @@
-// Table test of the regular-expression dialect of Part 2.2, PuTTY-style: one row per pattern,
+// Table test of the regular-expression dialect of the offset date tokens, PuTTY-style: one row per pattern,
 // text and expected leftmost match (start and length), or no match.
 #include "tokenize/datematcher.h"
 

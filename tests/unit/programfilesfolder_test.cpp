@@ -1,4 +1,4 @@
-// GetProgramFilesFolder (Part 2.3) on made-up shell answers: the method order, COM around the
+// GetProgramFilesFolder on made-up shell answers: the method order, COM around the
 // lookup, the environment fallback, the default, the one-backslash trim and the cache.
 #include "launch/programfilesfolder.h"
 

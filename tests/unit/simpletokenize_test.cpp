@@ -1,4 +1,4 @@
-// The macro engine and driver of Part 2.1 and the program folder tokens of Part 2.3: the
+// The macro engine and driver and the program folder tokens: the
 // limit, the restart from the start, table order, unequal lists, the empty token, letter case,
 // and the fixed order of the four steps of ExpandMacros.
 #include "tokenize/simpletokenize.h"
