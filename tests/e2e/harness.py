@@ -174,7 +174,7 @@ class Kit:
         try:
             with open(self.path(name), "rb") as f:
                 return f.read()
-        except FileNotFoundError:
+        except (FileNotFoundError, IsADirectoryError):
             return None
 
     # ----- the test child
@@ -222,7 +222,9 @@ class Kit:
         except subprocess.TimeoutExpired:
             os.killpg(process.pid, signal.SIGKILL)
             output, _ = process.communicate()
-            raise AssertionError("%s did not end within %d s" % (self.exe_name, timeout))
+            log = (self.read(self.base_name + ".TXT") or b"").decode("latin-1")
+            raise AssertionError("%s did not end within %d s; its log so far:\n%s"
+                                 % (self.exe_name, timeout, log))
         finally:
             if helper:
                 try:
