@@ -137,10 +137,16 @@ std::string WithoutDollars(std::string text) {
 
 // Applies the offset layouts one by one; after each, none of its tokens may be left.
 std::string OffsetsLayoutByLayout(std::string text) {
-    for (const OffsetDateLayout& layout : kOffsetDateLayouts) {
-        ReplaceOffsetDates(text, layout.pattern, layout.routine, layout.separator);
+    static const std::vector<SimpleRegex> patterns = [] {
+        std::vector<SimpleRegex> list;
+        for (const OffsetDateLayout& layout : kOffsetDateLayouts) list.emplace_back(layout.pattern);
+        return list;
+    }();
+    for (std::size_t i = 0; i < kOffsetDateLayoutCount; ++i) {
+        const OffsetDateLayout& layout = kOffsetDateLayouts[i];
+        ReplaceOffsetDates(text, patterns[i], layout.routine, layout.separator);
         std::size_t start = 0, length = 0;
-        if (FindPattern(layout.pattern, text, 0, start, length)) {
+        if (patterns[i].Find(text, 0, start, length)) {
             std::fprintf(stderr, "layout %s left \"%s\" in \"%s\"\n", layout.name,
                          Visible(text.substr(start, length)).c_str(), Visible(text).c_str());
             FUZZ_CHECK(false);
@@ -198,9 +204,10 @@ void CheckSingleTokens(FuzzedDataProvider& in, const Date& today, int hour, int 
     const std::vector<FixedToken> fixed = FixedTokens(today, hour, minute);
     const FixedToken& token = fixed[in.ConsumeIntegralInRange<std::size_t>(0, fixed.size() - 1)];
     const std::string prefix = WithoutDollars(in.ConsumeRandomLengthString(16));
-    const std::string middle = WithoutDollars(in.ConsumeRandomLengthString(16));
-    // The closing dollar sign of a fixed token may begin an earlier entry's token ($MONTH$
-    // followed by YYMMDD holds $YYMMDD), so a blank keeps the two apart.
+    // A closing dollar sign may begin another token ($MONTH$ followed by YYMMDD holds $YYMMDD;
+    // a date token followed by DD-MM-YYYY(1)$ shares its dollar sign with an earlier layout),
+    // and such a text rightly expands otherwise; a blank after each token keeps them apart.
+    const std::string middle = " " + WithoutDollars(in.ConsumeRandomLengthString(16));
     const std::string suffix = " " + WithoutDollars(in.ConsumeRandomLengthString(16));
 
     std::string text = prefix + "$" + layout.name + "(" + offset + ")$" + middle + token.token +
