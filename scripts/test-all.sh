@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every dependency, then runs all test layers:
-#   1. native unit tests (GoogleTest under ctest), also under AddressSanitizer + UBSan;
+#   1. native unit tests (GoogleTest under ctest), also under AddressSanitizer + UBSan and
+#      ThreadSanitizer, and a short run of every libFuzzer target (clang);
 #   2. unit tests of the Win32-facing modules, cross-built and run under Wine;
 #   3. end-to-end tests of the real SETUP.EXE under Wine with Xvfb.
 set -euo pipefail
@@ -17,6 +18,15 @@ cmake -S . -B build/native-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DLAUNCH_SANITIZE=address,undefined >/dev/null
 cmake --build build/native-asan --target unit_tests
 ctest --test-dir build/native-asan -j2 --output-on-failure
+
+echo "== native unit tests under ThreadSanitizer (the run log shared with an agent thread)"
+cmake -S . -B build/native-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DLAUNCH_SANITIZE=thread >/dev/null
+cmake --build build/native-tsan --target unit_tests
+ctest --test-dir build/native-tsan -j2 --output-on-failure
+
+echo "== fuzz targets: kept regression inputs, then 5 s of fuzzing each (scripts/fuzz.sh)"
+bash scripts/fuzz.sh 5
 
 echo "== Windows build"
 cmake --preset windows >/dev/null
