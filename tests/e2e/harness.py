@@ -179,12 +179,16 @@ class Kit:
 
     # ----- the test child
 
-    def child_command(self, record="child.txt", sleep_ms=0, exit_code=0, env=(), program=None):
-        """A Command= value that runs the test child; it writes what it saw into `record`."""
+    def child_command(self, record="child.txt", sleep_ms=0, exit_code=0, env=(), program=None,
+                      load=None):
+        """A Command= value that runs the test child; it writes what it saw into `record`
+        (and, with `load`, loads that library by its bare name)."""
         program = program or "CHILD.EXE"
         command = "%s record=%s sleep=%d exit=%d" % (program, record, sleep_ms, exit_code)
         if env:
             command += " env=" + ",".join(env)
+        if load:
+            command += " load=" + load
         return command
 
     def child_record(self, record="child.txt"):

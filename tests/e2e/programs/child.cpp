@@ -1,7 +1,9 @@
 // Test child for the end-to-end tests: records what it was given - its command line, current
 // folder (as given and in long form), the show state and flags of its STARTUPINFO, chosen
 // environment variables - then sleeps and exits as its arguments say.
-//   CHILD.EXE record=FILE [sleep=MS] [exit=CODE] [env=NAME,NAME...]
+//   CHILD.EXE record=FILE [sleep=MS] [exit=CODE] [env=NAME,NAME...] [load=DLL]
+// load=DLL loads a library by its bare name, the way an unsafe program would: the tests use it
+// to show that a library planted in the kit folder is really picked up by such a load.
 // FILE is taken relative to the child's own folder, so the record lands in the kit whatever
 // the current folder is. "ended" is appended after the sleep, so a test can tell a child that
 // was still running when the utility exited.
@@ -69,6 +71,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             std::fclose(out);
         }
     }
+    std::string library = Argument(commandLine, "load");
+    if (!library.empty()) LoadLibraryA(library.c_str());
     if (sleepMs) Sleep(sleepMs);
     if (!path.empty()) {
         FILE* out = std::fopen(path.c_str(), "ab");

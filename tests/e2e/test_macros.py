@@ -1,0 +1,150 @@
+"""Folder macro tokens end to end: $PROGFILES$ is the Program Files folder that Windows gives a
+32-bit program, $INSDIR$ the kit folder in short form and $INSDIRLONG$ in long form, both
+without a trailing backslash; and a shfolder.dll planted beside SETUP.EXE is never loaded."""
+
+import os
+import shutil
+import subprocess
+
+import harness
+
+SECTIONS = ("Windows NT - Privileged", "Windows NT - Non-Privileged", "Windows 98",
+            "Windows 95", "Unrecognized")
+
+
+def write_script(kit, check_path, command=None):
+    keys = "Command=%s\nCheckPath=%s\n" % (command or kit.child_command(), check_path)
+    kit.write_ini("".join("[%s]\n%s\n" % (section, keys) for section in SECTIONS))
+
+
+def path_lines(result):
+    return [line for line in result.lines() if line.startswith(("Check path [", "Package "))]
+
+
+def test_progfiles_is_the_32_bit_program_files_folder(kit):
+    drive_c = os.path.join(kit.environment.prefix, "drive_c")
+    # The prefix is a 64-bit one: a 32-bit program's folder is "Program Files (x86)".
+    x86 = os.path.join(drive_c, "Program Files (x86)")
+    native = os.path.join(drive_c, "Program Files")
+    assert os.path.isdir(x86) and os.path.isdir(native)
+    vendor = "MacrosE2E-" + os.path.basename(kit.folder)
+    made = []
+    try:
+        for root, marker in ((x86, "x86.txt"), (native, "native.txt")):
+            os.makedirs(os.path.join(root, vendor))
+            made.append(os.path.join(root, vendor))
+            with open(os.path.join(root, vendor, marker), "wb") as f:
+                f.write(b"12345")
+        checks = "$PROGFILES$\\%s\\native.txt;5,$PROGFILES$\\%s\\x86.txt;5" % (vendor, vendor)
+        write_script(kit, checks)
+        result = kit.run("/D")
+        assert path_lines(result) == [
+            "Check path [0] failed test : $PROGFILES$\\%s\\native.txt (5)" % vendor,
+            "Check path [1] found : $PROGFILES$\\%s\\x86.txt (5). Package already installed" % vendor,
+            "Package is already installed. Nothing to do",
+        ], result.log
+        assert kit.child_record() is None
+    finally:
+        for folder in made:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+def test_insdir_is_short_and_insdirlong_is_long(kit):
+    # A kit folder with a long name has a different short name. A sibling folder named exactly
+    # "<short name>X" or "<long name>X" can only be reached by "$INSDIR$X" or "$INSDIRLONG$X"
+    # when the token gives that form with no trailing backslash.
+    long_name = "Long Kit Folder " + os.path.basename(kit.folder)[-6:]
+    parent = os.path.dirname(kit.folder)
+    long_folder = os.path.join(parent, long_name)
+    os.rename(kit.folder, long_folder)
+    kit.folder = long_folder
+
+    # First run: the child starts in the utility's folder in short form and records it.
+    write_script(kit, "$INSDIR$X")
+    first = kit.run("/D")
+    record = kit.child_record()
+    assert record is not None, first.log
+    short_name = record["cwd"].rstrip("\\").rsplit("\\", 1)[-1]
+    assert short_name.upper() != long_name.upper() and "~" in short_name, record
+
+    os.makedirs(os.path.join(parent, short_name + "X"))
+    os.makedirs(os.path.join(parent, long_name + "X"))
+    os.remove(kit.log_path())
+    write_script(kit, "$INSDIRLONG$X\\NONE.TXT, $INSDIR$X, $INSDIRLONG$X")
+    second = kit.run("/D")
+    assert path_lines(second) == [
+        "Check path [0] failed test : $INSDIRLONG$X\\NONE.TXT (-1)",
+        "Check path [1] found : $INSDIR$X (-1). Package already installed",
+        "Package is already installed. Nothing to do",
+    ], second.log
+
+    os.remove(kit.log_path())
+    os.rmdir(os.path.join(parent, short_name + "X"))
+    third = kit.run("/D")
+    assert path_lines(third)[1:] == [
+        "Check path [1] failed test : $INSDIR$X (-1)",
+        "Check path [2] found : $INSDIRLONG$X (-1). Package already installed",
+        "Package is already installed. Nothing to do",
+    ], third.log
+
+
+CURRENT_VERSION = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion"
+
+
+def reg(kit, *arguments):
+    result = subprocess.run(["wine", "reg"] + list(arguments), env=kit.environment.env,
+                            capture_output=True, text=True, timeout=120)
+    return result.stdout
+
+
+def registry_value(kit, name, view):
+    for line in reg(kit, "query", CURRENT_VERSION, "/v", name, view).splitlines():
+        if line.strip().startswith(name + "    REG_SZ"):
+            return line.split("REG_SZ", 1)[1].strip()
+    return None
+
+
+@harness.exclusive
+def test_planted_shfolder_dll_is_never_loaded(kit):
+    # A user who can write to the kit folder plants shfolder.dll beside SETUP.EXE.
+    shutil.copy(os.path.join(kit.environment.build_dir, "tests", "e2e", "shfolder.dll"),
+                kit.path("shfolder.dll"))
+
+    # Windows loads a library of the application's folder before the system's copy; Wine
+    # prefers its own built-in shfolder.dll unless told otherwise, so both runs here ask Wine
+    # for the Windows order.
+    windows_order = {"WINEDLLOVERRIDES": kit.environment.env["WINEDLLOVERRIDES"] + ";shfolder=n,b"}
+
+    # The trap is live: a bare-name load from the kit folder picks the planted library.
+    kit.write_ini("[Windows NT - Privileged]\nCommand=%s\n" % kit.child_command(load="shfolder.dll"))
+    kit.run("", env=windows_order)
+    assert kit.child_record() is not None
+    assert kit.read("PLANTED.TXT") is not None, "the planted library cannot be loaded at all"
+    os.remove(kit.path("PLANTED.TXT"))
+
+    # The folder lookup asks the shell first and shfolder.dll only when the shell has no
+    # answer. Pointing the 32-bit registry view's Program Files values at a missing folder makes
+    # both fail; Wine takes a 32-bit process's ProgramFiles variable from the 64-bit view's
+    # "ProgramFilesDir (x86)", pointed here at a folder of the kit. So a check under that folder
+    # is found only when the lookup went past the second method (a planted library would have
+    # answered C:\PLANTED instead). The values are the whole prefix's: hence a test that runs
+    # alone and puts them back.
+    os.makedirs(kit.path("PF/Vendor"))
+    kit.write("PF/Vendor/tool.exe", b"1")
+    write_script(kit, "$PROGFILES$\\Vendor\\tool.exe")
+    changed = [("ProgramFilesDir", "/reg:32", "Q:\\NoSuchFolder"),
+               ("ProgramFilesDir (x86)", "/reg:32", "Q:\\NoSuchFolder"),
+               ("ProgramFilesDir (x86)", "/reg:64", kit.windows_path("PF"))]
+    saved = [(name, view, registry_value(kit, name, view)) for name, view, _ in changed]
+    try:
+        for name, view, data in changed:
+            reg(kit, "add", CURRENT_VERSION, "/v", name, "/d", data, "/f", view)
+        result = kit.run("/D", env=windows_order)
+    finally:
+        for name, view, data in saved:
+            if data is not None:
+                reg(kit, "add", CURRENT_VERSION, "/v", name, "/d", data, "/f", view)
+    assert result.returncode == 0
+    assert "Check path [0] found : $PROGFILES$\\Vendor\\tool.exe (-1). Package already installed" \
+        in result.log, result.log
+    assert kit.read("PLANTED.TXT") is None, "the planted shfolder.dll was loaded"
