@@ -16,7 +16,6 @@
 
 #include "fuzz/fuzzcheck.h"
 #include "host/platform.h"
-#include "identity/checksum.h"
 #include "identity/componenttable.h"
 #include "identity/lookupfile.h"
 #include "identity/lookupstream.h"
