@@ -47,7 +47,15 @@ int Win32GetUserDefaultLanguage(char* buffer, int size) {
     return GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_IDEFAULTLANGUAGE, buffer, size);
 }
 
-int Win32IsDbcsLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) ? 1 : 0; }
+// The lookup file reader asks once or twice for every byte it reads; the answer depends only on
+// the ANSI code page, which is fixed for the life of the process, so each byte value is asked
+// of the system once (an API call per byte costs far more than the reading itself).
+signed char g_leadByte[256];  // 0 not asked yet, 1 a lead byte, -1 not a lead byte
+
+int Win32IsDbcsLeadByte(unsigned char byte) {
+    if (!g_leadByte[byte]) g_leadByte[byte] = IsDBCSLeadByte(byte) ? 1 : -1;
+    return g_leadByte[byte] > 0 ? 1 : 0;
+}
 
 std::tm Win32LocalNow() {
     std::time_t now = std::time(nullptr);
