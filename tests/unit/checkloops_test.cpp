@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "temp_path.h"
+
 #include <cstdio>
 #include <deque>
 #include <fstream>
@@ -37,8 +39,7 @@ struct FixedCheck : DistCheck {
 class CheckLoopsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        path_ = std::string(::testing::TempDir()) + "checkloops_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+        path_ = UniqueTempPath("checkloops");
         std::remove(path_.c_str());
         ASSERT_TRUE(log_.Open(path_.c_str()));
     }

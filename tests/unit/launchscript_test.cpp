@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "temp_path.h"
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -70,7 +72,7 @@ protected:
         ThePlatform().getProfileString = FakeProfile;
         ThePlatform().getVersionEx = FakeVersionEx;
         ThePlatform().getVersion = FakeVersion;
-        logPath_ = std::string(::testing::TempDir()) + "launchscript_test.txt";
+        logPath_ = UniqueTempPath("launchscript_log");
         std::remove(logPath_.c_str());
     }
     void TearDown() override { ResetPlatform(); }
@@ -195,7 +197,7 @@ int FakeDiskFree(const char*, std::uint64_t* freeBytes) {
 
 TEST_F(ScriptTest, AnInstalledPackageOrTooLittleSpaceStopsBeforeBoxAndLaunch) {
     // A file that exists natively stands for the installed package.
-    const std::string present = std::string(::testing::TempDir()) + "launchscript_present.dat";
+    const std::string present = UniqueTempPath("launchscript_present");
     { std::ofstream(present) << "x"; }
     ThePlatform().getDiskFreeBytes = FakeDiskFree;
     struct Case { const char* name; std::string checkPath; std::string freeSpace;

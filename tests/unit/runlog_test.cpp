@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "temp_path.h"
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -17,9 +19,7 @@ std::string ReadAll(const std::string& path) {
     return text.str();
 }
 
-std::string TempPath(const char* name) {
-    return std::string(::testing::TempDir()) + name;
-}
+std::string TempPath(const char* name) { return UniqueTempPath(name); }
 
 TEST(RunLog, AppendsToWhatEarlierRunsLeft) {
     std::string path = TempPath("runlog_append.txt");

@@ -5,6 +5,8 @@
 // (build/native-tsan), where an unlocked write or a plain flag shows up as a data race.
 #include <gtest/gtest.h>
 
+#include "temp_path.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -68,8 +70,7 @@ class RunLogThreads : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetShared();
-        path_ = std::string(::testing::TempDir()) + "runlog_threads_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+        path_ = UniqueTempPath("runlog_threads");
         std::remove(path_.c_str());
     }
     void TearDown() override {
