@@ -28,11 +28,24 @@ std::size_t ComponentTable::LowerBound(std::uint32_t key) const {
     return low;
 }
 
+// A bisection rather than a step over the equal keys: a lookup file may repeat one source
+// text any number of times, and stepping over them one by one made loading quadratic.
+std::size_t ComponentTable::UpperBound(std::uint32_t key) const {
+    std::size_t low = 0, high = count_;
+    while (low < high) {
+        std::size_t middle = low + (high - low) / 2;
+        if (records_[middle]->key <= key)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
 bool ComponentTable::Insert(std::unique_ptr<TranslationRecord> record) {
     if (!record) return false;
     if (count_ == capacity_ && !Reserve(capacity_ + kCapacityStep)) return false;
-    std::size_t at = LowerBound(record->key);
-    while (at < count_ && records_[at]->key == record->key) ++at;  // after its equals
+    std::size_t at = UpperBound(record->key);  // after its equals
     std::copy_backward(records_.get() + at, records_.get() + count_,
                        records_.get() + count_ + 1);
     records_[at] = record.release();

@@ -50,6 +50,8 @@ public:
 private:
     // Index of the first record whose key is not below the given one (unsigned order).
     std::size_t LowerBound(std::uint32_t key) const;
+    // Index of the first record whose key is above the given one (unsigned order).
+    std::size_t UpperBound(std::uint32_t key) const;
     bool Reserve(std::size_t capacity);
     void DeleteRecords();
 

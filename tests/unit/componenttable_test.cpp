@@ -48,6 +48,26 @@ TEST(ComponentTable, EqualKeysKeepInsertionOrderAndTheFirstIsFound) {
     }
 }
 
+// A lookup file that repeats one source text many times: every record lands after the
+// equal ones already there, including around the 0 and 0xFFFFFFFF ends of the key range.
+TEST(ComponentTable, ManyEqualKeysStayInInsertionOrder) {
+    ComponentTable table;
+    const std::uint32_t keys[] = {7u, 0u, 0xFFFFFFFFu};
+    const int perKey = 3000;
+    for (int i = 0; i < perKey; ++i)
+        for (std::uint32_t key : keys)
+            ASSERT_TRUE(table.Insert(
+                Record(key, (std::to_string(key) + "#" + std::to_string(i)).c_str())));
+    ASSERT_EQ(table.Count(), std::size_t(3 * perKey));
+    std::vector<std::string> expected;
+    for (std::uint32_t key : {0u, 7u, 0xFFFFFFFFu})
+        for (int i = 0; i < perKey; ++i)
+            expected.push_back(std::to_string(key) + "#" + std::to_string(i));
+    EXPECT_EQ(Order(table), expected);
+    for (std::uint32_t key : keys)
+        EXPECT_EQ(table.Find(key)->translated, std::to_string(key) + "#0");
+}
+
 TEST(ComponentTable, GrowsBy64AndClearBringsItBackTo64) {
     ComponentTable table;
     EXPECT_EQ(table.Capacity(), 64u);
