@@ -17,9 +17,19 @@ int LookupStream::Get() {
 
 void LookupStream::Unget(int byte) { pushedBack_ = byte; }
 
+int LookupStream::FileByte() {
+    if (next_ == filled_) {
+        filled_ = std::fread(block_, 1, sizeof(block_), file_);
+        next_ = 0;
+        if (filled_ == 0) return EOF;
+    }
+    return block_[next_++];
+}
+
 bool LookupStream::AtEnd() const {
     if (pushedBack_ != EOF) return false;
-    return !file_ || ended_ || std::feof(file_) || std::ferror(file_);
+    if (!file_ || ended_) return true;
+    return next_ == filled_ && (std::feof(file_) || std::ferror(file_));
 }
 
 bool LookupStream::Failed() const { return file_ && std::ferror(file_); }

@@ -1,5 +1,5 @@
-// The byte source of the lookup file reader: a C runtime file read one byte at a time, with
-// one byte of push-back, in the Windows text mode (CR LF reaches the reader as LF, and a
+// The byte source of the lookup file reader: a C runtime file read in blocks and handed out
+// one byte at a time, with one byte of push-back, in the Windows text mode (CR LF reaches the reader as LF, and a
 // Ctrl+Z byte ends the input) in both builds, so native tests see what SETUP.EXE sees.
 #ifndef IDENTITY_LOOKUPSTREAM_H
 #define IDENTITY_LOOKUPSTREAM_H
@@ -31,10 +31,18 @@ public:
 private:
     // The next byte after the text-mode translation; platform-specific.
     int ReadTextByte();
+    // The next byte the C runtime delivers, from a block read ahead: a getc per byte costs
+    // a lock of the file per byte in the Windows C runtime.
+    int FileByte();
+    // Gives back the byte FileByte just returned (not EOF).
+    void StepBack() { --next_; }
 
     std::FILE* file_ = nullptr;
     int pushedBack_ = EOF;  // the byte Unget stored, or EOF for none
     bool ended_ = false;    // a Ctrl+Z byte was read (the native emulation only)
+    unsigned char block_[4096];
+    std::size_t next_ = 0;    // the next byte of the block to hand out
+    std::size_t filled_ = 0;  // bytes in the block
 };
 
 // True when a file system object of this name exists (the C runtime's file status query).

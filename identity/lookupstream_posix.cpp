@@ -22,15 +22,15 @@ bool LookupStream::Open(const std::string& path) {
 
 int LookupStream::ReadTextByte() {
     if (ended_) return EOF;
-    int byte = std::getc(file_);
+    int byte = FileByte();
     if (byte == 0x1A) {
         ended_ = true;
         return EOF;
     }
     if (byte == '\r') {
-        int next = std::getc(file_);
+        int next = FileByte();
         if (next == '\n') return '\n';
-        if (next != EOF) std::ungetc(next, file_);  // a lone CR stays a CR
+        if (next != EOF) StepBack();  // a lone CR stays a CR
     }
     return byte;
 }

@@ -10,7 +10,7 @@ bool LookupStream::Open(const std::string& path) {
     return file_ != nullptr;
 }
 
-int LookupStream::ReadTextByte() { return std::getc(file_); }
+int LookupStream::ReadTextByte() { return FileByte(); }
 
 bool LookupFileExists(const std::string& path) {
     struct _stat status;

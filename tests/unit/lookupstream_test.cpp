@@ -33,6 +33,29 @@ TEST_F(LookupStreamTest, AppliesTheTextModeRules) {
     }
 }
 
+// The file is read ahead in blocks: a CR LF, a lone CR or a Ctrl+Z that straddles a block's
+// end must read exactly as inside one block, and the end must not be reported early.
+TEST_F(LookupStreamTest, RulesHoldAcrossBlockBoundaries) {
+    for (std::size_t at : {4094u, 4095u, 4096u, 8191u}) {
+        struct Case { std::string tail; std::string read; } cases[] = {
+            {"\r\nz", "\nz"}, {"\rz", "\rz"}, {std::string("\r\x1Az", 3), "\r"}, {"z", "z"},
+        };
+        for (const Case& c : cases) {
+            std::string body(at, 'a');
+            LookupStream input;
+            ASSERT_TRUE(input.Open(Write("block.LKP", body + c.tail)));
+            std::string read;
+            while (!input.AtEnd()) {
+                int byte = input.Get();
+                if (byte == EOF) break;
+                read += char(byte);
+            }
+            EXPECT_EQ(read, body + c.read) << "at " << at << " tail " << c.tail.size();
+            EXPECT_EQ(input.Get(), EOF);
+        }
+    }
+}
+
 TEST_F(LookupStreamTest, PushedBackByteComesFirstAndDelaysTheEnd) {
     LookupStream input;
     ASSERT_TRUE(input.Open(Write("a.LKP", "xy")));
