@@ -63,6 +63,12 @@ def inputs(kit):
          {"RuzIreDE.LKP": random_bytes(7, 1 << 16)}, {}),
         ("RuzIreDE.LKP of one unclosed text (1 MB)", "launch", section(Command=child),
          {"RuzIreDE.LKP": b'0 0 "5.00 FT2" "' + b"x" * (1 << 20)}, {}),
+        ("RuzIreDE.LKP of one text 100000 times (3.8 MB)", "launch", section(Command=child),
+         {"RuzIreDE.LKP": b"".join(b'%d 0 "5.00 FT2" "5,00 FT2 (%d)"\n' % (i, i)
+                                   for i in range(1, 100001))}, {}),
+        ("RuzIreDE.LKP of 20000 different texts (0.6 MB)", "launch", section(Command=child),
+         {"RuzIreDE.LKP": b"".join(b'0 0 "text %d" "Text %d"\n' % (i, i)
+                                   for i in range(20000))}, {}),
         ("drive entry expanding to 30000 bytes", "nothing",
          section(Command=child, FreeSpace="\\DRIVE_%FAULTS_DRIVE%;1"), {},
          {"FAULTS_DRIVE": "C:" + "x" * 29998}),

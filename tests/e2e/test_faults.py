@@ -200,6 +200,11 @@ def test_a_broken_german_lookup_file_leaves_the_version_untranslated(kit):
          "5.00 FT2"),  # taken whole or not at all
         ("an unclosed text to the end", b'0 0 "5.00 FT2" "' + b"x" * 100000, "5.00 FT2"),
         ("empty file", b"", "5.00 FT2"),
+        # Every record has the same key; the first wins. Loading must not step over the equal
+        # keys one by one (that took over a minute here).
+        ("one text repeated 100000 times", b"".join(
+            b'%d 0 "5.00 FT2" "5,00 FT2 (%d)"\n' % (i, i) for i in range(1, 100001)),
+         "5,00 FT2 (1)"),
         ("a folder of that name", None, "5.00 FT2"),
     ]
     for name, data, version in cases:
