@@ -249,6 +249,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<Record> plain = LoadAndCheck(bytes, 0);
     LoadAndCheck(bytes, size > 0 ? data[size - 1] : 0);
 
+    // Blanks in front of the first token change nothing. Enough of them push the input across
+    // the end of the reader's first 4 KB block, with its first carriage return (if any) as the
+    // block's last byte, where a CR LF pair is split between two reads.
+    const std::size_t firstCr = bytes.find('\r');
+    const std::size_t pad = firstCr < 4000 ? 4095 - firstCr : 4090 + (size > 0 ? data[0] % 6 : 0);
+    const std::string padded = std::string(pad, ' ') + bytes;
+    WriteScratch(padded);
+    FUZZ_CHECK(LoadAndCheck(padded, 0) == plain);
+    WriteScratch(bytes);
+
     // Shift-JIS: where no byte is a lead byte the result is the same as without it.
     ThePlatform().isDbcsLeadByte = LeadByteShiftJis;
     const std::vector<Record> wide = LoadAndCheck(bytes, 0);
