@@ -83,9 +83,10 @@ def test_ini_files_that_hold_no_script(kit):
 
 
 def test_garbage_before_a_valid_section_is_skipped(kit):
-    # Lines of garbage (no NUL byte: the profile reader takes a NUL as the end of its text)
-    # before the section do not hide it.
-    garbage = random_bytes(3, 4096, leave_out=b"\x00[")
+    # Lines of garbage, NUL bytes among them, before the section do not hide it. (No '[' in
+    # them, so that no garbage line opens a section of its own.)
+    garbage = random_bytes(3, 4096, leave_out=b"[")
+    assert b"\x00" in garbage
     kit.write_ini(garbage + b"\r\n" + section(NT, Command=kit.child_command()).encode("latin-1")
                   .replace(b"\n", b"\r\n"))
     result = kit.run("/D")
