@@ -171,18 +171,10 @@ def test_environment_reference_in_a_check_path(kit):
     assert not launched(kit)
 
 
-def test_environment_reference_too_long_is_not_found(kit):
-    # The folder followed by many backslashes still names the folder, but the expansion does
-    # not fit 1000 bytes and is never tested cut short.
-    os.makedirs(kit.path("App"))
-    long_value = kit.windows_path("App") + "\\" * 1100
-    write_script(kit, check_path="%CHECKS_E2E_LONG%")
-    result = kit.run("/D", env={"CHECKS_E2E_LONG": long_value})
-    assert check_lines(result)[:2] == [
-        "Check path [0] failed test : %CHECKS_E2E_LONG% (-1)",
-        "Package is not already installed",
-    ], result.log
-    assert launched(kit)
+# A path check whose expansion would not fit 1000 bytes cannot show its rule end to end: every
+# such path is also longer than the 260 characters Windows file names may have, so it is not
+# found cut or whole. The unit tests and the Win32 tests hold that rule; the drive entries of
+# test_faults.py show it end to end, where only the first character counts.
 
 
 def test_drive_check_that_passes(kit):
