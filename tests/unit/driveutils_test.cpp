@@ -5,31 +5,13 @@
 #include <cstring>
 
 #include "host/platform.h"
+#include "fake_module_path.h"
 
 namespace {
 
-const char* g_modulePath = "";
 std::uint64_t g_freeBytes = 0;
 int g_freeOk = 1;
 std::string g_askedRoot;
-
-unsigned FakeModule(char* buffer, unsigned size) {
-    std::size_t length = std::strlen(g_modulePath);
-    if (length >= size) length = size - 1;
-    std::memcpy(buffer, g_modulePath, length);
-    buffer[length] = '\0';
-    return unsigned(length);
-}
-
-// Shortens the one long folder name the tests use.
-unsigned FakeShort(const char* path, char* buffer, unsigned size) {
-    std::string text = path;
-    std::size_t at = text.find("Program Files");
-    if (at != std::string::npos) text.replace(at, 13, "PROGRA~1");
-    if (text.size() >= size) return unsigned(text.size() + 1);
-    std::memcpy(buffer, text.c_str(), text.size() + 1);
-    return unsigned(text.size());
-}
 
 int FakeFree(const char* root, std::uint64_t* freeBytes) {
     g_askedRoot = root;
@@ -40,8 +22,7 @@ int FakeFree(const char* root, std::uint64_t* freeBytes) {
 class DriveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ThePlatform().getModuleFileName = FakeModule;
-        ThePlatform().getShortPathName = FakeShort;
+        fakemodule::Install("");
         ThePlatform().getDiskFreeBytes = FakeFree;
         g_freeOk = 1;
     }
@@ -58,7 +39,7 @@ TEST_F(DriveTest, FolderAndNamesOfTheExecutable) {
         {"C:\\KITS\\INSTALL", "C:\\KITS\\", "C:\\KITS\\", "INSTALL", "INSTALL"},
     };
     for (const Case& c : cases) {
-        g_modulePath = c.path;
+        fakemodule::path = c.path;
         std::string text;
         GetProgramFolder(text, 1);
         EXPECT_EQ(text, c.shortFolder) << c.path;

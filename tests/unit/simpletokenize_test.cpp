@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "fake_module_path.h"
 #include "host/platform.h"
 
 namespace {
@@ -104,27 +105,8 @@ TEST(SubstituteMacros, EmptyTableAndEmptyText) {
 
 // ExpandMacros and the folder tokens run on a fixed clock and a fixed executable path.
 std::tm g_now;
-const char* g_modulePath = "";
 
 std::tm FixedNow() { return g_now; }
-
-unsigned FakeModule(char* buffer, unsigned size) {
-    std::size_t length = std::strlen(g_modulePath);
-    if (length >= size) length = size - 1;
-    std::memcpy(buffer, g_modulePath, length);
-    buffer[length] = '\0';
-    return unsigned(length);
-}
-
-// The one long folder name the tests use has the 8.3 form PROGRA~1.
-unsigned FakeShort(const char* path, char* buffer, unsigned size) {
-    std::string text = path;
-    std::size_t at = text.find("Program Files");
-    if (at != std::string::npos) text.replace(at, 13, "PROGRA~1");
-    if (text.size() >= size) return unsigned(text.size() + 1);
-    std::memcpy(buffer, text.c_str(), text.size() + 1);
-    return unsigned(text.size());
-}
 
 class ExpandTest : public ::testing::Test {
 protected:
@@ -135,10 +117,8 @@ protected:
         g_now.tm_mday = 21;
         g_now.tm_hour = 14;
         g_now.tm_min = 5;
-        g_modulePath = "C:\\Program Files\\Kit\\SETUP.EXE";
         ThePlatform().localNow = FixedNow;
-        ThePlatform().getModuleFileName = FakeModule;
-        ThePlatform().getShortPathName = FakeShort;
+        fakemodule::Install("C:\\Program Files\\Kit\\SETUP.EXE");
     }
     void TearDown() override { ResetPlatform(); }
 
@@ -156,7 +136,7 @@ TEST_F(ExpandTest, FolderTokensInShortAndLongForm) {
 }
 
 TEST_F(ExpandTest, FolderTokensInARootFolderGiveTheDriveAlone) {
-    g_modulePath = "C:\\SETUP.EXE";
+    fakemodule::path = "C:\\SETUP.EXE";
     std::string text = "$INSDIR$\\DATA;$INSDIRLONG$";
     ExpandFolderMacros(text, 1000);
     EXPECT_EQ(text, "C:\\DATA;C:");
@@ -165,7 +145,7 @@ TEST_F(ExpandTest, FolderTokensInARootFolderGiveTheDriveAlone) {
 int g_moduleReads = 0;
 unsigned CountingModule(char* buffer, unsigned size) {
     ++g_moduleReads;
-    return FakeModule(buffer, size);
+    return fakemodule::ModuleFileName(buffer, size);
 }
 
 TEST_F(ExpandTest, FolderLookupsOnlyForATextWithADollar) {
@@ -207,7 +187,7 @@ TEST_F(ExpandTest, AValueOfALaterStepIsNotSeenByAnEarlierOne) {
 }
 
 TEST_F(ExpandTest, AValueOfAnEarlierStepIsSeenByTheLaterOnes) {
-    g_modulePath = "C:\\$TAG$\\SETUP.EXE";
+    fakemodule::path = "C:\\$TAG$\\SETUP.EXE";
     MacroTable table = TableOf({{"$TAG$", "tagged"}});
     EXPECT_EQ(Expanded("$INSDIRLONG$", table), "C:\\tagged");
 }
