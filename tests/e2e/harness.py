@@ -27,6 +27,22 @@ VERSION_NAMES = {
 
 TEST_PROGRAMS = ("CHILD.EXE", "CLOSEBOX.EXE")
 
+# The INI section of every operating-system category.
+SECTIONS = ("Windows NT - Privileged", "Windows NT - Non-Privileged", "Windows 98",
+            "Windows 95", "Unrecognized")
+# The category Wine's own NT versions give: its user may open the service manager.
+NT = "Windows NT - Privileged"
+
+
+def section(name, **keys):
+    """The text of one INI section with the keys in the order given."""
+    return "[%s]\n%s\n" % (name, "".join("%s=%s\n" % item for item in keys.items()))
+
+
+def all_sections(**keys):
+    """The same keys in every category's section, so a test holds whatever Wine answers."""
+    return "".join(section(name, **keys) for name in SECTIONS)
+
 
 class WineEnvironment:
     """A private Wine prefix with a warm wineserver, and an Xvfb display."""

@@ -6,21 +6,19 @@ import datetime
 import os
 import shutil
 
-# The same section for every category, so the tests do not depend on Wine's version answer
-# or on the privilege test.
-SECTIONS = ("Windows NT - Privileged", "Windows NT - Non-Privileged", "Windows 98",
-            "Windows 95", "Unrecognized")
+import harness
 
 MB = 1 << 20
 
 
 def write_script(kit, check_path=None, free_space=None):
-    keys = "Command=%s\n" % kit.child_command()
+    # The same keys in every category's section: the tests hold whatever Wine answers.
+    keys = {"Command": kit.child_command()}
     if check_path is not None:
-        keys += "CheckPath=%s\n" % check_path
+        keys["CheckPath"] = check_path
     if free_space is not None:
-        keys += "FreeSpace=%s\n" % free_space
-    kit.write_ini("".join("[%s]\n%s\n" % (section, keys) for section in SECTIONS))
+        keys["FreeSpace"] = free_space
+    kit.write_ini(harness.all_sections(**keys))
 
 
 def check_lines(result):

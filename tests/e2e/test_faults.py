@@ -5,9 +5,8 @@ anything else. The test child records every launch, so "nothing launched" is che
 absence of its record.
 
 Cases that exist elsewhere are not repeated here: a log folder in the log's place
-(test_entry.py), an environment expansion of 3000 and of 40000 characters in the command and
-an environment reference over 1000 bytes in a check path (test_launch.py, test_checks.py), a
-child past one wait cycle, a child ending with 259 after a pause, the session ends during the
+(test_entry.py), an environment expansion of 3000 and of 40000 characters in the command
+(test_launch.py), a child past one wait cycle, a child ending with 259 after a pause, the session ends during the
 wait, and the run without a display (test_launch.py)."""
 
 import os
@@ -16,13 +15,10 @@ import subprocess
 
 import harness
 
-NT = "Windows NT - Privileged"  # Wine's answer for its own NT versions: the user is an admin
+NT = harness.NT
+section = harness.section
 VALUE_LIMIT = 1023  # characters of one INI value the utility reads; the rest is cut
 NOTHING_TO_DO = "No command or message specified for %s. Nothing to do" % NT
-
-
-def section(name, **keys):
-    return "[%s]\n%s\n" % (name, "".join("%s=%s\n" % item for item in keys.items()))
 
 
 def fresh(kit, *names):

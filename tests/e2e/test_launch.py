@@ -9,15 +9,11 @@ import time
 
 import harness
 
-SECTIONS = ("Windows NT - Privileged", "Windows NT - Non-Privileged", "Windows 98",
-            "Windows 95", "Unrecognized")
-NT = "Windows NT - Privileged"  # Wine's answer for its own NT versions: the user is an admin
+SECTIONS = harness.SECTIONS
+NT = harness.NT
+section = harness.section
 
 AGENT_CLOSING = ("Unregistering class", "CreateMyWindow returning")
-
-
-def section(name, **keys):
-    return "[%s]\n%s\n" % (name, "".join("%s=%s\n" % item for item in keys.items()))
 
 
 def launch_lines(result):

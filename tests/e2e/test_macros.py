@@ -8,13 +8,8 @@ import subprocess
 
 import harness
 
-SECTIONS = ("Windows NT - Privileged", "Windows NT - Non-Privileged", "Windows 98",
-            "Windows 95", "Unrecognized")
-
-
 def write_script(kit, check_path, command=None):
-    keys = "Command=%s\nCheckPath=%s\n" % (command or kit.child_command(), check_path)
-    kit.write_ini("".join("[%s]\n%s\n" % (section, keys) for section in SECTIONS))
+    kit.write_ini(harness.all_sections(Command=command or kit.child_command(), CheckPath=check_path))
 
 
 def path_lines(result):
