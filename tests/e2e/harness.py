@@ -235,34 +235,47 @@ class Kit:
                 cwd=self.folder, env=run_env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         command = ["wine", self.exe_name] + (wine_args if wine_args is not None else ([args] if args else []))
         started = time.monotonic()
-        process = subprocess.Popen(command, cwd=self.folder, env=run_env, stdout=subprocess.PIPE,
-                                   stderr=subprocess.STDOUT, start_new_session=True)
-        try:
-            output, _ = process.communicate(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            os.killpg(process.pid, signal.SIGKILL)
-            output, _ = process.communicate()
-            log = (self.read(self.base_name + ".TXT") or b"").decode("latin-1")
-            raise AssertionError("%s did not end within %d s; its log so far:\n%s"
-                                 % (self.exe_name, timeout, log))
-        finally:
-            if helper:
-                try:
-                    helper.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    helper.kill()
+        # Wine's output goes to a file, not a pipe: a Wine service process started during the
+        # run (winedevice.exe, for one) inherits the descriptor and keeps a pipe open long after
+        # the utility has exited, so reading a pipe to its end could wait for it.
+        with open(self._output_path(), "w+b") as output:
+            process = subprocess.Popen(command, cwd=self.folder, env=run_env, stdout=output,
+                                       stderr=subprocess.STDOUT, start_new_session=True)
+            try:
+                process.wait(timeout=timeout)
+            except subprocess.TimeoutExpired:
+                os.killpg(process.pid, signal.SIGKILL)
+                process.wait()
+                log = (self.read(self.base_name + ".TXT") or b"").decode("latin-1")
+                raise AssertionError("%s did not end within %d s; its log so far:\n%s"
+                                     % (self.exe_name, timeout, log))
+            finally:
+                if helper:
+                    try:
+                        helper.wait(timeout=10)
+                    except subprocess.TimeoutExpired:
+                        helper.kill()
+            output.seek(0)
+            text = output.read()
         elapsed = time.monotonic() - started
         log = self.read(self.base_name + ".TXT") or b""
-        return Result(process.returncode, log, elapsed, output.decode("latin-1", "replace"))
+        return Result(process.returncode, log, elapsed, text.decode("latin-1", "replace"))
+
+    def _output_path(self):
+        """A file outside the kit for what Wine prints while running this kit's programs."""
+        outputs = os.path.join(self.environment.root, "outputs")
+        os.makedirs(outputs, exist_ok=True)
+        return os.path.join(outputs, os.path.basename(self.folder) + ".txt")
 
     def start(self, args="/D", env=None):
         """Starts the kit's executable without waiting; returns the Popen object."""
         run_env = dict(self.environment.env)
         if env:
             run_env.update(env)
-        return subprocess.Popen(["wine", self.exe_name] + ([args] if args else []), cwd=self.folder,
-                                env=run_env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                start_new_session=True)
+        with open(self._output_path(), "ab") as output:
+            return subprocess.Popen(["wine", self.exe_name] + ([args] if args else []),
+                                    cwd=self.folder, env=run_env, stdout=output,
+                                    stderr=subprocess.STDOUT, start_new_session=True)
 
     def end_session(self):
         """Sends the session-end messages to every top-level window of the prefix."""
