@@ -29,7 +29,7 @@ ProgramFilesSources& TheProgramFilesSources();
 // The build's own sources (the system's on Windows; no shell, the real getenv natively).
 ProgramFilesSources PlatformProgramFilesSources();
 
-// Steps 2 to 8 of the Part without the cache: COM up, the shell, shfolder, "ProgramFiles",
+// The whole lookup without the cache: COM up, the shell, shfolder, "ProgramFiles",
 // the default "C:\Program Files", one trailing backslash removed, COM down.
 std::string ResolveProgramFilesFolder(const ProgramFilesSources& sources);
 

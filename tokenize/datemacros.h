@@ -45,7 +45,7 @@ std::int32_t OffsetOfToken(const std::string& token);
 // one removes two dollar signs and the loop ends.
 void ReplaceOffsetDates(std::string& text, const SimpleRegex& pattern, DateLayoutRoutine routine,
                         const char* separator);
-// The same, compiling the pattern first (the Part's own signature).
+// The same, compiling the pattern first (the form that takes the pattern text).
 void ReplaceOffsetDates(std::string& text, const char* pattern, DateLayoutRoutine routine,
                         const char* separator);
 
