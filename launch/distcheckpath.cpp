@@ -6,10 +6,8 @@
 
 #include <sys/stat.h>
 
-#include <cstring>
-
 #include "host/driveutils.h"
-#include "host/platform.h"
+#include "host/environment.h"
 #include "host/text.h"
 #include "launch/programfilesfolder.h"
 #include "tokenize/simpletokenize.h"
@@ -39,14 +37,8 @@ int QueryFileSize(const std::string& path, std::int32_t& size) {
 }  // namespace
 
 int ExpandCheckEnvironment(const std::string& text, std::string& out) {
-    char buffer[kExpandBufferSize];
-    unsigned needed = ThePlatform().expandEnvironment(text.c_str(), buffer, kExpandBufferSize);
-    if (needed == 0 || needed > kExpandBufferSize) return 0;
-    // The count is the system's own; trust only a NUL found inside the buffer.
-    const void* end = std::memchr(buffer, '\0', kExpandBufferSize);
-    if (!end) return 0;
-    out.assign(buffer, static_cast<const char*>(end) - buffer);
-    return 1;
+    unsigned needed = 0;
+    return ExpandEnvironmentText(text.c_str(), kExpandBufferSize, out, needed);
 }
 
 DistCheck::DistCheck(const std::string& text, int number, int kind)

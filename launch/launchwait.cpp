@@ -2,29 +2,13 @@
 // natively.
 #include "launch/launchwait.h"
 
-#include <vector>
-
-#include "host/platform.h"
+#include "host/environment.h"
 
 int ExpandCommandLine(const char* command, std::string& out, unsigned& needed) {
-    out.clear();
-    char buffer[kCommandBufferSize];
-    needed = ThePlatform().expandEnvironment(command, buffer, kCommandBufferSize);
-    if (needed == 0) return 0;
-    if (needed <= kCommandBufferSize) {
-        out = buffer;
-        return 1;
-    }
-    if (needed > kCommandLineLimit) return 0;
+    if (ExpandEnvironmentText(command, kCommandBufferSize, out, needed)) return 1;
+    if (needed == 0 || needed > kCommandLineLimit) return 0;
     // The ANSI call may ask for one byte more than the text takes, hence the byte of slack.
     // Should the environment grow between the two calls, the second answer is too big for the
     // room and the command is refused, not cut.
-    std::vector<char> room(needed + 1);
-    unsigned second = ThePlatform().expandEnvironment(command, room.data(), needed + 1);
-    if (second == 0 || second > needed + 1) {
-        needed = second;
-        return 0;
-    }
-    out = room.data();
-    return 1;
+    return ExpandEnvironmentText(command, needed + 1, out, needed);
 }
