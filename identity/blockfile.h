@@ -1,0 +1,32 @@
+// A regular file opened for reading in blocks. Opening refuses anything else under the name
+// (a folder, a device, a pipe) without waiting on it, so a reader given a kit's file names
+// can neither block nor hash the wrong kind of object. Other processes keep full access.
+#ifndef IDENTITY_BLOCKFILE_H
+#define IDENTITY_BLOCKFILE_H
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+class BlockFile {
+public:
+    // Unreadable: present, but not a regular file, or it could not be opened.
+    enum class OpenResult { Opened, Missing, Unreadable };
+
+    BlockFile() = default;
+    ~BlockFile();
+    BlockFile(const BlockFile&) = delete;
+    BlockFile& operator=(const BlockFile&) = delete;
+
+    // Opens the file at `path`, a path of the platform the program runs on; platform-specific.
+    OpenResult Open(const std::string& path);
+
+    // Up to `size` bytes into `buffer`: the count read (less than `size` only at the end of
+    // the file), or -1 on a read error.
+    long Read(void* buffer, std::size_t size);
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
+#endif

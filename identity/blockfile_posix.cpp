@@ -1,0 +1,25 @@
+// BlockFile on POSIX systems: the file is opened without blocking (a FIFO would otherwise
+// wait for a writer) and checked to be a regular file before the C runtime takes it over.
+#include "identity/blockfile.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+BlockFile::OpenResult BlockFile::Open(const std::string& path) {
+    if (file_) return OpenResult::Unreadable;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? OpenResult::Missing : OpenResult::Unreadable;
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        return OpenResult::Unreadable;
+    }
+    file_ = fdopen(fd, "rb");
+    if (!file_) {
+        close(fd);
+        return OpenResult::Unreadable;
+    }
+    return OpenResult::Opened;
+}
