@@ -1,5 +1,6 @@
-// Speed of the text key against Boost.CRC's table-driven CRC with the same parameters, and of
-// loading a lookup file of 10,000 records into a component table.
+// Speed of the text key against Boost.CRC's table-driven CRC with the same parameters, of
+// loading a lookup file of 10,000 records into a component table, and of SHA-256 on buffers
+// and on that lookup file as a kit's seal check reads it.
 #include <benchmark/benchmark.h>
 #include <boost/crc.hpp>
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include "identity/checksum.h"
 #include "identity/componenttable.h"
 #include "identity/lookupfile.h"
+#include "identity/sha256.h"
+#include "identity/sha256file.h"
 
 namespace {
 
@@ -82,5 +85,29 @@ void BM_LoadLookupFile10000(benchmark::State& state) {
     state.SetItemsProcessed(std::int64_t(state.iterations()) * 10000);
 }
 BENCHMARK(BM_LoadLookupFile10000)->Unit(benchmark::kMillisecond);
+
+void BM_Sha256(benchmark::State& state) {
+    const std::string data = SampleText(std::size_t(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(Sha256Of(data.data(), data.size()));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_Sha256)->Arg(64)->Arg(4096)->Arg(1 << 20);
+
+// The file read in blocks and hashed, as the seal check does for every file of a kit.
+void BM_Sha256LookupFile10000(benchmark::State& state) {
+    static LookupFile file;
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        const FileDigest digest = Sha256File(file.Path());
+        if (digest.status != FileDigestStatus::Hashed) {
+            state.SkipWithError("the lookup file was not hashed");
+            break;
+        }
+        bytes += std::int64_t(digest.bytesRead);
+        benchmark::DoNotOptimize(digest.digest);
+    }
+    state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_Sha256LookupFile10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

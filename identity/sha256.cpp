@@ -87,6 +87,7 @@ void Sha256::Reset() {
 }
 
 void Sha256::Update(const void* data, std::size_t size) {
+    if (size == 0) return;  // data may then be null, which memcpy must never be given
     const unsigned char* bytes = static_cast<const unsigned char*>(data);
     length_ += size;
     if (pendingSize_ > 0) {

@@ -2,6 +2,7 @@
 # Installs everything the build and the three test layers need on a Debian 12 machine:
 # the native toolchain and test libraries, the i686 mingw-w64 cross compiler, Wine (32-bit)
 # with Xvfb for the end-to-end runs, and the French locale used by the language tests.
+# OpenSSL's headers serve the fuzz targets as a reference SHA-256.
 # Safe to run again: apt-get skips what is already there.
 set -euo pipefail
 
@@ -17,7 +18,7 @@ fi
 packages=(
   build-essential cmake ninja-build python3
   libgtest-dev libgmock-dev googletest libbenchmark-dev libboost-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev libssl-dev
   mingw-w64 g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386 wine64 xvfb xauth
   locales
