@@ -20,8 +20,8 @@ namespace {
 class SealedKit : public KitFileAccess {
 public:
     explicit SealedKit(const SealView& seal) : seal_(seal) {}
-    bool Exists(const std::string& name) override { return seal_.Find(name) >= 0; }
-    FileDigest Digest(const std::string& name, std::uint64_t limit) override {
+    bool Exists(const char* name) override { return seal_.Find(name) >= 0; }
+    FileDigest Digest(const char* name, std::uint64_t limit) override {
         const int index = seal_.Find(name);
         FUZZ_CHECK(index >= 0);
         const SealEntryView entry = seal_.Entry(std::size_t(index));
@@ -58,7 +58,7 @@ void CheckBlock(const std::vector<unsigned char>& block) {
     for (std::size_t i = 0; i < seal.EntryCount(); ++i) {
         const SealEntryView entry = seal.Entry(i);
         FUZZ_CHECK(entry.name > block.data() && entry.digest + Sha256Digest::kSize <= block.data() + block.size());
-        FUZZ_CHECK(seal.Find(entry.Name()) == int(i));
+        FUZZ_CHECK(seal.Find(entry.Name().c_str()) == int(i));
         files.push_back({entry.Name(), entry.size, entry.Digest()});
     }
     std::vector<unsigned char> rewritten(kSealBlockSize);

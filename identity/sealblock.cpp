@@ -51,13 +51,12 @@ bool SameName(const unsigned char* a, std::size_t aLength, const unsigned char* 
     return aLength == bLength && SameIgnoringAsciiCase(a, b, aLength);
 }
 
-// Whether `name` is the base name followed by ".INI", letter case aside.
-bool IsIniNameOf(const unsigned char* base, std::size_t baseLength, const unsigned char* name,
-                 std::size_t nameLength) {
-    return nameLength == baseLength + kIniSuffixLength &&
-           SameIgnoringAsciiCase(base, name, baseLength) &&
+// Whether the plain file name `name` is a base name, itself a plain file name, followed by
+// ".INI", letter case aside.
+bool IsIniName(const unsigned char* name, std::size_t length) {
+    return length > kIniSuffixLength && IsPlainFileName(name, length - kIniSuffixLength) &&
            SameIgnoringAsciiCase(reinterpret_cast<const unsigned char*>(kIniSuffix),
-                                 name + baseLength, kIniSuffixLength);
+                                 name + length - kIniSuffixLength, kIniSuffixLength);
 }
 
 const unsigned char* Bytes(const std::string& text) {
@@ -107,18 +106,13 @@ SealState SealView::Read(const unsigned char* block, std::size_t size) {
     if (count == 0 || count > kMaxSealEntries) return state_;
 
     std::size_t at = kSealHeaderSize;
-    const unsigned char* base = block + at + 1;
-    const std::size_t baseLength = block[at];
-    if (baseLength > kMaxSealBaseName || !IsPlainFileName(base, baseLength)) return state_;
-    at += 1 + baseLength;
-
     for (std::size_t i = 0; i < count; ++i) {
         if (at >= kSealBlockSize) return state_;
         const std::size_t nameLength = block[at];
         if (kSealBlockSize - at < 1 + nameLength + kEntryFixedSize) return state_;
         const unsigned char* name = block + at + 1;
         if (!IsPlainFileName(name, nameLength)) return state_;
-        if (i == 0 && !IsIniNameOf(base, baseLength, name, nameLength)) return state_;
+        if (i == 0 && !IsIniName(name, nameLength)) return state_;
         for (std::size_t j = 0; j < i; ++j) {
             const unsigned char* other = block + offsets_[j];
             if (SameName(other + 1, other[0], name, nameLength)) return state_;
@@ -134,8 +128,8 @@ SealState SealView::Read(const unsigned char* block, std::size_t size) {
 
 std::string SealView::BaseName() const {
     if (state_ != SealState::Sealed) return std::string();
-    const unsigned char* base = block_ + kSealHeaderSize;
-    return std::string(reinterpret_cast<const char*>(base + 1), base[0]);
+    const SealEntryView ini = Entry(0);
+    return std::string(reinterpret_cast<const char*>(ini.name), ini.nameLength - kIniSuffixLength);
 }
 
 SealEntryView SealView::Entry(std::size_t index) const {
@@ -146,19 +140,22 @@ SealEntryView SealView::Entry(std::size_t index) const {
                          entry + 1 + nameLength + 4};
 }
 
-int SealView::Find(const std::string& name) const {
+int SealView::Find(const char* name) const {
+    const std::size_t length = std::strlen(name);
     for (std::size_t i = 0; i < count_; ++i) {
         const SealEntryView entry = Entry(i);
-        if (SameName(entry.name, entry.nameLength, Bytes(name), name.size())) return int(i);
+        if (SameName(entry.name, entry.nameLength, reinterpret_cast<const unsigned char*>(name), length))
+            return int(i);
     }
     return -1;
 }
 
 SealWriteResult WriteSeal(const std::string& baseName, const std::vector<SealFile>& files,
                           unsigned char* block) {
-    if (baseName.size() > kMaxSealBaseName || !IsPlainFileName(Bytes(baseName), baseName.size()))
+    if (baseName.size() > 255 - kIniSuffixLength ||
+        !IsPlainFileName(Bytes(baseName), baseName.size()))
         return SealWriteResult::BadBaseName;
-    std::size_t total = kSealHeaderSize + 1 + baseName.size();
+    std::size_t total = kSealHeaderSize;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::string& name = files[i].name;
         if (name.size() > 255 || !IsPlainFileName(Bytes(name), name.size()))
@@ -169,8 +166,9 @@ SealWriteResult WriteSeal(const std::string& baseName, const std::vector<SealFil
         if (files[i].size > 0xFFFFFFFFu) return SealWriteResult::FileTooLarge;
         total += 1 + name.size() + kEntryFixedSize;
     }
-    if (files.empty() ||
-        !IsIniNameOf(Bytes(baseName), baseName.size(), Bytes(files[0].name), files[0].name.size()))
+    if (files.empty() || files[0].name.size() != baseName.size() + kIniSuffixLength ||
+        !SameIgnoringAsciiCase(Bytes(baseName), Bytes(files[0].name), baseName.size()) ||
+        !IsIniName(Bytes(files[0].name), files[0].name.size()))
         return SealWriteResult::IniNotFirst;
     if (files.size() > kMaxSealEntries || total > kSealBlockSize) return SealWriteResult::DoesNotFit;
 
@@ -178,9 +176,6 @@ SealWriteResult WriteSeal(const std::string& baseName, const std::vector<SealFil
     WriteLittleEndian32(block + kVersionOffset, kSealVersion);
     WriteLittleEndian32(block + kCountOffset, std::uint32_t(files.size()));
     unsigned char* at = block + kSealHeaderSize;
-    *at++ = static_cast<unsigned char>(baseName.size());
-    std::memcpy(at, baseName.data(), baseName.size());
-    at += baseName.size();
     for (const SealFile& file : files) {
         *at++ = static_cast<unsigned char>(file.name.size());
         std::memcpy(at, file.name.data(), file.name.size());

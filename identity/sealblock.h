@@ -9,16 +9,16 @@
 //   16      4     version: 0 for an empty block (an unsealed program), kSealVersion when sealed
 //   20      4     block size: kSealBlockSize, in the empty block as well
 //   24      4     entry count: 0 when empty, 1 to kMaxSealEntries when sealed
-//   28            base name the seal was made for: 1-byte length (1-251), then its bytes
-//                 entries, one after another: 1-byte name length (1-255), the name's bytes,
-//                 4-byte file size, 32-byte SHA-256; the first entry is the base name + ".INI"
+//   28            entries, one after another: 1-byte name length (1-255), the name's bytes,
+//                 4-byte file size, 32-byte SHA-256. The first entry is the INI, named after
+//                 the base name the seal was made for: the base name + ".INI".
 //   then zero bytes up to the end of the block (in the empty block: everything from offset 24)
 //
 // Names are plain file names of the kit's folder in the ANSI code page: no control
 // characters, none of \ / : * ? " < > |, no trailing dot or blank, and no two equal without
-// regard to ASCII letter case. The longest base name Windows allows (251 characters before
-// ".EXE") with its INI and the lookup files of all 4 components in all 7 languages takes
-// 1965 bytes.
+// regard to ASCII letter case. The block holds the INI and the lookup files of all 4
+// components in all 7 languages for any base name of up to kSealBaseNameRoom characters
+// (the executable's size is what limits the block); a longer base name fits with fewer files.
 #ifndef IDENTITY_SEALBLOCK_H
 #define IDENTITY_SEALBLOCK_H
 
@@ -29,13 +29,15 @@
 
 #include "identity/sha256.h"
 
-const std::size_t kSealBlockSize = 2048;
+const std::size_t kSealBlockSize = 1536;
 const std::size_t kSealMarkerSize = 16;
 const std::size_t kSealHeaderSize = 28;  // marker, version, block size, entry count
 const std::uint32_t kSealVersion = 1;
-const std::size_t kMaxSealBaseName = 251;
+// 28 + (1 + 74 + 4 + 36) + 21 * (1 + 12 + 36) + 7 * (1 + 15 + 36) = 1536: the INI and the
+// lookup files of the three components with six-letter stems and of RedOVuzev.
+const std::size_t kSealBaseNameRoom = 74;
 // The most entries the block can hold: each takes at least 38 bytes (a one-letter name).
-const std::size_t kMaxSealEntries = (kSealBlockSize - kSealHeaderSize - 2) / 38;
+const std::size_t kMaxSealEntries = (kSealBlockSize - kSealHeaderSize) / 38;
 
 // The marker ("KitSeal", a Ctrl+Z byte and eight random bytes), stored complemented so that
 // no code or data of the finder ever holds the marker's own bytes; only a block does.
@@ -68,16 +70,17 @@ struct SealEntryView {
 class SealView {
 public:
     // Reads `size` bytes at `block` (only the first kSealBlockSize are looked at; fewer make
-    // the block Corrupt). Any bytes give a state; only a Sealed view has a base name and
-    // entries.
+    // the block Corrupt). Any bytes give a state; only a Sealed view has entries.
     SealState Read(const unsigned char* block, std::size_t size);
 
     SealState State() const { return state_; }
+    // The first entry's name less ".INI"; empty unless Sealed.
     std::string BaseName() const;
     std::size_t EntryCount() const { return count_; }
     SealEntryView Entry(std::size_t index) const;
-    // The index of the entry named `name` without regard to ASCII letter case, or -1.
-    int Find(const std::string& name) const;
+    // The index of the entry named `name` (NUL-terminated) without regard to ASCII letter
+    // case, or -1.
+    int Find(const char* name) const;
 
 private:
     const unsigned char* block_ = nullptr;
@@ -95,7 +98,7 @@ struct SealFile {
 
 enum class SealWriteResult {
     Written,
-    BadBaseName,     // empty, longer than kMaxSealBaseName, or not a plain file name
+    BadBaseName,     // empty, longer than 251 characters, or not a plain file name
     BadFileName,     // a name that is empty, too long or not a plain file name
     DuplicateName,   // two names equal without regard to letter case
     IniNotFirst,     // the first file is not the base name + ".INI"

@@ -1,6 +1,9 @@
 // The comparison of a seal with a kit's files. Sizes are compared before contents: a file is
 // read no further than one byte past its sealed size, so a large replacement costs little.
+// Names are built in fixed buffers: this runs in SETUP.EXE, where every byte of code counts.
 #include "identity/sealcheck.h"
+
+#include <cstring>
 
 #include "host/dllloader.h"
 #include "identity/translator.h"
@@ -12,7 +15,7 @@ class MismatchList {
 public:
     MismatchList(SealMismatch* items, std::size_t capacity) : items_(items), capacity_(capacity) {}
     bool Full() const { return count_ >= capacity_; }
-    void Add(const std::string& file, SealMismatchReason reason) {
+    void Add(const char* file, SealMismatchReason reason) {
         if (Full()) return;
         items_[count_].file = file;
         items_[count_].reason = reason;
@@ -27,18 +30,24 @@ private:
 };
 
 void CompareEntry(const SealEntryView& entry, KitFileAccess& files, MismatchList& list) {
-    const std::string name = entry.Name();
+    char name[256];  // entry names are at most 255 bytes
+    std::memcpy(name, entry.name, entry.nameLength);
+    name[entry.nameLength] = '\0';
     const FileDigest digest = files.Digest(name, entry.size);
+    SealMismatchReason reason;
     switch (digest.status) {
-    case FileDigestStatus::Missing: list.Add(name, SealMismatchReason::Missing); return;
-    case FileDigestStatus::Unreadable: list.Add(name, SealMismatchReason::Unreadable); return;
-    case FileDigestStatus::LongerThanLimit: list.Add(name, SealMismatchReason::ChangedSize); return;
-    case FileDigestStatus::Hashed: break;
+    case FileDigestStatus::Missing: reason = SealMismatchReason::Missing; break;
+    case FileDigestStatus::Unreadable: reason = SealMismatchReason::Unreadable; break;
+    case FileDigestStatus::LongerThanLimit: reason = SealMismatchReason::ChangedSize; break;
+    default:
+        if (digest.bytesRead != entry.size)
+            reason = SealMismatchReason::ChangedSize;
+        else if (std::memcmp(digest.digest.bytes, entry.digest, Sha256Digest::kSize) != 0)
+            reason = SealMismatchReason::ChangedContent;
+        else
+            return;
     }
-    if (digest.bytesRead != entry.size)
-        list.Add(name, SealMismatchReason::ChangedSize);
-    else if (digest.digest != entry.Digest())
-        list.Add(name, SealMismatchReason::ChangedContent);
+    list.Add(name, reason);
 }
 
 }  // namespace
@@ -62,15 +71,17 @@ std::size_t CompareSealWithKit(const SealView& seal, const std::string& baseName
 
     // The seal's first entry is its INI; a program renamed since sealing reads another one.
     const std::string ini = baseName + ".INI";
-    if (seal.Find(ini) < 0) list.Add(ini, SealMismatchReason::NotNamed);
+    if (seal.Find(ini.c_str()) < 0) list.Add(ini.c_str(), SealMismatchReason::NotNamed);
 
     for (std::size_t i = 0; i < seal.EntryCount() && !list.Full(); ++i)
         CompareEntry(seal.Entry(i), files, list);
 
+    char name[32];  // a component stem of at most 9 letters, a language code and ".LKP"
     for (int component = 0; component < Translator::kComponentCount; ++component) {
         for (int language = 0; language < Translator::kLanguageCount && !list.Full(); ++language) {
-            const std::string name =
-                std::string(ComponentName(component)) + LanguageCode(language) + ".LKP";
+            std::strcpy(name, ComponentName(component));
+            std::strcat(name, LanguageCode(language));
+            std::strcat(name, ".LKP");
             if (seal.Find(name) < 0 && files.Exists(name))
                 list.Add(name, SealMismatchReason::NotNamed);
         }

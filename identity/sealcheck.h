@@ -12,14 +12,15 @@
 #include "identity/sealblock.h"
 #include "identity/sha256file.h"
 
-// The files of one kit folder, by plain file name; letter case is the file system's business.
+// The files of one kit folder, by plain file name (NUL-terminated); letter case is the file
+// system's business.
 class KitFileAccess {
 public:
     virtual ~KitFileAccess() {}
     // Whether anything of this name exists in the folder (a file, a folder, a device...).
-    virtual bool Exists(const std::string& name) = 0;
+    virtual bool Exists(const char* name) = 0;
     // The file's digest as Sha256File gives it, reading at most limit + 1 bytes.
-    virtual FileDigest Digest(const std::string& name, std::uint64_t limit) = 0;
+    virtual FileDigest Digest(const char* name, std::uint64_t limit) = 0;
 };
 
 enum class SealMismatchReason {

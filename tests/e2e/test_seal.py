@@ -6,7 +6,7 @@ import struct
 
 # The block's marker and size (identity/sealblock.h).
 MARKER = b"KitSeal\x1a" + bytes([0xC3, 0x5A, 0x1E, 0x97, 0x6B, 0xF0, 0x28, 0xD4])
-BLOCK_SIZE = 2048
+BLOCK_SIZE = 1536
 
 IMAGE_SCN_CNT_INITIALIZED_DATA = 0x00000040
 IMAGE_SCN_MEM_EXECUTE = 0x20000000

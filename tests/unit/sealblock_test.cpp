@@ -55,11 +55,9 @@ TEST(SealBlock, LayoutOfASealedBlock) {
 
     EXPECT_EQ(std::memcmp(block.data(), kMarker, 16), 0);
     EXPECT_EQ(Le32(block, 16), 1u);     // version
-    EXPECT_EQ(Le32(block, 20), 2048u);  // block size
+    EXPECT_EQ(Le32(block, 20), 1536u);  // block size
     EXPECT_EQ(Le32(block, 24), 3u);     // entries
-    EXPECT_EQ(block[28], 5);
-    EXPECT_EQ(Text(block, 29, 5), "SETUP");
-    std::size_t at = 34;
+    std::size_t at = 28;
     for (const SealFile& file : files) {
         ASSERT_EQ(block[at], file.name.size()) << file.name;
         EXPECT_EQ(Text(block, at + 1, file.name.size()), file.name);
@@ -68,7 +66,7 @@ TEST(SealBlock, LayoutOfASealedBlock) {
         EXPECT_EQ(std::memcmp(&block[at + 4], file.digest.bytes, 32), 0) << file.name;
         at += 36;
     }
-    EXPECT_EQ(at, 34u + 46 + 49 + 49);
+    EXPECT_EQ(at, 28u + 46 + 49 + 49);
     EXPECT_TRUE(ZeroFrom(block, at));
 
     SealView seal;
@@ -93,7 +91,7 @@ TEST(SealBlock, EmptyBlockAndTheProgramsOwn) {
     WriteEmptySeal(empty.data());
     EXPECT_EQ(std::memcmp(empty.data(), kMarker, 16), 0);
     EXPECT_EQ(Le32(empty, 16), 0u);
-    EXPECT_EQ(Le32(empty, 20), 2048u);
+    EXPECT_EQ(Le32(empty, 20), 1536u);
     EXPECT_TRUE(ZeroFrom(empty, 24));
 
     SealView seal;
@@ -107,8 +105,7 @@ TEST(SealBlock, EmptyBlockAndTheProgramsOwn) {
     EXPECT_EQ(seal.Read(own, kSealBlockSize), SealState::Empty);
 }
 
-// The longest base name Windows allows (251 characters and ".EXE"), its INI and the lookup
-// files of all four components in all seven languages.
+// A kit's INI and the lookup files of all four components in all seven languages.
 std::vector<SealFile> LargestKit(const std::string& base) {
     std::vector<SealFile> files = {{base + ".INI", 0xFFFFFFFFu, DigestOf("ini")}};
     for (const char* stem : {"RuzIre", "RozEzu", "DazEdo", "RedOVuzev"})
@@ -118,31 +115,32 @@ std::vector<SealFile> LargestKit(const std::string& base) {
 }
 
 TEST(SealBlock, TheLargestKitFits) {
-    const std::string base(251, 'K');
+    // The longest base name that leaves room for every lookup file fills the block exactly:
+    // 28 + (1 + 78 + 36) + 21 * (1 + 12 + 36) + 7 * (1 + 15 + 36) = 1536 bytes, the last digest
+    // being the Japanese file of the last component.
+    const std::string base(kSealBaseNameRoom, 'K');
     std::vector<SealFile> files = LargestKit(base);
     ASSERT_EQ(files.size(), 29u);
     const Block block = Sealed(base, files);
-    // 28 + (1 + 251) + (1 + 255 + 36) + 21 * (1 + 12 + 36) + 7 * (1 + 15 + 36) = 1965 bytes,
-    // the last digest being the Japanese file of the last component.
-    EXPECT_EQ(std::memcmp(&block[1965 - 32], DigestOf("JP").bytes, 32), 0);
-    EXPECT_TRUE(ZeroFrom(block, 1965));
+    EXPECT_EQ(std::memcmp(&block[1536 - 32], DigestOf("JP").bytes, 32), 0);
 
     SealView seal;
     ASSERT_EQ(seal.Read(block.data(), block.size()), SealState::Sealed);
     EXPECT_EQ(seal.EntryCount(), 29u);
+    EXPECT_EQ(seal.BaseName(), base);
     EXPECT_EQ(seal.Entry(28).Name(), "RedOVuzevJP.LKP");
     EXPECT_EQ(seal.Entry(0).size, 0xFFFFFFFFu);
 
-    // 83 bytes are left: one more file with a name of 46 characters fills the block exactly,
-    // one of 47 does not fit.
-    files.push_back({std::string(46, 'X'), 1, DigestOf("x")});
-    const Block full = Sealed(base, files);
-    EXPECT_EQ(std::memcmp(&full[2048 - 32], DigestOf("x").bytes, 32), 0);
-    EXPECT_EQ(seal.Read(full.data(), full.size()), SealState::Sealed);
-    EXPECT_EQ(seal.EntryCount(), 30u);
-    files.back().name += 'X';
     Block untouched(kSealBlockSize, 0xCC);
+    EXPECT_EQ(WriteSeal(base + "L", LargestKit(base + "L"), untouched.data()), SealWriteResult::DoesNotFit);
+    files.push_back({"X", 1, DigestOf("x")});
     EXPECT_EQ(WriteSeal(base, files, untouched.data()), SealWriteResult::DoesNotFit);
+
+    // The longest base name of all, with its INI alone.
+    const std::string longest(251, 'L');
+    const Block alone = Sealed(longest, {{longest + ".INI", 1, DigestOf("")}});
+    ASSERT_EQ(seal.Read(alone.data(), alone.size()), SealState::Sealed);
+    EXPECT_EQ(seal.BaseName(), longest);
 }
 
 TEST(SealBlock, WriterRefusesWhatTheReaderWouldReject) {
@@ -154,7 +152,7 @@ TEST(SealBlock, WriterRefusesWhatTheReaderWouldReject) {
     std::vector<SealFile> huge = ThreeFiles();
     huge[1].size = std::uint64_t(1) << 32;
     std::vector<SealFile> many = {{"S.INI", 1, DigestOf("")}};
-    while (many.size() < 54) many.push_back({"F" + std::to_string(many.size()), 1, DigestOf("")});
+    while (many.size() < 40) many.push_back({"F" + std::to_string(many.size()), 1, DigestOf("")});
 
     struct Case { const char* name; std::string base; std::vector<SealFile> files; SealWriteResult result; } cases[] = {
         {"empty base", "", ThreeFiles(), SealWriteResult::BadBaseName},
@@ -174,7 +172,8 @@ TEST(SealBlock, WriterRefusesWhatTheReaderWouldReject) {
         {"name of 256", "SETUP", with(1, std::string(256, 'n')), SealWriteResult::BadFileName},
         {"same name in other case", "SETUP", with(2, "RUZIREde.lkp"), SealWriteResult::DuplicateName},
         {"4 GB file", "SETUP", huge, SealWriteResult::FileTooLarge},
-        {"54 entries", "S", many, SealWriteResult::DoesNotFit},
+        {"40 entries", "S", many, SealWriteResult::DoesNotFit},
+        {"base name ending in a dot", "SETUP.", with(0, "SETUP..INI"), SealWriteResult::BadBaseName},
     };
     for (const Case& c : cases) {
         Block block(kSealBlockSize, 0xCC);
@@ -193,31 +192,29 @@ TEST(SealBlock, WriterRefusesWhatTheReaderWouldReject) {
 
 TEST(SealBlock, ReaderRejectsCorruptBlocks) {
     const Block good = Sealed("SETUP", ThreeFiles());
-    // Entry offsets in `good`: SETUP.INI at 34, RuzIreDE.LKP at 80, RuzIreFR.LKP at 129;
-    // the entries end at 178.
+    // Entry offsets in `good`: SETUP.INI at 28, RuzIreDE.LKP at 74, RuzIreFR.LKP at 123; the
+    // entries end at 172.
     struct Case { const char* name; std::size_t at; std::vector<unsigned char> bytes; SealState state; } cases[] = {
         {"marker", 15, {0xD5}, SealState::Corrupt},
-        {"block size", 20, {0xFF, 0x07}, SealState::Corrupt},
+        {"block size", 20, {0x00, 0x08}, SealState::Corrupt},
         {"version 2", 16, {2}, SealState::UnknownVersion},
         {"version 0 with entries", 16, {0}, SealState::Corrupt},
         {"no entries", 24, {0}, SealState::Corrupt},
         {"one entry more than written", 24, {4}, SealState::Corrupt},
         {"one entry fewer than written", 24, {2}, SealState::Corrupt},
-        {"entry count past the maximum", 24, {54}, SealState::Corrupt},
+        {"entry count past the maximum", 24, {40}, SealState::Corrupt},
         {"entry count of 2^32 - 1", 24, {0xFF, 0xFF, 0xFF, 0xFF}, SealState::Corrupt},
-        {"empty base name", 28, {0}, SealState::Corrupt},
-        {"base name of 252", 28, {252}, SealState::Corrupt},
-        {"base name longer than written", 28, {6}, SealState::Corrupt},
-        {"backslash in a name", 81, {'\\'}, SealState::Corrupt},
-        {"colon in a name", 81, {':'}, SealState::Corrupt},
-        {"control byte in a name", 81, {0x01}, SealState::Corrupt},
-        {"trailing dot", 92, {'.'}, SealState::Corrupt},
-        {"empty name", 80, {0}, SealState::Corrupt},
-        {"first entry not the INI", 43, {'X'}, SealState::Corrupt},
-        {"INI of another base name", 35, {'X'}, SealState::Corrupt},
-        {"two names equal in other case", 136, {'d', 'e'}, SealState::Corrupt},
-        {"a byte after the entries", 2047, {1}, SealState::Corrupt},
-        {"a byte right after the entries", 178, {1}, SealState::Corrupt},
+        {"backslash in a name", 75, {'\\'}, SealState::Corrupt},
+        {"colon in a name", 75, {':'}, SealState::Corrupt},
+        {"control byte in a name", 75, {0x01}, SealState::Corrupt},
+        {"trailing dot", 86, {'.'}, SealState::Corrupt},
+        {"empty name", 74, {0}, SealState::Corrupt},
+        {"name longer than written", 74, {13}, SealState::Corrupt},
+        {"first entry not an INI", 37, {'X'}, SealState::Corrupt},
+        {"INI of a base name ending in a dot", 33, {'.'}, SealState::Corrupt},
+        {"two names equal in other case", 130, {'d', 'e'}, SealState::Corrupt},
+        {"a byte after the entries", 1535, {1}, SealState::Corrupt},
+        {"a byte right after the entries", 172, {1}, SealState::Corrupt},
     };
     for (const Case& c : cases) {
         Block block = good;
@@ -229,9 +226,18 @@ TEST(SealBlock, ReaderRejectsCorruptBlocks) {
         EXPECT_EQ(seal.Entry(0).name, nullptr) << c.name;
     }
 
+    // An INI entry without a base name: "A.INI" less its "A", everything after it moved up.
+    Block noBase = Sealed("A", {{"A.INI", 1, DigestOf("")}});
+    noBase.erase(noBase.begin() + 29);
+    noBase.push_back(0);
+    noBase[28] = 4;
+    SealView withoutBase;
+    EXPECT_EQ(withoutBase.Read(noBase.data(), noBase.size()), SealState::Corrupt);
+
     // Lengths that would run past the block's end, read from an exactly sized heap copy.
-    Block largest = Sealed(std::string(251, 'K'), LargestKit(std::string(251, 'K')));
-    const std::size_t lastEntry = 1965 - (1 + 15 + 36);
+    const std::string base(kSealBaseNameRoom, 'K');
+    Block largest = Sealed(base, LargestKit(base));
+    const std::size_t lastEntry = 1536 - (1 + 15 + 36);
     ASSERT_EQ(largest[lastEntry], 15);
     for (unsigned char length : {16, 255}) {
         largest[lastEntry] = length;
@@ -246,7 +252,7 @@ TEST(SealBlock, ReaderRejectsCorruptBlocks) {
 
     Block empty(kSealBlockSize);
     WriteEmptySeal(empty.data());
-    for (std::size_t at : {24u, 28u, 2047u}) {
+    for (std::size_t at : {24u, 28u, 1535u}) {
         Block block = empty;
         block[at] = 1;
         EXPECT_EQ(seal.Read(block.data(), block.size()), SealState::Corrupt) << "empty block, byte " << at;
@@ -273,7 +279,7 @@ TEST(SealBlock, FindsTheOneBlockOfAnImage) {
     struct Case { const char* name; Block bytes; R result; std::size_t offset; } cases[] = {
         {"one block", image({{1000, block}}, 20000), R::Found, 1000},
         {"at the start", image({{0, block}}, 20000), R::Found, 0},
-        {"ending the file", image({{20000 - 2048, block}}, 20000), R::Found, 20000 - 2048},
+        {"ending the file", image({{20000 - kSealBlockSize, block}}, 20000), R::Found, 20000 - kSealBlockSize},
         {"after a near miss", image({{300, nearMarker}, {5000, block}}, 20000), R::Found, 5000},
         {"none", image({}, 20000), R::NotFound, 0},
         {"only a near miss", image({{300, nearMarker}}, 20000), R::NotFound, 0},

@@ -36,9 +36,9 @@ public:
     void Remove(const std::string& name) { objects_.erase(Upper(name)); }
     std::string& Bytes(const std::string& name) { return objects_.at(Upper(name)).bytes; }
 
-    bool Exists(const std::string& name) override { return objects_.count(Upper(name)) > 0; }
+    bool Exists(const char* name) override { return objects_.count(Upper(name)) > 0; }
 
-    FileDigest Digest(const std::string& name, std::uint64_t limit) override {
+    FileDigest Digest(const char* name, std::uint64_t limit) override {
         digested.push_back(name);
         limits.push_back(limit);
         FileDigest result;
@@ -183,7 +183,7 @@ TEST(SealCheck, OnlyASealedBlockIsCompared) {
     std::vector<unsigned char> empty(kSealBlockSize);
     WriteEmptySeal(empty.data());
     std::vector<unsigned char> corrupt = SealOf(kit);
-    corrupt[2047] = 1;
+    corrupt[kSealBlockSize - 1] = 1;
     for (const auto* block : {&empty, &corrupt}) {
         SealView seal;
         seal.Read(block->data(), block->size());
@@ -206,11 +206,11 @@ TEST(SealCheck, ReasonTexts) {
 class FolderKit : public KitFileAccess {
 public:
     explicit FolderKit(std::string folder) : folder_(std::move(folder)) {}
-    bool Exists(const std::string& name) override {
+    bool Exists(const char* name) override {
         struct stat status;
         return stat((folder_ + "/" + name).c_str(), &status) == 0;
     }
-    FileDigest Digest(const std::string& name, std::uint64_t limit) override {
+    FileDigest Digest(const char* name, std::uint64_t limit) override {
         return Sha256File(folder_ + "/" + name, limit);
     }
 
