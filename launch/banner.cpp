@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "host/platform.h"
+#include "identity/packageinfo.h"
 #include "tokenize/calendar.h"
 
 std::string FormatRunDate(const std::tm& when) {
@@ -23,4 +25,11 @@ std::string BuildBanner(const std::string& versionText, const std::tm& now,
     banner += FormatRunDate(now);
     banner += copyrightNotice ? copyrightNotice : "";
     return banner;
+}
+
+std::string BuildRunBanner(Translator& translator) {
+    // Two statements, not two arguments of one call: the order of those is the compiler's.
+    const std::string versionText = PackageInfo::VersionText(translator);
+    const std::tm now = ThePlatform().localNow();
+    return BuildBanner(versionText, now, PackageInfo::CopyrightNotice());
 }

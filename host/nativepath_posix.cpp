@@ -1,0 +1,14 @@
+#include "host/nativepath.h"
+
+#include <algorithm>
+
+#include "host/text.h"
+
+std::string NativePath(const std::string& windowsPath) {
+    std::string device = windowsPath;
+    UpperAscii(device);
+    if (device == "NUL:" || device == "NUL") return "/dev/null";
+    std::string path = windowsPath;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
