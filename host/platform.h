@@ -1,8 +1,9 @@
 // The platform seam: the few answers of the operating system that tests must be able to
 // change (version, privilege, free space, locale, code page, clock, module path, INI reads,
-// environment, allocation and thread-creation failure). Every entry is a plain function
-// pointer, filled with the Win32 call on Windows and with a settable fake in the native build,
-// so a test replaces one entry and sees what the code does with that answer.
+// environment, allocation and thread-creation failure) and the pauses they must be able to
+// see. Every entry is a plain function pointer, filled with the Win32 call on Windows and with
+// a settable fake in the native build, so a test replaces one entry and sees what the code
+// does with that answer.
 #ifndef HOST_PLATFORM_H
 #define HOST_PLATFORM_H
 
@@ -41,6 +42,8 @@ struct Platform {
     int (*allocationFails)();
     // 0 normally; a test makes the agent thread's creation fail with 1.
     int (*threadCreationFails)();
+    // Sleep: a fixed pause of the main thread (the agent window's settling pause).
+    void (*pause)(unsigned milliseconds);
 };
 
 // The process-wide table. Code calls through it; tests assign its entries.
