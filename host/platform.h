@@ -27,7 +27,10 @@ struct Platform {
     int (*getUserDefaultLanguage)(char* buffer, int size);
     // IsDBCSLeadByte in the ANSI code page.
     int (*isDbcsLeadByte)(unsigned char byte);
-    // The local wall-clock time now, as localtime() gives it.
+    // The local wall-clock time now, as localtime() gives it. Only tm_year, tm_mon, tm_mday,
+    // tm_hour, tm_min and tm_sec are filled by every clock: the test clocks leave tm_wday,
+    // tm_yday and tm_isdst at 0 and may hand out a tm_mday past the end of its month (the
+    // date code normalises it as mktime would). No code may read the other fields.
     std::tm (*localNow)();
     // GetModuleFileNameA of the main module: number of characters stored (0 on failure).
     unsigned (*getModuleFileName)(char* buffer, unsigned size);
