@@ -100,6 +100,20 @@ def test_folder_found_but_not_with_a_trailing_backslash(kit):
     assert not launched(kit)
 
 
+def test_a_folder_has_the_size_0(kit):
+    os.makedirs(kit.path("App"))
+    folder = kit.windows_path("App")
+    # The C runtime reports a folder's size as 0, so ";0" finds a folder and no other size does.
+    write_script(kit, check_path="%s;1,%s;0" % (folder, folder))
+    result = kit.run("/D")
+    assert check_lines(result) == [
+        "Check path [0] failed test : %s (1)" % folder,
+        "Check path [1] found : %s (0). Package already installed" % folder,
+        "Package is already installed. Nothing to do",
+    ], result.log
+    assert not launched(kit)
+
+
 def test_bare_drive_and_wildcards_are_never_found(kit):
     make_file(kit, "tool.exe", 1)
     pattern = kit.windows_path("*.exe")
