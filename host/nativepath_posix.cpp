@@ -1,3 +1,4 @@
+// Windows paths read by the native build: the unit tests name their files as SETUP.EXE does.
 #include "host/nativepath.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The run's outline in portable code: everything but the agent window and the script's
+// actions, which RunSteps brings in, so that every line written here is seen by native tests.
 #include "launch/run.h"
 
 #include "host/driveutils.h"

@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -15,8 +14,8 @@
 #include <vector>
 
 #include "fake_module_path.h"
-#include "identity/translator.h"
 #include "identity/packageinfo.h"
+#include "identity/translator.h"
 #include "launch/banner.h"
 #include "launch/runlog.h"
 #include "launch/sharedstate.h"
@@ -90,7 +89,8 @@ TEST_F(DecideRunStartTest, TheSwitchOrEnableDebugTurnsDebuggingOn) {
         g_keysRead.clear();
         if (c.enableDebug) g_control["EnableDebug"] = c.enableDebug;
         const RunStart start = DecideRunStart(c.commandLine);
-        EXPECT_EQ(start.debug, c.debug) << c.commandLine << " " << (c.enableDebug ? c.enableDebug : "-");
+        EXPECT_EQ(start.debug, c.debug)
+            << c.commandLine << " " << (c.enableDebug ? c.enableDebug : "(none)");
         EXPECT_EQ(start.logName, c.debug ? "C:\\KITS\\SETUP.TXT" : "NUL:") << c.commandLine;
         // EnableDebug is read on every run, also when the switch has decided already.
         EXPECT_EQ(g_keysRead, std::vector<std::string>{"Control/EnableDebug"}) << c.commandLine;
@@ -112,7 +112,8 @@ TEST_F(RunBannerTest, TheVersionTextIsReadBeforeTheClock) {
     UseFixedClockAndIni();
     Write("RuzIreDE.LKP", "46BDA767 0 \"5.00 FT2\" \"5.00 FT2 (deutsch)\"\r\n");
     Translator german(-1);
-    ASSERT_EQ(german.LookupFilePath(0, german.LanguageIndex()), WindowsPath("RuzIreDE.LKP"));
+    ASSERT_EQ(german.LookupFilePath(kUtilityComponent, german.LanguageIndex()),
+              WindowsPath("RuzIreDE.LKP"));
     g_bannerTranslator = &german;
     g_loadedAtClockRead.clear();
     ThePlatform().localNow = ClockThatNotesTheLookupTable;
@@ -124,6 +125,8 @@ TEST_F(RunBannerTest, TheVersionTextIsReadBeforeTheClock) {
 
 // Recording steps in the place of the agent window and the launch script. Like the real agent
 // thread, the agent's steps write only through the shared log pointer.
+const char kScriptLine[] =
+    "Operating system : Windows NT - Privileged. Checking for target command\n";
 int g_agentStarts = 1;  // what the agent's start answers
 std::vector<std::string> g_steps;
 RunStart g_scriptStart;
@@ -139,7 +142,7 @@ int RecordStartAgent() {
 void RecordScript(const RunStart& start, RunLog& log) {
     g_steps.push_back("script");
     g_scriptStart = start;
-    log << "Operating system : Windows NT - Privileged. Checking for target command\n";
+    log << kScriptLine;
 }
 void RecordCloseAgent() {
     g_steps.push_back("close agent");
@@ -156,7 +159,6 @@ const char kBanner[] =
     "Version : Aug 21 2007 (5.00 FT2). Run date : 21-Aug-07 14:05:09\n"
     "Copyright (c) 2007 Orvanex Software. All rights reserved.\n"
     "\n";
-const char kScriptLine[] = "Operating system : Windows NT - Privileged. Checking for target command\n";
 
 class RunOutlineTest : public lookuptest::KitFolder {
 protected:
