@@ -203,7 +203,9 @@ void ExpandDateTimeMacros(std::string& text, unsigned limit) {
     MacroTable table;
     char value[64];
     for (std::size_t i = 0; i < kFixedDateTokenCount; ++i) {
-        kFixedDateTokens[i].routine(value, sizeof value, reading);
+        // A token's two forms stand side by side and share their value: write it once.
+        if (i == 0 || kFixedDateTokens[i].routine != kFixedDateTokens[i - 1].routine)
+            kFixedDateTokens[i].routine(value, sizeof value, reading);
         AddMacro(kFixedDateTokens[i].token, table, value);
     }
     SubstituteMacros(text, table, limit);
