@@ -2,7 +2,8 @@
 // input. It checks that each offset date layout leaves none of its tokens behind, that dollar
 // signs never multiply, that no fixed or folder token survives, that a single token with any
 // offset (huge ones included) becomes the date a separate day-by-day calendar gives, and that
-// the caller's table changes the length by no more than its limit allows.
+// the caller's table changes the length by no more than its limit allows. Its own list of the
+// fixed tokens and their values must cover the product's table (checked once at start).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -242,6 +243,16 @@ void CheckCallerTable(const std::string& text, const std::string& token, const s
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // The reference list is the product's table entry for entry, in its order: a fixed token
+    // added to the table without a reference value here stops every run.
+    const std::vector<FixedToken> reference = FixedTokens(Date{2007, 8, 21}, 14, 5);
+    FUZZ_CHECK(reference.size() == kFixedDateTokenCount);
+    for (std::size_t i = 0; i < reference.size() && i < kFixedDateTokenCount; ++i)
+        FUZZ_CHECK(std::string(reference[i].token) == kFixedDateTokens[i].token);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);

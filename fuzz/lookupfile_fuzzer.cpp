@@ -1,8 +1,9 @@
 // Fuzz target for the lookup file loader: any bytes, read with no double-byte code page and
 // with Shift-JIS lead bytes, must leave either a loaded table (at least one record, sorted by
 // unsigned key, each key the text key of its source text, equal keys in file order) or an
-// empty table that is not loaded. A file written from records drawn from the same input must
-// load back to exactly those records.
+// empty table that is not loaded; a comment line in front of them changes nothing. A file
+// written from records drawn from the same input, with comments of any bytes wherever a
+// comment may stand, must load back to exactly those records under both code pages.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 
@@ -171,9 +172,32 @@ std::string HexNumber(std::uint32_t value, FuzzedDataProvider& in) {
     return std::string(in.ConsumeIntegralInRange<int>(0, 3), '0') + digits;
 }
 
-std::string Quoted(const std::string& text, FuzzedDataProvider& in) {
+// Under a double-byte code page a text holds whole characters: a lead byte gets a trail byte
+// from the Shift-JIS trail range (0x40-0x7E, 0x80-0xFC: never a quote, CR, LF or Ctrl+Z), and
+// a lead byte with nothing after it becomes a plain letter.
+std::string WholeCharacters(std::string text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!ShiftJisLeadByte(static_cast<unsigned char>(text[i]))) continue;
+        if (i + 1 == text.size()) {
+            text[i] = 'L';
+            break;
+        }
+        const unsigned char trail = static_cast<unsigned char>(text[++i]);
+        if (trail < 0x40 || trail == 0x7F || trail > 0xFC) text[i] = char(0x40 + trail % 0x3F);
+    }
+    return text;
+}
+
+// The text as a quoted lookup file text; with doubleByte its characters are written whole
+// (a trail byte 0x5C stays a single byte, as the reader takes it).
+std::string Quoted(const std::string& text, FuzzedDataProvider& in, bool doubleByte) {
     std::string out = "\"";
-    for (char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (doubleByte && ShiftJisLeadByte(static_cast<unsigned char>(c))) {
+            out += text.substr(i++, 2);
+            continue;
+        }
         switch (c) {
         case '\\': out += "\\\\"; break;
         case '"': out += "\\\""; break;
@@ -187,19 +211,34 @@ std::string Quoted(const std::string& text, FuzzedDataProvider& in) {
     return out + "\"";
 }
 
+// A comment and its line end: a fixed one with a quote and a backslash, or one of bytes drawn
+// from the input (anything but the line feed and Ctrl+Z, which would end the comment or the
+// file), which ends in a Shift-JIS lead byte right before its line end when the input says so.
+std::string Comment(FuzzedDataProvider& in) {
+    if (in.ConsumeBool()) return ";\"a comment\\\" \r\n";
+    std::string text = in.ConsumeRandomLengthString(24);
+    text.erase(std::remove_if(text.begin(), text.end(),
+                              [](char c) { return c == '\n' || c == '\x1A'; }),
+               text.end());
+    if (in.ConsumeBool()) text += '\x9E';
+    return ";" + text + (in.ConsumeBool() ? "\r\n" : "\n");
+}
+
 std::string Separator(FuzzedDataProvider& in, bool commentAllowed, bool emptyAllowed) {
     static const char* const blanks[] = {" ", "\t", "\n", "\r\n", " \t \r\n\n"};
     std::string out = blanks[in.ConsumeIntegralInRange<int>(0, 4)];
     if (emptyAllowed && in.ConsumeBool()) out.clear();
-    if (commentAllowed && in.ConsumeBool()) out += ";\"a comment\\\" \r\n";
+    if (commentAllowed && in.ConsumeBool()) out += Comment(in);
     return out;
 }
 
-// Records drawn from the input, written as a lookup file, must come back exactly.
-void CheckWrittenRecords(const std::uint8_t* data, std::size_t size) {
+// Records drawn from the input, written as a lookup file, must come back exactly: read with no
+// double-byte code page, or with Shift-JIS (the texts then hold whole characters, and the
+// comments' lead bytes must neither reach a text nor take a line end with them).
+void CheckWrittenRecords(const std::uint8_t* data, std::size_t size, bool shiftJis) {
     FuzzedDataProvider in(data, size);
     std::vector<Record> written;
-    std::string file = in.ConsumeBool() ? "; written by the fuzzer\n" : "";
+    std::string file = in.ConsumeBool() ? Comment(in) : "";
     const int count = in.ConsumeIntegralInRange<int>(0, 80);
     for (int i = 0; i < count && in.remaining_bytes() > 0; ++i) {
         Record record;
@@ -209,17 +248,27 @@ void CheckWrittenRecords(const std::uint8_t* data, std::size_t size) {
         // Ctrl+Z ends a text-mode file wherever it stands, so no text can hold it.
         std::replace(record.source.begin(), record.source.end(), '\x1A', 'Z');
         std::replace(record.translated.begin(), record.translated.end(), '\x1A', 'Z');
+        if (shiftJis) {
+            record.source = WholeCharacters(record.source);
+            record.translated = WholeCharacters(record.translated);
+        }
         record.key = ReferenceKey(record.source);
         file += Separator(in, true, i > 0) + HexNumber(in.ConsumeIntegral<std::uint32_t>(), in);
         file += Separator(in, false, false) + HexNumber(record.secondNumber, in);
-        file += Separator(in, true, true) + Quoted(record.source, in);
-        file += Separator(in, true, true) + Quoted(record.translated, in);
+        file += Separator(in, true, true) + Quoted(record.source, in, shiftJis);
+        file += Separator(in, true, true) + Quoted(record.translated, in, shiftJis);
         written.push_back(record);
     }
     if (in.ConsumeBool()) file += "\r\n";
+    if (in.ConsumeBool()) {
+        std::string last = Comment(in);
+        // Without its line end the file ends inside the comment.
+        if (in.ConsumeBool()) last.erase(last.find_last_not_of("\r\n") + 1);
+        file += last;
+    }
     WriteScratch(file);
 
-    ThePlatform().isDbcsLeadByte = LeadByteOff;
+    ThePlatform().isDbcsLeadByte = shiftJis ? LeadByteShiftJis : LeadByteOff;
     ComponentTable table;
     const bool loaded = LoadLookupFile(table, ScratchPath());
     FUZZ_CHECK(loaded == !written.empty());
@@ -266,7 +315,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (unsigned char c : bytes) hasLead = hasLead || ShiftJisLeadByte(c);
     if (!hasLead) FUZZ_CHECK(wide == plain);
 
-    CheckWrittenRecords(data, size);
+    // A comment line in front, in Shift-JIS and ending in a lead byte, changes nothing.
+    const std::string commented = "; \x93\xFA\x96\x7B\x8C\xEA \x9E\r\n" + bytes;
+    WriteScratch(commented);
+    FUZZ_CHECK(LoadAndCheck(commented, 0) == wide);
+    WriteScratch(bytes);
+
+    CheckWrittenRecords(data, size, false);
+    CheckWrittenRecords(data, size, true);
     ResetPlatform();
     return 0;
 }

@@ -5,6 +5,13 @@
 #include <cstdint>
 #include <string>
 
+// The forms of the executable's folder, for GetProgramFolder's shortForm.
+const int kLongFolder = 0;   // as the system reports the executable's path
+const int kShortFolder = 1;  // in 8.3 form, where the volume has short names
+// Whether a file name keeps its extension, for GetProgramFileName and FileNameOfPath.
+const int kWithoutExtension = 0;
+const int kWithExtension = 1;
+
 // Folder of the executable file, ending in a backslash; in 8.3 form when shortForm is set.
 void GetProgramFolder(std::string& out, int shortForm);
 // The executable's file name without its folder; without its extension unless keepExtension.

@@ -1,8 +1,9 @@
 // The platform seam: the few answers of the operating system that tests must be able to
 // change (version, privilege, free space, locale, code page, clock, module path, INI reads,
-// environment, allocation and thread-creation failure). Every entry is a plain function
-// pointer, filled with the Win32 call on Windows and with a settable fake in the native build,
-// so a test replaces one entry and sees what the code does with that answer.
+// environment, allocation and thread-creation failure) and the pauses they must be able to
+// see. Every entry is a plain function pointer, filled with the Win32 call on Windows and with
+// a settable fake in the native build, so a test replaces one entry and sees what the code
+// does with that answer.
 #ifndef HOST_PLATFORM_H
 #define HOST_PLATFORM_H
 
@@ -26,7 +27,10 @@ struct Platform {
     int (*getUserDefaultLanguage)(char* buffer, int size);
     // IsDBCSLeadByte in the ANSI code page.
     int (*isDbcsLeadByte)(unsigned char byte);
-    // The local wall-clock time now, as localtime() gives it.
+    // The local wall-clock time now, as localtime() gives it. Only tm_year, tm_mon, tm_mday,
+    // tm_hour, tm_min and tm_sec are filled by every clock: the test clocks leave tm_wday,
+    // tm_yday and tm_isdst at 0 and may hand out a tm_mday past the end of its month (the
+    // date code normalises it as mktime would). No code may read the other fields.
     std::tm (*localNow)();
     // GetModuleFileNameA of the main module: number of characters stored (0 on failure).
     unsigned (*getModuleFileName)(char* buffer, unsigned size);
@@ -41,6 +45,8 @@ struct Platform {
     int (*allocationFails)();
     // 0 normally; a test makes the agent thread's creation fail with 1.
     int (*threadCreationFails)();
+    // Sleep: a fixed pause of the main thread (the agent window's settling pause).
+    void (*pause)(unsigned milliseconds);
 };
 
 // The process-wide table. Code calls through it; tests assign its entries.

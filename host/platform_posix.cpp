@@ -1,7 +1,9 @@
 // Native answers of the platform seam, for the unit tests that run on Linux. Each entry gives
 // a plain, predictable answer (an NT administrator, a big drive, English, no double-byte code
-// page, the real clock); tests replace the entries they care about.
+// page, the real clock and real pauses); tests replace the entries they care about.
 #include "host/platform.h"
+
+#include <time.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -87,6 +89,11 @@ unsigned FakeExpandEnvironment(const char* text, char* buffer, unsigned size) {
 
 int NeverFails() { return 0; }
 
+void RealPause(unsigned milliseconds) {
+    timespec wait = {time_t(milliseconds / 1000), long(milliseconds % 1000) * 1000000L};
+    nanosleep(&wait, nullptr);
+}
+
 Platform FakePlatform() {
     Platform p;
     p.getVersionEx = FakeGetVersionEx;
@@ -102,6 +109,7 @@ Platform FakePlatform() {
     p.expandEnvironment = FakeExpandEnvironment;
     p.allocationFails = NeverFails;
     p.threadCreationFails = NeverFails;
+    p.pause = RealPause;
     return p;
 }
 

@@ -82,6 +82,8 @@ unsigned Win32ExpandEnvironment(const char* text, char* buffer, unsigned size) {
 
 int NeverFails() { return 0; }
 
+void Win32Pause(unsigned milliseconds) { Sleep(milliseconds); }
+
 Platform Win32Platform() {
     Platform p;
     p.getVersionEx = Win32GetVersionEx;
@@ -97,6 +99,7 @@ Platform Win32Platform() {
     p.expandEnvironment = Win32ExpandEnvironment;
     p.allocationFails = NeverFails;
     p.threadCreationFails = NeverFails;
+    p.pause = Win32Pause;
     return p;
 }
 

@@ -5,14 +5,7 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
-
-namespace {
-std::string NativePath(std::string path) {
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
-}
-}  // namespace
+#include "host/nativepath.h"
 
 bool LookupStream::Open(const std::string& path) {
     if (file_) return false;

@@ -11,10 +11,14 @@ extern const char kPackageFullName[];
 // The version text as the program passes it for translation (text key 0x46BDA767).
 extern const char kPackageVersion[];
 
+class Translator;
+
 class PackageInfo {
 public:
     // The package version text, translated when a lookup file of the user's language has it.
     static std::string VersionText();
+    // The same through the given translator instead of the process-wide one.
+    static std::string VersionText(Translator& translator);
     // The copyright notice line: begins and ends with a line feed.
     static const char* CopyrightNotice();
 };

@@ -59,7 +59,11 @@ bool EnsureLoaded(Translator& translator, int component);
 bool FindTranslation(Translator& translator, std::uint32_t key, int component,
                      const TranslationRecord*& record);
 
-// Translate options.
+// The component whose lookup files hold the utility's own texts (RuzIre...LKP).
+const int kUtilityComponent = 0;
+
+// Translate options, a combination of these bits.
+const int kTranslateAsSelected = 0;     // look for a translation unless English is selected
 const int kTranslateEvenInEnglish = 1;  // look for a translation even with English selected
 const int kTranslateNever = 2;          // never look for a translation
 

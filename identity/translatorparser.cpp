@@ -1,6 +1,8 @@
 // The lookup file tokenizer and its grammar. Double-byte characters of the ANSI code page are
 // taken whole before the grammar sees them, so a second byte equal to a backslash or a quote
-// never starts an escape or ends a text.
+// never starts an escape or ends a text. A comment is the exception: its bytes are matched one
+// by one and dropped, since a comment may hold text of another code page (a lead byte there may
+// stand just before the line feed) and none of it belongs to a token.
 #include "identity/translatorparser.h"
 
 #include <cstring>
@@ -66,7 +68,7 @@ constexpr ParseTransition kFinalMoves[] = {{kMatchDefault, kUnexpected}};
 constexpr ParseState kLookupStates[kStateCount] = {
     {kBetweenTokensMoves, ParseAction::None},             // kBetweenTokens
     {kBetweenTokensMoves, ParseAction::CountLine},        // kLineBetweenTokens
-    {kCommentMoves, ParseAction::None},                   // kComment
+    {kCommentMoves, ParseAction::None, LeadBytes::Matched},  // kComment
     {kFirstNumberMoves, ParseAction::AppendChar},         // kFirstNumber
     {kBetweenNumbersMoves, ParseAction::EndFirstNumber},  // kEndFirstNumber
     {kBetweenNumbersMoves, ParseAction::None},            // kBetweenNumbers
@@ -160,7 +162,7 @@ ParseResult LookupFileParser::ReadToken(LookupStream& input) {
         if (read == EOF) return ParseResult::EndOfInput;  // an unfinished token is dropped
         unsigned char byte = static_cast<unsigned char>(read);
 
-        if (isLeadByte(byte)) {
+        if (grammar_.states[state].leadBytes == LeadBytes::TakenWhole && isLeadByte(byte)) {
             tokenText_ += char(byte);
             int trail = input.Get();
             if (trail != EOF) tokenText_ += char(trail);

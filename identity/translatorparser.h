@@ -40,9 +40,16 @@ struct ParseTransition {
     int next;
 };
 
+// What a state does with a lead byte of a double-byte character of the ANSI code page.
+enum class LeadBytes {
+    TakenWhole,  // the lead byte and the byte after it join the token text, unseen by the grammar
+    Matched,     // the lead byte goes through the state's transitions alone, like any other byte
+};
+
 struct ParseState {
     const ParseTransition* transitions;  // ends with the kMatchDefault transition
     ParseAction action;                  // run each time the state is entered
+    LeadBytes leadBytes = LeadBytes::TakenWhole;  // for the bytes read while in this state
 };
 
 struct ParseGrammar {
@@ -51,9 +58,11 @@ struct ParseGrammar {
 };
 
 // The lookup file grammar. Tokens may be separated by blanks, tabs and line breaks; a ';'
-// where a token may start begins a comment that runs to the end of the line. Numbers are
-// hexadecimal digits without a prefix. A text runs between double quotes; inside it a
-// backslash must be followed by an escape letter, and a raw CR or LF rejects the file.
+// where a token may start begins a comment that runs to the end of the line. A comment's bytes
+// are matched one by one: none of them reaches a token, and a lead byte just before the line
+// end does not take the line feed with it. Numbers are hexadecimal digits without a prefix. A
+// text runs between double quotes; inside it a backslash must be followed by an escape letter,
+// and a raw CR or LF rejects the file.
 const ParseGrammar& LookupGrammar();
 
 // Reads hexadecimal digits from the start of text, as "%x" does, and stops at the first

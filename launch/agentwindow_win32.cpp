@@ -111,9 +111,9 @@ int StartAgentWindow(HINSTANCE instance, HANDLE* thread) {
             if (g_shared.startedFlag.load()) break;
             return 0;  // the owner closes the handle; the stored one stays null
         }
-        if (waited != WAIT_TIMEOUT) Sleep(kStartPollMs);  // a failed wait must not spin
+        if (waited != WAIT_TIMEOUT) ThePlatform().pause(kStartPollMs);  // never spin on a failure
     }
-    Sleep(kSettleMs);
+    ThePlatform().pause(kSettleMs);
     *thread = agent.Detach();
     return 1;
 }

@@ -2,17 +2,16 @@
 
 #include <cstdio>
 
-namespace {
-const char* const kMonthAbbreviations[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-}
+#include "host/platform.h"
+#include "identity/packageinfo.h"
+#include "tokenize/calendar.h"
 
 std::string FormatRunDate(const std::tm& when) {
     int month = when.tm_mon >= 0 && when.tm_mon < 12 ? when.tm_mon : 0;
     char text[40];
     std::snprintf(text, sizeof(text), "%02d-%s-%02d %02d:%02d:%02d", when.tm_mday,
-                  kMonthAbbreviations[month], (when.tm_year + 1900) % 100, when.tm_hour,
-                  when.tm_min, when.tm_sec);
+                  EnglishMonthAbbreviation(unsigned(month) + 1), (when.tm_year + 1900) % 100,
+                  when.tm_hour, when.tm_min, when.tm_sec);
     return text;
 }
 
@@ -26,4 +25,11 @@ std::string BuildBanner(const std::string& versionText, const std::tm& now,
     banner += FormatRunDate(now);
     banner += copyrightNotice ? copyrightNotice : "";
     return banner;
+}
+
+std::string BuildRunBanner(Translator& translator) {
+    // Two statements, not two arguments of one call: the order of those is the compiler's.
+    const std::string versionText = PackageInfo::VersionText(translator);
+    const std::tm now = ThePlatform().localNow();
+    return BuildBanner(versionText, now, PackageInfo::CopyrightNotice());
 }

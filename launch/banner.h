@@ -12,4 +12,11 @@ std::string FormatRunDate(const std::tm& when);
 std::string BuildBanner(const std::string& versionText, const std::tm& now,
                         const char* copyrightNotice);
 
+class Translator;
+
+// The banner of the run now starting. The package version text is asked of the translator
+// first (its first request may read a lookup file), and the clock is read after it, so the run
+// date is the moment the banner was complete.
+std::string BuildRunBanner(Translator& translator);
+
 #endif

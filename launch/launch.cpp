@@ -1,62 +1,45 @@
-// The entry point: names the INI file and the run log after the executable, decides whether
-// debugging is on, writes the banner, runs the launch script between the agent window's start
-// and close, and always returns 0.
+// The entry point: a thin Win32 shell around RunUtility (launch/run.h), which names the INI
+// file and the run log after the executable, decides whether debugging is on, writes the
+// banner and runs the launch script between the agent window's start and close. Here are only
+// the steps that need Windows: the agent window's thread and window, and the script's actions.
 #include <string>
 
-#include "host/driveutils.h"
-#include "host/iniutils.h"
-#include "host/platform.h"
 #include "host/windows_include.h"
-#include "identity/packageinfo.h"
 #include "launch/agentwindow.h"
-#include "launch/banner.h"
-#include "launch/commandline.h"
 #include "launch/launchscript.h"
-#include "launch/runlog.h"
+#include "launch/run.h"
 #include "launch/sharedstate.h"
+
+namespace {
+
+HINSTANCE g_instance = nullptr;   // the instance the agent window class is registered with
+HANDLE g_agentThread = nullptr;   // the agent thread, null when none was started
+
+int StartAgent() { return StartAgentWindow(g_instance, &g_agentThread); }
+
+void EvaluateScript(const RunStart& start, RunLog& log) {
+    EvaluateLaunchScript(start.iniPath, start.moduleFolder, start.debug, log);
+}
+
+// Sent, not posted: the window's WM_CLOSE line is written before "Main exit".
+void CloseAgent() {
+    HWND agentWindow = static_cast<HWND>(g_shared.agentWindow.load());
+    if (agentWindow) SendMessageA(agentWindow, WM_CLOSE, 0, 0);
+}
+
+void AwaitAgent() {
+    if (!g_agentThread) return;
+    WaitForSingleObject(g_agentThread, INFINITE);
+    CloseHandle(g_agentThread);
+    g_agentThread = nullptr;
+}
+
+const RunSteps kWin32Steps = {StartAgent, EvaluateScript, CloseAgent, AwaitAgent};
+
+}  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLineText, int) {
     const std::string commandLine = commandLineText ? commandLineText : "";
-    const std::string banner = BuildBanner(PackageInfo::VersionText(), ThePlatform().localNow(),
-                                           PackageInfo::CopyrightNotice());
-
-    std::string moduleFolder, baseName;
-    GetProgramFolder(moduleFolder, 1);
-    GetProgramFileName(baseName, 0);
-
-    int debug = ParseDebugSwitch(commandLine);
-    const std::string iniPath = moduleFolder + baseName + ".INI";
-    std::string logName = "NUL:";
-
-    std::string enableDebug;
-    ReadIniString("Control", "EnableDebug", "No", iniPath.c_str(), enableDebug);
-    if (!debug) debug = IsIniTrue(enableDebug);
-    if (debug) logName = moduleFolder + baseName + ".TXT";
-
-    {
-        RunLog log;
-        log.Open(logName.c_str());  // a failed open leaves a log that drops every write
-        g_shared.log = &log;
-
-        log << banner << Endl;
-        log << "Command line : " << commandLine << Endl;
-
-        HANDLE agentThread = nullptr;
-        if (!StartAgentWindow(instance, &agentThread))
-            log << "Error creating Agent window. Unable to start Agent!\n";
-
-        EvaluateLaunchScript(iniPath, moduleFolder, debug, log);
-
-        HWND agentWindow = static_cast<HWND>(g_shared.agentWindow.load());
-        if (agentWindow) SendMessageA(agentWindow, WM_CLOSE, 0, 0);
-
-        log << "Main exit\n" << Endl;
-
-        if (agentThread) {
-            WaitForSingleObject(agentThread, INFINITE);
-            CloseHandle(agentThread);
-        }
-        g_shared.log = nullptr;
-    }
-    return 0;
+    g_instance = instance;
+    return RunUtility(commandLine, kWin32Steps);
 }

@@ -7,6 +7,7 @@
 #include "host/iniutils.h"
 #include "launch/checkloops.h"
 #include "launch/distcheckpathwrapper.h"
+#include "launch/launchwait.h"
 #include "launch/oscategory.h"
 #include "launch/runlog.h"
 
@@ -49,7 +50,7 @@ void RunLaunchScript(const std::string& iniPath, const std::string& moduleFolder
     if (!text.empty()) {
         if (title.empty()) {
             std::string fileName;
-            GetProgramFileName(fileName, 1);
+            GetProgramFileName(fileName, kWithExtension);
             title = "Orvanex - " + fileName;
         }
         actions.showMessage(text, title);  // returns when the user has closed the box
@@ -59,7 +60,7 @@ void RunLaunchScript(const std::string& iniPath, const std::string& moduleFolder
         // wherever the utility is.
         actions.setCurrentFolder(moduleFolder.c_str());
         ReadIniString(section, "Visible", "Yes", ini, value);
-        int showValue = debug || IsIniTrue(value) ? 1 : 0;  // SW_SHOWNORMAL or SW_HIDE
+        int showValue = debug || IsIniTrue(value) ? kShowChild : kHideChild;
         actions.launchAndWait(command.c_str(), showValue, log);
     }
 }

@@ -8,8 +8,12 @@
 
 class RunLog;
 
-// Expands the command, starts it with the show value (1 shown, 0 hidden) and waits until it
-// ends or the stop flag is raised. 1 when a child was started, 0 when none was.
+// The show values of the child's window: SW_SHOWNORMAL and SW_HIDE.
+const int kShowChild = 1;
+const int kHideChild = 0;
+
+// Expands the command, starts it with the show value (kShowChild or kHideChild) and waits
+// until it ends or the stop flag is raised. 1 when a child was started, 0 when none was.
 int LaunchAndWait(const char* command, int showValue, RunLog& log);
 
 // Room for an expanded command line: a 1000-byte buffer first; a longer expansion gets the

@@ -13,6 +13,9 @@
 #include "launch/sharedstate.h"
 #include "launch/windelay.h"
 
+static_assert(kShowChild == SW_SHOWNORMAL && kHideChild == SW_HIDE,
+              "the show values go to the child's STARTUPINFO as they are");
+
 namespace {
 
 // Hands every message waiting in the main thread's queue on, so that the utility answers its

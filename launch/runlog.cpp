@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "host/nativepath.h"
+
 RunLog::~RunLog() { Close(); }
 
 bool RunLog::Open(const char* path) {
@@ -9,10 +11,11 @@ bool RunLog::Open(const char* path) {
     if (file_) std::fclose(file_);
     // "a" appends and creates; "t" asks the Windows C runtime for CR LF line ends. The C
     // runtime opens without a sharing restriction, so other programs may read the log meanwhile.
+    // The native build reads the name as a Windows path, "NUL:" included.
 #ifdef _WIN32
     file_ = std::fopen(path, "at");
 #else
-    file_ = std::fopen(path, "a");
+    file_ = std::fopen(NativePath(path).c_str(), "a");
 #endif
     return file_ != nullptr;
 }

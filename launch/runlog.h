@@ -2,6 +2,21 @@
 // thread and the agent window thread. Every single insertion - one text, one number, one line
 // end - is made under the log's own lock, so two insertions never mix their characters; a line
 // built from several insertions may still have the other thread's output between its pieces.
+//
+// How a line ends is part of the log's format, fixed line by line:
+// - `<< Endl`, a line end as an insertion of its own and then a flush, ends the lines that must
+//   be in the file at once: the banner and the "Command line : " line, "Command : ", each
+//   "Disk space check [i] ..." line, the lines of the launch and its wait ("Launching command
+//   line : ", its error lines but the one about memory, "Waiting..."), every line that the
+//   agent window's procedure writes (the session may end the process right after it), and the
+//   empty line after "Main exit". The other thread's output may come between such a line's
+//   text and its line end.
+// - A '\n' at the end of the line's last text, not flushed, ends every other line: the rest of
+//   the launch script and the path checks, "Disk space check completed successfully",
+//   "Message (code n) received in launch wait", "Application launch error - Unable to allocate
+//   memory", "Error creating Agent window...", "Main exit", and the agent thread routine's own
+//   lines. They reach the file with the next flush or when the log is closed.
+// - "Main message loop : " alone has no line end: the line of the message's handler follows it.
 #ifndef LAUNCH_RUNLOG_H
 #define LAUNCH_RUNLOG_H
 

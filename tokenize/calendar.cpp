@@ -56,9 +56,22 @@ CivilDate AddDays(const CivilDate& date, std::int64_t days) {
     return CivilFromDays(target);
 }
 
+namespace {
+struct EnglishMonth {
+    const char* name;
+    const char* abbreviation;  // the name's first three letters
+};
+const EnglishMonth kEnglishMonths[12] = {
+    {"January", "Jan"}, {"February", "Feb"}, {"March", "Mar"},     {"April", "Apr"},
+    {"May", "May"},     {"June", "Jun"},     {"July", "Jul"},      {"August", "Aug"},
+    {"September", "Sep"}, {"October", "Oct"}, {"November", "Nov"}, {"December", "Dec"},
+};
+}  // namespace
+
 const char* EnglishMonthName(unsigned month) {
-    static const char* const names[] = {"January", "February", "March",     "April",
-                                        "May",     "June",     "July",      "August",
-                                        "September", "October", "November", "December"};
-    return month >= 1 && month <= 12 ? names[month - 1] : "";
+    return month >= 1 && month <= 12 ? kEnglishMonths[month - 1].name : "";
+}
+
+const char* EnglishMonthAbbreviation(unsigned month) {
+    return month >= 1 && month <= 12 ? kEnglishMonths[month - 1].abbreviation : "";
 }

@@ -33,5 +33,7 @@ CivilDate AddDays(const CivilDate& date, std::int64_t days);
 
 // English name of month 1 to 12, whatever the locale; a month out of range gives "".
 const char* EnglishMonthName(unsigned month);
+// Its three-letter abbreviation ("Jan" to "Dec"), whatever the locale; out of range gives "".
+const char* EnglishMonthAbbreviation(unsigned month);
 
 #endif

@@ -1,5 +1,5 @@
 // Date and time macros: the offset date tokens, matched layout by layout with the
-// dialect's patterns, and the 18 fixed tokens applied as one MacroTable. The clock is read
+// dialect's patterns, and the fixed tokens applied as one MacroTable. The clock is read
 // through the platform seam (ThePlatform().localNow) so that tests run on fixed dates.
 #include "tokenize/datemacros.h"
 
@@ -16,11 +16,6 @@ namespace {
 
 unsigned TwoDigitYear(const CivilDate& date) { return unsigned(date.year % 100); }
 unsigned Year(const CivilDate& date) { return unsigned(date.year); }
-
-// The first three letters of the English month name.
-std::string MonthAbbreviation(const CivilDate& date) {
-    return std::string(EnglishMonthName(date.month)).substr(0, 3);
-}
 
 CivilDate Today() { return AddDays(DateOfLocalTime(ThePlatform().localNow()), 0); }
 
@@ -54,13 +49,13 @@ void WriteDayMonthYyyy(char* buffer, std::size_t size, const CivilDate& d, const
 }
 
 void WriteDayMonYy(char* buffer, std::size_t size, const CivilDate& d, const char* sep) {
-    std::snprintf(buffer, size, "%02u%s%s%s%02u", d.day, sep, MonthAbbreviation(d).c_str(), sep,
-                  TwoDigitYear(d));
+    std::snprintf(buffer, size, "%02u%s%s%s%02u", d.day, sep, EnglishMonthAbbreviation(d.month),
+                  sep, TwoDigitYear(d));
 }
 
 void WriteDayMonYyyy(char* buffer, std::size_t size, const CivilDate& d, const char* sep) {
-    std::snprintf(buffer, size, "%02u%s%s%s%u", d.day, sep, MonthAbbreviation(d).c_str(), sep,
-                  Year(d));
+    std::snprintf(buffer, size, "%02u%s%s%s%u", d.day, sep, EnglishMonthAbbreviation(d.month),
+                  sep, Year(d));
 }
 
 void WriteYyyyMonthDay(char* buffer, std::size_t size, const CivilDate& d, const char* sep) {
@@ -126,47 +121,92 @@ void ExpandOffsetDateMacros(std::string& text) {
                            kOffsetDateLayouts[i].separator);
 }
 
+namespace {
+
+void WriteDate(char* buffer, std::size_t size, const DateTimeReading& now) {
+    std::snprintf(buffer, size, "%u-%s-%u", now.date.day, EnglishMonthName(now.date.month),
+                  Year(now.date));
+}
+
+void WriteTime(char* buffer, std::size_t size, const DateTimeReading& now) {
+    std::snprintf(buffer, size, "%02u:%02u", now.hour, now.minute);
+}
+
+void WriteDdMmYy(char* buffer, std::size_t size, const DateTimeReading& now) {
+    std::snprintf(buffer, size, "%02u%02u%02u", now.date.day, now.date.month,
+                  TwoDigitYear(now.date));
+}
+
+void WriteMmDdYy(char* buffer, std::size_t size, const DateTimeReading& now) {
+    std::snprintf(buffer, size, "%02u%02u%02u", now.date.month, now.date.day,
+                  TwoDigitYear(now.date));
+}
+
+void WriteYyMmDd(char* buffer, std::size_t size, const DateTimeReading& now) {
+    std::snprintf(buffer, size, "%02u%02u%02u", TwoDigitYear(now.date), now.date.month,
+                  now.date.day);
+}
+
+void WriteHour(char* buffer, std::size_t size, const DateTimeReading& now) {
+    std::snprintf(buffer, size, "%02u", now.hour);
+}
+
+void WriteMinute(char* buffer, std::size_t size, const DateTimeReading& now) {
+    std::snprintf(buffer, size, "%02u", now.minute);
+}
+
+void WriteYear(char* buffer, std::size_t size, const DateTimeReading& now) {
+    std::snprintf(buffer, size, "%u", Year(now.date));
+}
+
+void WriteTwoDigitYear(char* buffer, std::size_t size, const DateTimeReading& now) {
+    std::snprintf(buffer, size, "%02u", TwoDigitYear(now.date));
+}
+
+void WriteMonthName(char* buffer, std::size_t size, const DateTimeReading& now) {
+    std::snprintf(buffer, size, "%s", EnglishMonthName(now.date.month));
+}
+
+void WriteMonthAbbreviation(char* buffer, std::size_t size, const DateTimeReading& now) {
+    std::snprintf(buffer, size, "%s", EnglishMonthAbbreviation(now.date.month));
+}
+
+void WriteMonth(char* buffer, std::size_t size, const DateTimeReading& now) {
+    std::snprintf(buffer, size, "%02u", now.date.month);
+}
+
+void WriteDay(char* buffer, std::size_t size, const DateTimeReading& now) {
+    std::snprintf(buffer, size, "%02u", now.date.day);
+}
+
+}  // namespace
+
+const FixedDateToken kFixedDateTokens[] = {
+    {"$DATE$", WriteDate},     {"$DATE", WriteDate},
+    {"$TIME$", WriteTime},     {"$TIME", WriteTime},
+    {"$DDMMYY$", WriteDdMmYy}, {"$DDMMYY", WriteDdMmYy},
+    {"$MMDDYY$", WriteMmDdYy}, {"$MMDDYY", WriteMmDdYy},
+    {"$YYMMDD$", WriteYyMmDd}, {"$YYMMDD", WriteYyMmDd},
+    {"$HOUR$", WriteHour},     {"$MINUTE$", WriteMinute},
+    {"$YYYY$", WriteYear},     {"$YY$", WriteTwoDigitYear},
+    {"$MONTH$", WriteMonthName}, {"$MMM$", WriteMonthAbbreviation},
+    {"$MM$", WriteMonth},      {"$DD$", WriteDay},
+};
+const std::size_t kFixedDateTokenCount = sizeof kFixedDateTokens / sizeof kFixedDateTokens[0];
+
 void ExpandDateTimeMacros(std::string& text, unsigned limit) {
     const std::tm now = ThePlatform().localNow();
     // Without a '$' SubstituteMacros would not look at the table: skip building it.
     if (text.find('$') == std::string::npos) return;
-    const CivilDate d = AddDays(DateOfLocalTime(now), 0);
-    const unsigned hour = unsigned(now.tm_hour), minute = unsigned(now.tm_min);
-    const char* month = EnglishMonthName(d.month);
-
-    char date[64], time[16], ddmmyy[16], mmddyy[16], yymmdd[16], hh[16], mi[16], yyyy[16], yy[16],
-        mmm[8], mm[16], dd[16];
-    std::snprintf(date, sizeof date, "%u-%s-%u", d.day, month, Year(d));
-    std::snprintf(time, sizeof time, "%02u:%02u", hour, minute);
-    std::snprintf(ddmmyy, sizeof ddmmyy, "%02u%02u%02u", d.day, d.month, TwoDigitYear(d));
-    std::snprintf(mmddyy, sizeof mmddyy, "%02u%02u%02u", d.month, d.day, TwoDigitYear(d));
-    std::snprintf(yymmdd, sizeof yymmdd, "%02u%02u%02u", TwoDigitYear(d), d.month, d.day);
-    std::snprintf(hh, sizeof hh, "%02u", hour);
-    std::snprintf(mi, sizeof mi, "%02u", minute);
-    std::snprintf(yyyy, sizeof yyyy, "%u", Year(d));
-    std::snprintf(yy, sizeof yy, "%02u", TwoDigitYear(d));
-    std::snprintf(mmm, sizeof mmm, "%3.3s", month);
-    std::snprintf(mm, sizeof mm, "%02u", d.month);
-    std::snprintf(dd, sizeof dd, "%02u", d.day);
-
+    const DateTimeReading reading = {AddDays(DateOfLocalTime(now), 0), unsigned(now.tm_hour),
+                                     unsigned(now.tm_min)};
     MacroTable table;
-    AddMacro("$DATE$", table, date);
-    AddMacro("$DATE", table, date);
-    AddMacro("$TIME$", table, time);
-    AddMacro("$TIME", table, time);
-    AddMacro("$DDMMYY$", table, ddmmyy);
-    AddMacro("$DDMMYY", table, ddmmyy);
-    AddMacro("$MMDDYY$", table, mmddyy);
-    AddMacro("$MMDDYY", table, mmddyy);
-    AddMacro("$YYMMDD$", table, yymmdd);
-    AddMacro("$YYMMDD", table, yymmdd);
-    AddMacro("$HOUR$", table, hh);
-    AddMacro("$MINUTE$", table, mi);
-    AddMacro("$YYYY$", table, yyyy);
-    AddMacro("$YY$", table, yy);
-    AddMacro("$MONTH$", table, month);
-    AddMacro("$MMM$", table, mmm);
-    AddMacro("$MM$", table, mm);
-    AddMacro("$DD$", table, dd);
+    char value[64];
+    for (std::size_t i = 0; i < kFixedDateTokenCount; ++i) {
+        // A token's two forms stand side by side and share their value: write it once.
+        if (i == 0 || kFixedDateTokens[i].routine != kFixedDateTokens[i - 1].routine)
+            kFixedDateTokens[i].routine(value, sizeof value, reading);
+        AddMacro(kFixedDateTokens[i].token, table, value);
+    }
     SubstituteMacros(text, table, limit);
 }

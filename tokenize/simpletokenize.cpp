@@ -7,7 +7,9 @@
 #include "host/text.h"
 
 void AddMacro(const char* token, MacroTable& table, const char* value) {
-    // The lists grow by 64 entries at a time, as the Overview's ordered string list does.
+    // The lists grow 64 entries at a time from the 64 the constructor reserves, whatever the
+    // library's own growth policy: a table that callers fill entry by entry reallocates once
+    // per 64 entries at most, and never holds more spare room than that.
     if (table.tokens.size() == table.tokens.capacity())
         table.tokens.reserve(table.tokens.capacity() + 64);
     if (table.values.size() == table.values.capacity())
@@ -37,10 +39,10 @@ void ExpandFolderMacros(std::string& text, unsigned limit) {
     if (text.find('$') == std::string::npos) return;
     MacroTable table;
     std::string folder;
-    GetProgramFolder(folder, 1);
+    GetProgramFolder(folder, kShortFolder);
     StripTrailing(folder, '\\');
     AddMacro("$INSDIR$", table, folder.c_str());
-    GetProgramFolder(folder, 0);
+    GetProgramFolder(folder, kLongFolder);
     StripTrailing(folder, '\\');
     AddMacro("$INSDIRLONG$", table, folder.c_str());
     SubstituteMacros(text, table, limit);

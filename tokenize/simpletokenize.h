@@ -32,11 +32,12 @@ int SubstituteMacros(std::string& text, const MacroTable& table, unsigned limit)
 // table with the caller's limit.
 void ExpandMacros(std::string& text, const MacroTable& table, unsigned limit);
 
-// Step 1: every offset date token of the 21 layouts ($YYYYMMDD(-1)$ ...), layout by layout;
-// the clock is read once per token.
+// Step 1: every offset date token ($YYYYMMDD(-1)$ ...), layout by layout in the order of
+// kOffsetDateLayouts (tokenize/datemacros.h); the clock is read once per token.
 void ExpandOffsetDateMacros(std::string& text);
 
-// Step 2: the 18 fixed date and time tokens ($DATE$, $TIME ...); the clock is read once.
+// Step 2: the fixed date and time tokens ($DATE$, $TIME ...) in the order of
+// kFixedDateTokens (tokenize/datemacros.h); the clock is read once.
 void ExpandDateTimeMacros(std::string& text, unsigned limit);
 
 // Step 3: $INSDIR$ (the executable's folder in 8.3 form) and $INSDIRLONG$ (as the system

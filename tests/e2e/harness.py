@@ -32,6 +32,9 @@ SECTIONS = ("Windows NT - Privileged", "Windows NT - Non-Privileged", "Windows 9
             "Windows 95", "Unrecognized")
 # The category Wine's own NT versions give: its user may open the service manager.
 NT = "Windows NT - Privileged"
+# The agent thread's closing lines: they may come anywhere after the agent window is closed,
+# also between "Main exit" and the empty line after it (a line end of its own).
+AGENT_CLOSING = ("Unregistering class", "CreateMyWindow returning")
 
 
 def section(name, **keys):

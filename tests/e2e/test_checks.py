@@ -85,19 +85,27 @@ def test_size_mismatch_alone_lets_the_launch_go_ahead(kit):
     assert launched(kit)
 
 
-def test_folder_found_but_not_with_a_trailing_backslash(kit):
+def test_folder_found_but_not_with_a_trailing_backslash_and_by_size_0_only(kit):
     os.makedirs(kit.path("App"))
     folder = kit.windows_path("App")
-    # The C runtime's _stat reports a folder path that ends in a backslash as missing; kits
-    # rely on it, so it stays so.
-    write_script(kit, check_path="%s\\,%s" % (folder, folder))
-    result = kit.run("/D")
-    assert check_lines(result) == [
-        "Check path [0] failed test : %s\\ (-1)" % folder,
-        "Check path [1] found : %s (-1). Package already installed" % folder,
-        "Package is already installed. Nothing to do",
-    ], result.log
-    assert not launched(kit)
+    # The C runtime's _stat reports a folder path that ends in a backslash as missing, and a
+    # folder's size as 0; kits rely on both, so they stay so.
+    cases = [
+        ("%s\\,%s" % (folder, folder), ["Check path [0] failed test : %s\\ (-1)" % folder,
+                                        "Check path [1] found : %s (-1). Package already installed"
+                                        % folder]),
+        ("%s;1,%s;0" % (folder, folder), ["Check path [0] failed test : %s (1)" % folder,
+                                         "Check path [1] found : %s (0). Package already installed"
+                                         % folder]),
+    ]
+    for check_path, lines in cases:
+        if os.path.exists(kit.log_path()):
+            os.remove(kit.log_path())
+        write_script(kit, check_path=check_path)
+        result = kit.run("/D")
+        assert check_lines(result) == lines + ["Package is already installed. Nothing to do"], \
+            result.log
+        assert not launched(kit)
 
 
 def test_bare_drive_and_wildcards_are_never_found(kit):

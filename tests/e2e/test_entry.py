@@ -3,6 +3,8 @@
 import os
 import re
 
+import harness
+
 BANNER = re.compile(
     r"\n\*{22}\nWin32 Launch Utility\nVersion : Aug 21 2007 \((?P<version>[^)]*)\)\. "
     r"Run date : \d\d-(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)-\d\d \d\d:\d\d:\d\d\n"
@@ -16,7 +18,11 @@ def test_debug_switch_writes_banner_and_command_line(kit):
     assert match, result.log
     assert match.group("version") == "5.00 FT2"
     assert match.group("command") == "/d"
-    assert result.log.endswith("Main exit\n\n") or "Main exit\n\n" in result.log, result.log
+    # The run ends with "Main exit" and an empty line, the agent thread's closing lines aside.
+    lines = result.lines()
+    assert "Main exit" in lines, result.log
+    tail = [line for line in lines[lines.index("Main exit"):] if line not in harness.AGENT_CLOSING]
+    assert tail == ["Main exit", "", ""], result.log
     # Text mode: every line end in the file is CR LF, none is a bare LF.
     assert b"\n" in result.log_bytes and b"\n" not in result.log_bytes.replace(b"\r\n", b"")
 

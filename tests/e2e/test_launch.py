@@ -13,7 +13,7 @@ SECTIONS = harness.SECTIONS
 NT = harness.NT
 section = harness.section
 
-AGENT_CLOSING = ("Unregistering class", "CreateMyWindow returning")
+AGENT_CLOSING = harness.AGENT_CLOSING
 
 
 def launch_lines(result):

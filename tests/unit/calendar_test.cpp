@@ -1,11 +1,13 @@
 // Day arithmetic of the date macros: the civil conversions against a day-by-day walk over the
-// whole range of four-digit years, mktime-like normalisation of a struct tm, and the range ends.
+// whole range of four-digit years, mktime-like normalisation of a struct tm, the range ends, and
+// the English month names and abbreviations.
 #include "tokenize/calendar.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -97,6 +99,17 @@ TEST(Calendar, EnglishMonthNames) {
     EXPECT_STREQ(EnglishMonthName(12), "December");
     EXPECT_STREQ(EnglishMonthName(0), "");
     EXPECT_STREQ(EnglishMonthName(13), "");
+}
+
+TEST(Calendar, EnglishMonthAbbreviationsAreTheNamesFirstThreeLetters) {
+    const char* const expected[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    for (unsigned month = 1; month <= 12; ++month) {
+        EXPECT_STREQ(EnglishMonthAbbreviation(month), expected[month - 1]) << month;
+        EXPECT_EQ(std::string(EnglishMonthName(month), 3), expected[month - 1]) << month;
+    }
+    EXPECT_STREQ(EnglishMonthAbbreviation(0), "");
+    EXPECT_STREQ(EnglishMonthAbbreviation(13), "");
 }
 
 }  // namespace

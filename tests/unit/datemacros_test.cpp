@@ -1,6 +1,6 @@
-// The date and time macros on a fixed clock: the 21 offset layouts and their order,
-// offsets as strtol reads them, dates across month, year and leap-day ends, shared dollar
-// signs, malformed forms, the 18 fixed tokens, and how often the clock is read.
+// The date and time macros on a fixed clock: every offset layout and their order, offsets as
+// strtol reads them, dates across month, year and leap-day ends, shared dollar signs,
+// malformed forms, every fixed token and their order, and how often the clock is read.
 #include "tokenize/datemacros.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +56,7 @@ protected:
     }
 };
 
-TEST_F(DateMacrosTest, AllTwentyOneLayoutsInTheirOrder) {
+TEST_F(DateMacrosTest, EveryLayoutInItsOrder) {
     struct Row { const char* token; const char* expected; } rows[] = {
         {"$MM/DD/YY(0)$", "08/21/07"},       {"$MM-DD-YY(0)$", "08-21-07"},
         {"$MMDDYY(0)$", "082107"},           {"$MM/DD/YYYY(0)$", "08/21/2007"},
@@ -144,7 +144,7 @@ TEST_F(DateMacrosTest, HugeOffsetsStopAtTheEndsOfFourDigitYears) {
 
 TEST_F(DateMacrosTest, TheClockIsReadOncePerOffsetToken) {
     g_daysPerRead = 1;  // every read is one day later
-    // Layout by layout: DDMMYY (order 9) is read first, then the two YYYYMMDD (order 21).
+    // Layout by layout: DDMMYY (order 9) is read first, then the two YYYYMMDD (the last).
     EXPECT_EQ(Offset("$YYYYMMDD(0)$ $YYYYMMDD(0)$ $DDMMYY(0)$"), "20070822 20070823 210807");
     EXPECT_EQ(g_clockReads, 3);
 }
@@ -171,7 +171,7 @@ TEST_F(DateMacrosTest, OnlyTheLayoutAppliedLeavesNoToken) {
     EXPECT_EQ(Offset("$MMDDYY($YYYYMMDD(0)$)$"), "$MMDDYY(20070821)$");
 }
 
-TEST_F(DateMacrosTest, AllEighteenFixedTokens) {
+TEST_F(DateMacrosTest, EveryFixedTokenInItsOrder) {
     struct Row { const char* token; const char* expected; } rows[] = {
         {"$DATE$", "21-August-2007"}, {"$DATE", "21-August-2007"}, {"$TIME$", "14:05"},
         {"$TIME", "14:05"},           {"$DDMMYY$", "210807"},      {"$DDMMYY", "210807"},
@@ -180,6 +180,11 @@ TEST_F(DateMacrosTest, AllEighteenFixedTokens) {
         {"$YYYY$", "2007"},           {"$YY$", "07"},              {"$MONTH$", "August"},
         {"$MMM$", "Aug"},             {"$MM$", "08"},              {"$DD$", "21"},
     };
+    // The rows are the table, entry for entry: a token added to the table fails here until it
+    // gets its row.
+    ASSERT_EQ(sizeof rows / sizeof rows[0], kFixedDateTokenCount);
+    for (std::size_t i = 0; i < kFixedDateTokenCount; ++i)
+        EXPECT_STREQ(kFixedDateTokens[i].token, rows[i].token) << i;
     for (const Row& row : rows) EXPECT_EQ(Fixed(std::string("[") + row.token + "]"),
                                           std::string("[") + row.expected + "]") << row.token;
 }

@@ -41,13 +41,13 @@ TEST_F(DriveTest, FolderAndNamesOfTheExecutable) {
     for (const Case& c : cases) {
         fakemodule::path = c.path;
         std::string text;
-        GetProgramFolder(text, 1);
+        GetProgramFolder(text, kShortFolder);
         EXPECT_EQ(text, c.shortFolder) << c.path;
-        GetProgramFolder(text, 0);
+        GetProgramFolder(text, kLongFolder);
         EXPECT_EQ(text, c.longFolder) << c.path;
-        GetProgramFileName(text, 1);
+        GetProgramFileName(text, kWithExtension);
         EXPECT_EQ(text, c.name) << c.path;
-        GetProgramFileName(text, 0);
+        GetProgramFileName(text, kWithoutExtension);
         EXPECT_EQ(text, c.base) << c.path;
     }
 }

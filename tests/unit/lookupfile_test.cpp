@@ -95,6 +95,7 @@ TEST_F(LoadTest, FilesTakenWholeOrNotAtAll) {
         {"empty file", "", false, 0},
         {"numbers only", "1 2\n3 4\n", false, 0},
         {"one text missing", "0 0 \"a\"", false, 0},
+        {"comment between the numbers", "0 ; c\n0 \"a\" \"1\"\n", false, 0},
     };
     for (const Case& c : cases) {
         ComponentTable table;
@@ -147,6 +148,21 @@ protected:
         ThePlatform().isDbcsLeadByte = lookuptest::ShiftJisLeadByte;
     }
 };
+
+// A Japanese file commented as translators write them: a Shift-JIS comment after the numbers
+// and between the texts, and a UTF-8 comment whose last byte is a Shift-JIS lead byte just
+// before the line end of the line above the second record.
+TEST_F(ShiftJisLoad, CommentsNeitherReachTheTextsNorSwallowTheNextRecord) {
+    ASSERT_TRUE(Load("; \x93\xFA\x96\x7B\x8C\xEA\r\n"
+                     "46BDA767 0 ; \x83\x6F\x81\x5B\x83\x57\x83\x87\x83\x93\r\n"
+                     "\"5.00 FT2\" ; \x96\xF3\r\n"
+                     "\"5.00 FT2 \x93\xFA\x96\x7B\x8C\xEA\x94\xC5\"\r\n"
+                     "; UTF-8 \xE8\xAA\x9E\r\n"
+                     "0 0 \"Yes\" \"\x82\xCD\x82\xA2\"\r\n"));
+    EXPECT_EQ(table_.Count(), 2u);
+    EXPECT_EQ(Lookup("5.00 FT2"), "5.00 FT2 \x93\xFA\x96\x7B\x8C\xEA\x94\xC5");
+    EXPECT_EQ(Lookup("Yes"), "\x82\xCD\x82\xA2");
+}
 
 TEST_F(ShiftJisLoad, SecondByteBackslashIsNoEscape) {
     // "\x83\x5C" (katakana SO) followed by n: without double-byte handling it would become

@@ -200,6 +200,58 @@ TEST_F(ShiftJisTokens, DoubleByteCharactersAreTakenWhole) {
     EXPECT_EQ(tokens[3].result, ParseResult::EndOfInput);
 }
 
+// Comments in a Japanese lookup file: in Shift-JIS ("\x93\xFA\x96\x7B\x8C\xEA" is the word for
+// Japanese), or in UTF-8 read under the Shift-JIS code page, where the last byte of
+// "\xE8\xAA\x9E" is a lead byte just before the line end. Wherever a comment stands, none of
+// its bytes reaches a token and it ends at its line end, so every file below holds the same
+// two records.
+TEST_F(ShiftJisTokens, CommentsGiveNoBytesToTokensAndEndAtTheirLineEnd) {
+    const std::string translated = "\x83\x5C\x83\x74\x83\x67";  // taken whole: 0x5C is no escape
+    const std::string numbers = "46BDA767 0", source = "\"5.00 FT2\"";
+    const std::string target = "\"" + translated + "\"";
+    const std::string second = "1F 2 \"Yes\" \"\x82\xCD\x82\xA2\"";
+    for (const char* text : {"; \x93\xFA\x96\x7B\x8C\xEA", "; UTF-8 \xE8\xAA\x9E"}) {
+        for (const char* lineEnd : {"\n", "\r\n"}) {
+            const std::string c = text + std::string(lineEnd);
+            const std::string first = numbers + " " + source + " " + target;
+            struct Place { const char* name; std::string bytes; } places[] = {
+                {"before the records", c + first + "\n" + second},
+                {"after the numbers", numbers + " " + c + source + " " + target + "\n" + second},
+                {"right after the numbers", numbers + c + source + " " + target + "\n" + second},
+                {"between the texts", numbers + " " + source + " " + c + target + "\n" + second},
+                {"right after the source text", numbers + " " + source + c + target + " " + second},
+                {"between the records", first + " " + c + second},
+                {"right after a record", first + c + second},
+                {"at the end without a line end", first + "\n" + second + text},
+                {"everywhere",
+                 c + c + numbers + c + source + c + c + target + c + second + c + text},
+            };
+            for (const Place& place : places) {
+                const std::string name = std::string(place.name) + ", " + text + ", " +
+                                         (lineEnd[0] == '\r' ? "CR LF" : "LF");
+                auto tokens = ReadAll(place.bytes);
+                EXPECT_EQ(tokens.size(), 7u) << name;
+                if (tokens.size() != 7u) continue;
+                const Token expected[] = {
+                    {ParseResult::NumbersRead, 0x46BDA767u, 0, ""},
+                    {ParseResult::TextRead, 0, 0, "5.00 FT2"},
+                    {ParseResult::TextRead, 0, 0, translated},
+                    {ParseResult::NumbersRead, 0x1F, 2, ""},
+                    {ParseResult::TextRead, 0, 0, "Yes"},
+                    {ParseResult::TextRead, 0, 0, "\x82\xCD\x82\xA2"},
+                    {ParseResult::EndOfInput, 0, 0, ""},
+                };
+                for (std::size_t i = 0; i < tokens.size(); ++i) {
+                    EXPECT_EQ(tokens[i].result, expected[i].result) << name << ", token " << i;
+                    EXPECT_EQ(tokens[i].first, expected[i].first) << name << ", token " << i;
+                    EXPECT_EQ(tokens[i].second, expected[i].second) << name << ", token " << i;
+                    EXPECT_EQ(tokens[i].text, expected[i].text) << name << ", token " << i;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(Tokens, WithoutADoubleByteCodePageTheSameBytesAreAnEscape) {
     // 0x83 is a plain byte here, so 0x5C 0x22 is an escaped quote and the text never ends.
     auto tokens = ReadAll("\"\x83\x5C\" \"b\"");

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "host/platform.h"
 #include "launch/sharedstate.h"
 #include "tests/win32/launchtestsupport.h"
@@ -101,6 +103,39 @@ TEST_F(AgentTest, StartsItsThreadAndEndsOnClose) {
     // The class is gone, so a second start registers it again.
     WNDCLASSA probe;
     EXPECT_FALSE(GetClassInfoA(GetModuleHandleA(nullptr), "RIRUVORA", &probe));
+}
+
+// The start's pauses as the seam sees them: how long each was, and whether the agent's window
+// existed and its started flag was up when it began.
+struct Pause {
+    unsigned milliseconds;
+    int started;
+    bool window;
+};
+std::vector<Pause> g_pauses;
+
+void RecordPause(unsigned milliseconds) {
+    g_pauses.push_back({milliseconds, g_shared.startedFlag.load(),
+                        g_shared.agentWindow.load() != nullptr});
+    Sleep(milliseconds);
+}
+
+// The poll for the started flag waits on the thread, so the one pause the seam sees is the
+// settling pause: half a second, taken once the agent runs, however fast its thread started.
+TEST_F(AgentTest, TheStartSettlesForHalfASecondOnceTheAgentRuns) {
+    g_pauses.clear();
+    ThePlatform().pause = RecordPause;
+    HANDLE thread = nullptr;
+    ASSERT_EQ(StartAgentWindow(GetModuleHandleA(nullptr), &thread), 1);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_EQ(g_pauses.size(), 1u);
+    EXPECT_EQ(g_pauses[0].milliseconds, 500u);
+    EXPECT_EQ(g_pauses[0].started, 1);
+    EXPECT_TRUE(g_pauses[0].window);
+
+    PostMessageA(static_cast<HWND>(g_shared.agentWindow.load()), WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(thread, 30000), DWORD(WAIT_OBJECT_0));
+    CloseHandle(thread);
 }
 
 int FailThreadCreation() { return 1; }
