@@ -87,6 +87,8 @@ unsigned FakeExpandEnvironment(const char* text, char* buffer, unsigned size) {
 
 int NeverFails() { return 0; }
 
+int EveryLibraryBinds(int) { return 1; }
+
 Platform FakePlatform() {
     Platform p;
     p.getVersionEx = FakeGetVersionEx;
@@ -100,6 +102,7 @@ Platform FakePlatform() {
     p.getShortPathName = FakeShortPathName;
     p.getProfileString = FakeProfileString;
     p.expandEnvironment = FakeExpandEnvironment;
+    p.bindSystemLibrary = EveryLibraryBinds;
     p.allocationFails = NeverFails;
     p.threadCreationFails = NeverFails;
     return p;

@@ -3,9 +3,12 @@
 // and close, and always returns 0.
 #include <string>
 
+#include "host/dllloader.h"
 #include "host/driveutils.h"
 #include "host/iniutils.h"
 #include "host/platform.h"
+#include "host/systemfunctions_win32.h"
+#include "host/systemlibraries.h"
 #include "host/windows_include.h"
 #include "identity/packageinfo.h"
 #include "launch/agentwindow.h"
@@ -15,7 +18,20 @@
 #include "launch/runlog.h"
 #include "launch/sharedstate.h"
 
+namespace {
+
+void LogUnboundLibrary(const char* name) {
+    if (RunLog* log = g_shared.log.load())
+        *log << "System library " << name << " could not be loaded" << Endl;
+}
+
+}  // namespace
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLineText, int) {
+    // Before anything can load a library: no DLL is ever looked for in the kit's folder.
+    RestrictDllSearch(Kernel32DllSearchFunctions());
+    BindSystemLibrary(kUser32);  // the agent window needs it at once
+
     const std::string commandLine = commandLineText ? commandLineText : "";
     const std::string banner = BuildBanner(PackageInfo::VersionText(), ThePlatform().localNow(),
                                            PackageInfo::CopyrightNotice());
@@ -41,6 +57,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLineText, int) {
         log << banner << Endl;
         log << "Command line : " << commandLine << Endl;
 
+        SetSystemLibraryReporter(LogUnboundLibrary);  // USER32's failure shows up here
         HANDLE agentThread = nullptr;
         if (!StartAgentWindow(instance, &agentThread))
             log << "Error creating Agent window. Unable to start Agent!\n";
@@ -48,7 +65,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLineText, int) {
         EvaluateLaunchScript(iniPath, moduleFolder, debug, log);
 
         HWND agentWindow = static_cast<HWND>(g_shared.agentWindow.load());
-        if (agentWindow) SendMessageA(agentWindow, WM_CLOSE, 0, 0);
+        if (agentWindow) User32()->SendMessageA(agentWindow, WM_CLOSE, 0, 0);
 
         log << "Main exit\n" << Endl;
 

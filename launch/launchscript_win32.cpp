@@ -3,13 +3,16 @@
 #include "launch/launchscript.h"
 
 #include "host/driveutils.h"
+#include "host/systemfunctions_win32.h"
 #include "host/windows_include.h"
 #include "launch/launchwait.h"
 
 namespace {
 
-void ShowMessageBox(const std::string& text, const std::string& title) {
-    MessageBoxA(nullptr, text.c_str(), title.c_str(), MB_OK);
+// MessageBoxA answers 0 when it could not show the box (and the button pressed otherwise).
+int ShowMessageBox(const std::string& text, const std::string& title) {
+    const User32Functions* user = User32();
+    return user && user->MessageBoxA(nullptr, text.c_str(), title.c_str(), MB_OK) ? 1 : 0;
 }
 
 }  // namespace
