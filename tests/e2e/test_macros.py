@@ -110,8 +110,11 @@ def test_planted_shfolder_dll_is_never_loaded(kit):
     # for the Windows order.
     windows_order = {"WINEDLLOVERRIDES": kit.environment.env["WINEDLLOVERRIDES"] + ";shfolder=n,b"}
 
-    # The trap is live: a bare-name load from the kit folder picks the planted library.
-    kit.write_ini("[Windows NT - Privileged]\nCommand=%s\n" % kit.child_command(load="shfolder.dll"))
+    # The trap is live: a bare-name load by a program in the kit folder picks the planted
+    # library.
+    kit.add_program("CHILD.EXE")
+    kit.write_ini("[Windows NT - Privileged]\nCommand=%s\n"
+                  % kit.child_command(load="shfolder.dll", program="CHILD.EXE"))
     kit.run("", env=windows_order)
     assert kit.child_record() is not None
     assert kit.read("PLANTED.TXT") is not None, "the planted library cannot be loaded at all"
