@@ -9,6 +9,7 @@ HKCU\\Software\\Wine\\AppDefaults, so `Kit.set_version` renames the kit's execut
 changing the prefix, and tests of different versions can run side by side.
 """
 
+import contextlib
 import os
 import shutil
 import signal
@@ -30,6 +31,8 @@ VERSION_NAMES = {
 
 # The environment variable that tells the test child in which folder to write its record.
 RECORD_FOLDER = "LAUNCH_E2E_KIT"
+
+CURRENT_VERSION = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion"
 
 # The INI section of every operating-system category.
 SECTIONS = ("Windows NT - Privileged", "Windows NT - Non-Privileged", "Windows 98",
@@ -124,6 +127,43 @@ class WineEnvironment:
                 self.xvfb.kill()
         if not self.keep:
             shutil.rmtree(self.root, ignore_errors=True)
+
+    def reg(self, *arguments):
+        """Runs Wine's reg tool; answers what it printed."""
+        result = subprocess.run(["wine", "reg"] + list(arguments), env=self.env,
+                                capture_output=True, text=True, timeout=120)
+        return result.stdout
+
+    def registry_value(self, key, name, view):
+        """A REG_SZ value of the registry view ('/reg:32' or '/reg:64'), or None."""
+        for line in self.reg("query", key, "/v", name, view).splitlines():
+            if line.strip().startswith(name + "    REG_SZ"):
+                return line.split("REG_SZ", 1)[1].strip()
+        return None
+
+    @contextlib.contextmanager
+    def registry_values(self, key, changes):
+        """Sets the REG_SZ values [(name, view, data)] of a key for the duration of a `with`
+        block and puts the old ones back. The values are the whole prefix's: only a test that
+        runs alone may change them."""
+        saved = [(name, view, self.registry_value(key, name, view)) for name, view, _ in changes]
+        try:
+            for name, view, data in changes:
+                self.reg("add", key, "/v", name, "/d", data, "/f", view)
+            yield
+        finally:
+            for name, view, data in saved:
+                if data is not None:
+                    self.reg("add", key, "/v", name, "/d", data, "/f", view)
+
+    def shell_program_files_missing(self, folder):
+        """For a `with` block: both shell methods of the Program Files lookup fail (the 32-bit
+        registry view names a missing folder), and a 32-bit process's ProgramFiles variable is
+        `folder` (a Windows path; Wine takes it from the 64-bit view's "ProgramFilesDir (x86)")."""
+        return self.registry_values(CURRENT_VERSION, [
+            ("ProgramFilesDir", "/reg:32", "Q:\\NoSuchFolder"),
+            ("ProgramFilesDir (x86)", "/reg:32", "Q:\\NoSuchFolder"),
+            ("ProgramFilesDir (x86)", "/reg:64", folder)])
 
     @staticmethod
     def windows_path(path):
