@@ -30,27 +30,21 @@ FARPROC Find(const DllLoader& loader, const char* name, int& found) {
     table.name = reinterpret_cast<decltype(table.name)>(                          \
         reinterpret_cast<void*>(Find(loader, #name, found)));
 
-void FillUser32(const DllLoader& loader, int& found) {
-    User32Functions& table = g_user32;
-    LAUNCH_USER32_FUNCTIONS(LAUNCH_BIND_FUNCTION)
-}
-void FillShell32(const DllLoader& loader, int& found) {
-    Shell32Functions& table = g_shell32;
-    LAUNCH_SHELL32_FUNCTIONS(LAUNCH_BIND_FUNCTION)
-}
-void FillOle32(const DllLoader& loader, int& found) {
-    Ole32Functions& table = g_ole32;
-    LAUNCH_OLE32_FUNCTIONS(LAUNCH_BIND_FUNCTION)
-}
-void FillAdvapi32(const DllLoader& loader, int& found) {
-    Advapi32Functions& table = g_advapi32;
-    LAUNCH_ADVAPI32_FUNCTIONS(LAUNCH_BIND_FUNCTION)
-}
-void FillShFolder(const DllLoader& loader, int& found) {
-    ShFolderFunctions& table = g_shfolder;
-    LAUNCH_SHFOLDER_FUNCTIONS(LAUNCH_BIND_FUNCTION)
-}
+// Fill(loader, found) of one library: every function of its list, looked up in the loaded
+// library, into its table.
+#define LAUNCH_DEFINE_FILL(Fill, tableObject, functionList)    \
+    void Fill(const DllLoader& loader, int& found) {           \
+        auto& table = tableObject;                             \
+        functionList(LAUNCH_BIND_FUNCTION)                     \
+    }
 
+LAUNCH_DEFINE_FILL(FillUser32, g_user32, LAUNCH_USER32_FUNCTIONS)
+LAUNCH_DEFINE_FILL(FillShell32, g_shell32, LAUNCH_SHELL32_FUNCTIONS)
+LAUNCH_DEFINE_FILL(FillOle32, g_ole32, LAUNCH_OLE32_FUNCTIONS)
+LAUNCH_DEFINE_FILL(FillAdvapi32, g_advapi32, LAUNCH_ADVAPI32_FUNCTIONS)
+LAUNCH_DEFINE_FILL(FillShFolder, g_shfolder, LAUNCH_SHFOLDER_FUNCTIONS)
+
+#undef LAUNCH_DEFINE_FILL
 #undef LAUNCH_BIND_FUNCTION
 
 // In the order of SystemLibrary.
