@@ -8,6 +8,26 @@
 #ifdef _WIN32
 #include "host/windows_include.h"
 
+// How the loader may search for the DLLs that a library loaded at run time pulls in. Both
+// entries come from kernel32 by GetProcAddress and are null where it lacks them:
+// SetDefaultDllDirectories exists from Windows 8 on (Windows 7 with its loader update, Wine),
+// SetDllDirectoryA from Windows XP SP1 on.
+struct DllSearchFunctions {
+    BOOL(WINAPI* setDefaultDllDirectories)(DWORD directoryFlags);
+    BOOL(WINAPI* setDllDirectoryA)(LPCSTR folder);
+};
+
+// kernel32's own entries (nothing is loaded: kernel32 is in every process).
+DllSearchFunctions Kernel32DllSearchFunctions();
+
+// Takes the application's folder out of the loader's search for the rest of the process, so a
+// DLL planted beside SETUP.EXE (a browser's Downloads folder) is never picked up. Returns 1
+// when the search is the system folder alone (SetDefaultDllDirectories); 0 where that call is
+// missing or fails: the current folder is then taken out where SetDllDirectoryA exists, and
+// every DllLoader asks for the altered search path, under which a library's own dependencies
+// are looked for in its folder (the system folder) before anywhere else.
+int RestrictDllSearch(const DllSearchFunctions& functions);
+
 // Loads a library of the Windows system folder by its full path, never through the search
 // path: a kit runs from folders that users can write to, and a DLL of the same name planted
 // beside SETUP.EXE must never be loaded. A missing library brings up no system error box.
@@ -20,6 +40,9 @@ public:
 
     // The export's address, or null when the library is not loaded or lacks it.
     FARPROC GetProc(const char* functionName) const;
+
+    // The LoadLibraryExA flags of every load from now on, as RestrictDllSearch chose them.
+    static DWORD LoadFlags();
 
     std::string name;   // the name given to the constructor
     int loaded = 0;     // 1 when the library was loaded

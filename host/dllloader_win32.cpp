@@ -1,6 +1,50 @@
 // DllLoader: the full path in the system folder stands in for the bare name, so the loader's
-// search order (which starts with the application's folder) never comes into play.
+// search order (which starts with the application's folder) never comes into play for the
+// library itself; RestrictDllSearch keeps the application's folder out of the search for the
+// libraries that it pulls in.
 #include "host/dllloader.h"
+
+namespace {
+
+const DWORD kSearchSystem32 = 0x800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
+
+// Until the search is restricted to the system folder, every load asks for the altered search
+// path: dependencies are looked for beside the library first, that is in the system folder.
+DWORD g_loadFlags = LOAD_WITH_ALTERED_SEARCH_PATH;
+
+template <class Fn>
+Fn Kernel32Export(HMODULE kernel, const char* name) {
+    return kernel ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(kernel, name)))
+                  : nullptr;
+}
+
+}  // namespace
+
+DllSearchFunctions Kernel32DllSearchFunctions() {
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    DllSearchFunctions functions;
+    functions.setDefaultDllDirectories = Kernel32Export<BOOL(WINAPI*)(DWORD)>(
+        kernel, "SetDefaultDllDirectories");
+    functions.setDllDirectoryA = Kernel32Export<BOOL(WINAPI*)(LPCSTR)>(kernel, "SetDllDirectoryA");
+    return functions;
+}
+
+int RestrictDllSearch(const DllSearchFunctions& functions) {
+    if (functions.setDefaultDllDirectories && functions.setDefaultDllDirectories(kSearchSystem32)) {
+        // A full path with no search flags now searches the system folder alone for the
+        // library's dependencies; the altered search path would bring back the current folder
+        // and PATH.
+        g_loadFlags = 0;
+        return 1;
+    }
+    // No call takes the application's folder out of the standard search here; the empty
+    // folder takes the current folder out of it.
+    if (functions.setDllDirectoryA) functions.setDllDirectoryA("");
+    g_loadFlags = LOAD_WITH_ALTERED_SEARCH_PATH;
+    return 0;
+}
+
+DWORD DllLoader::LoadFlags() { return g_loadFlags; }
 
 DllLoader::DllLoader(const char* libraryName) : name(libraryName ? libraryName : "") {
     char folder[MAX_PATH];
@@ -11,7 +55,7 @@ DllLoader::DllLoader(const char* libraryName) : name(libraryName ? libraryName :
     path += name;
 
     UINT previousMode = SetErrorMode(SEM_NOOPENFILEERRORBOX);
-    module = LoadLibraryA(path.c_str());
+    module = LoadLibraryExA(path.c_str(), nullptr, g_loadFlags);
     SetErrorMode(previousMode);
     if (module) loaded = 1;
 }

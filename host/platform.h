@@ -1,9 +1,9 @@
 // The platform seam: the few answers of the operating system that tests must be able to
 // change (version, privilege, free space, locale, code page, clock, module path, INI reads,
-// environment, allocation and thread-creation failure) and the pauses they must be able to
-// see. Every entry is a plain function pointer, filled with the Win32 call on Windows and with
-// a settable fake in the native build, so a test replaces one entry and sees what the code
-// does with that answer.
+// environment, the binding of system libraries, allocation and thread-creation failure) and the
+// pauses they must be able to see. Every entry is a plain function pointer, filled with the
+// Win32 call on Windows and with a settable fake in the native build, so a test replaces one
+// entry and sees what the code does with that answer.
 #ifndef HOST_PLATFORM_H
 #define HOST_PLATFORM_H
 
@@ -41,6 +41,9 @@ struct Platform {
                                  char* buffer, unsigned size, const char* path);
     // ExpandEnvironmentStringsA: characters needed including the NUL, 0 on failure.
     unsigned (*expandEnvironment)(const char* text, char* buffer, unsigned size);
+    // Loads a SystemLibrary (host/systemlibraries.h) by its full path and binds the functions
+    // the program takes from it: 1 when all are bound, 0 when the library or one is missing.
+    int (*bindSystemLibrary)(int library);
     // 0 normally; a test makes heap allocations of the program's objects fail with 1.
     int (*allocationFails)();
     // 0 normally; a test makes the agent thread's creation fail with 1.

@@ -94,6 +94,8 @@ void RealPause(unsigned milliseconds) {
     nanosleep(&wait, nullptr);
 }
 
+int EveryLibraryBinds(int) { return 1; }
+
 Platform FakePlatform() {
     Platform p;
     p.getVersionEx = FakeGetVersionEx;
@@ -107,6 +109,7 @@ Platform FakePlatform() {
     p.getShortPathName = FakeShortPathName;
     p.getProfileString = FakeProfileString;
     p.expandEnvironment = FakeExpandEnvironment;
+    p.bindSystemLibrary = EveryLibraryBinds;
     p.allocationFails = NeverFails;
     p.threadCreationFails = NeverFails;
     p.pause = RealPause;

@@ -3,8 +3,10 @@
 #include "host/platform.h"
 #include "host/windows_include.h"
 
-// In ntprivutils_win32.cpp: reaches ADVAPI32 at run time through DllLoader.
+// In ntprivutils_win32.cpp: reaches ADVAPI32 through the bound system functions.
 int Win32OpenServiceManagerFullAccess();
+// In systemfunctions_win32.cpp.
+int Win32BindSystemLibrary(int library);
 
 namespace {
 
@@ -97,6 +99,7 @@ Platform Win32Platform() {
     p.getShortPathName = Win32GetShortPathName;
     p.getProfileString = Win32GetProfileString;
     p.expandEnvironment = Win32ExpandEnvironment;
+    p.bindSystemLibrary = Win32BindSystemLibrary;
     p.allocationFails = NeverFails;
     p.threadCreationFails = NeverFails;
     p.pause = Win32Pause;

@@ -1,10 +1,13 @@
 // The agent window's thread, window procedure and start protocol. The thread writes to the
 // run log only while the shared log pointer is set; the main thread sets it before the thread
-// exists and clears it only after the thread has ended.
+// exists and clears it only after the thread has ended. USER32 is reached through the bound
+// system functions: the main thread binds them before the thread exists, and without them no
+// thread is started.
 #include "launch/agentwindow.h"
 
 #include "host/handle_win32.h"
 #include "host/platform.h"
+#include "host/systemfunctions_win32.h"
 #include "launch/runlog.h"
 #include "launch/sharedstate.h"
 
@@ -28,14 +31,15 @@ void LogText(const char* text) {
 }  // namespace
 
 LRESULT CALLBACK AgentWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const User32Functions& user = *User32();  // bound, or no window would exist
     switch (message) {
     case WM_DESTROY:
         LogLine("WM_DESTROY message received");
-        PostQuitMessage(0);
+        user.PostQuitMessage(0);
         return 0;
     case WM_CLOSE:
         LogLine("WM_CLOSE message received");
-        return DefWindowProcA(window, message, wParam, lParam);
+        return user.DefWindowProcA(window, message, wParam, lParam);
     case WM_QUERYENDSESSION:
         LogLine("** Reboot request received **");
         g_shared.stopFlag.store(1);
@@ -50,28 +54,29 @@ LRESULT CALLBACK AgentWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         return 0;
     default: {
         char text[1000];
-        wsprintfA(text, "Message 0x%x received in main window", message);
+        user.wsprintfA(text, "Message 0x%x received in main window", message);
         LogLine(text);
-        return DefWindowProcA(window, message, wParam, lParam);
+        return user.DefWindowProcA(window, message, wParam, lParam);
     }
     }
 }
 
 DWORD WINAPI CreateMyWindow(LPVOID parameter) {
     HINSTANCE instance = static_cast<HINSTANCE>(parameter);
+    const User32Functions& user = *User32();  // bound by StartAgentWindow
 
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = AgentWindowProc;
     windowClass.hInstance = instance;
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     windowClass.lpszClassName = kAgentClassName;
-    if (!RegisterClassA(&windowClass)) return 0;
+    if (!user.RegisterClassA(&windowClass)) return 0;
 
     // Never shown: the window exists only to receive the session-end messages that Windows
     // sends to every top-level window.
-    HWND window = CreateWindowExA(0, kAgentClassName, kAgentWindowTitle, WS_OVERLAPPEDWINDOW,
-                                  CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr, nullptr, instance,
-                                  nullptr);
+    HWND window = user.CreateWindowExA(0, kAgentClassName, kAgentWindowTitle, WS_OVERLAPPEDWINDOW,
+                                       CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr, nullptr,
+                                       instance, nullptr);
     g_shared.agentWindow.store(window);
     if (!window) return 0;
 
@@ -81,15 +86,15 @@ DWORD WINAPI CreateMyWindow(LPVOID parameter) {
     MSG message;
     for (;;) {
         // 0 is WM_QUIT; -1 is an error, after which the loop could only spin on it.
-        BOOL result = GetMessageA(&message, nullptr, 0, 0);
+        BOOL result = user.GetMessageA(&message, nullptr, 0, 0);
         if (result == 0 || result == -1) break;
         LogText("Main message loop : ");
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
+        user.TranslateMessage(&message);
+        user.DispatchMessageA(&message);
     }
 
     LogText("Unregistering class\n");
-    UnregisterClassA(kAgentClassName, instance);
+    user.UnregisterClassA(kAgentClassName, instance);
     LogText("CreateMyWindow returning\n");
     return 1;
 }
@@ -98,6 +103,7 @@ int StartAgentWindow(HINSTANCE instance, HANDLE* thread) {
     *thread = nullptr;
     g_shared.startedFlag.store(0);
 
+    if (!User32()) return 0;  // no window can exist without USER32
     if (ThePlatform().threadCreationFails()) return 0;
     DWORD threadId = 0;
     Handle agent(CreateThread(nullptr, 0, CreateMyWindow, instance, 0, &threadId));

@@ -4,10 +4,14 @@
 // the steps that need Windows: the agent window's thread and window, and the script's actions.
 #include <string>
 
+#include "host/dllloader.h"
+#include "host/systemfunctions_win32.h"
+#include "host/systemlibraries.h"
 #include "host/windows_include.h"
 #include "launch/agentwindow.h"
 #include "launch/launchscript.h"
 #include "launch/run.h"
+#include "launch/runlog.h"
 #include "launch/sharedstate.h"
 
 namespace {
@@ -15,7 +19,15 @@ namespace {
 HINSTANCE g_instance = nullptr;   // the instance the agent window class is registered with
 HANDLE g_agentThread = nullptr;   // the agent thread, null when none was started
 
-int StartAgent() { return StartAgentWindow(g_instance, &g_agentThread); }
+void LogUnboundLibrary(const char* name) {
+    if (RunLog* log = g_shared.log.load())
+        *log << "System library " << name << " could not be loaded" << Endl;
+}
+
+int StartAgent() {
+    SetSystemLibraryReporter(LogUnboundLibrary);  // USER32's failure shows up here
+    return StartAgentWindow(g_instance, &g_agentThread);
+}
 
 void EvaluateScript(const RunStart& start, RunLog& log) {
     EvaluateLaunchScript(start.iniPath, start.moduleFolder, start.debug, log);
@@ -24,7 +36,7 @@ void EvaluateScript(const RunStart& start, RunLog& log) {
 // Sent, not posted: the window's WM_CLOSE line is written before "Main exit".
 void CloseAgent() {
     HWND agentWindow = static_cast<HWND>(g_shared.agentWindow.load());
-    if (agentWindow) SendMessageA(agentWindow, WM_CLOSE, 0, 0);
+    if (agentWindow) User32()->SendMessageA(agentWindow, WM_CLOSE, 0, 0);
 }
 
 void AwaitAgent() {
@@ -39,6 +51,10 @@ const RunSteps kWin32Steps = {StartAgent, EvaluateScript, CloseAgent, AwaitAgent
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLineText, int) {
+    // Before anything can load a library: no DLL is ever looked for in the kit's folder.
+    RestrictDllSearch(Kernel32DllSearchFunctions());
+    BindSystemLibrary(kUser32);  // the agent window needs it at once
+
     const std::string commandLine = commandLineText ? commandLineText : "";
     g_instance = instance;
     return RunUtility(commandLine, kWin32Steps);

@@ -53,7 +53,12 @@ void RunLaunchScript(const std::string& iniPath, const std::string& moduleFolder
             GetProgramFileName(fileName, kWithExtension);
             title = "Orvanex - " + fileName;
         }
-        actions.showMessage(text, title);  // returns when the user has closed the box
+        // Returns when the user has closed the box. The box may tell the user what to do
+        // before the launch, so a box that could not be shown stops the run.
+        if (!actions.showMessage(text, title)) {
+            log << "Message box could not be shown. Nothing launched\n";
+            return;
+        }
     }
     if (!command.empty()) {
         // The child starts in the kit's folder; when the folder cannot be entered it starts

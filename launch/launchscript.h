@@ -14,7 +14,8 @@ void EvaluateLaunchScript(const std::string& iniPath, const std::string& moduleF
 // What the script does beyond reading the INI file and writing the log. The Windows build
 // fills it with MessageBoxA, SetCurrentDirectoryA and LaunchAndWait; tests record the calls.
 struct ScriptActions {
-    void (*showMessage)(const std::string& text, const std::string& title);
+    // 1 once the user has closed the box, 0 when it could not be shown.
+    int (*showMessage)(const std::string& text, const std::string& title);
     void (*setCurrentFolder)(const char* path);
     int (*launchAndWait)(const char* command, int showValue, RunLog& log);
 };

@@ -2,14 +2,22 @@
 // folder and the launch with its wait.
 #include "launch/launchscript.h"
 
+#include "host/dllloader.h"
 #include "host/driveutils.h"
+#include "host/systemfunctions_win32.h"
 #include "host/windows_include.h"
 #include "launch/launchwait.h"
 
 namespace {
 
-void ShowMessageBox(const std::string& text, const std::string& title) {
-    MessageBoxA(nullptr, text.c_str(), title.c_str(), MB_OK);
+// MessageBoxA answers 0 when it could not show the box (and the button pressed otherwise).
+int ShowMessageBox(const std::string& text, const std::string& title) {
+    const User32Functions* user = User32();
+    // Once the box is active, the input method support (imm32, which USER32 needs) loads ole32
+    // by its bare name (a delay-loaded import), and a loader may search the application's
+    // folder for such a load. Loaded by full path first, it is found in memory.
+    DllLoader ole("ole32.dll");
+    return user && user->MessageBoxA(nullptr, text.c_str(), title.c_str(), MB_OK) ? 1 : 0;
 }
 
 }  // namespace

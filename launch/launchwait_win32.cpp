@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "host/platform.h"
+#include "host/systemfunctions_win32.h"
 #include "host/windows_include.h"
 #include "launch/applauncher.h"
 #include "launch/runlog.h"
@@ -19,13 +20,15 @@ static_assert(kShowChild == SW_SHOWNORMAL && kHideChild == SW_HIDE,
 namespace {
 
 // Hands every message waiting in the main thread's queue on, so that the utility answers its
-// own messages while the child runs.
+// own messages while the child runs. Without USER32 the thread has no message queue.
 void DrainMessageQueue(RunLog& log) {
+    const User32Functions* user = User32();
+    if (!user) return;
     MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (user->PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
         log << "Message (code " << unsigned(message.message) << ") received in launch wait\n";
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
+        user->TranslateMessage(&message);
+        user->DispatchMessageA(&message);
     }
 }
 

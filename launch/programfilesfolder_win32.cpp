@@ -1,50 +1,35 @@
-// The system's sources of the Program Files folder: the two shell methods, each
-// loading its library through DllLoader, from the Windows system folder by full path, never by
-// bare name (a "shfolder.dll" planted beside SETUP.EXE must not be loaded and run). COM's
-// CoInitialize/CoUninitialize and SHGetMalloc are linked directly (ole32, shell32).
+// The system's sources of the Program Files folder: COM and the two shell methods, through the
+// bound system functions, whose libraries come from the Windows system folder by full path,
+// never by bare name (a "shfolder.dll" planted beside SETUP.EXE must not be loaded and run).
 #include <cstdlib>
 
-#include "host/dllloader.h"
-#include "host/windows_include.h"
+#include "host/systemfunctions_win32.h"
 #include "launch/programfilesfolder.h"
-
-#include <objbase.h>
-#include <shlobj.h>
 
 namespace {
 
 const int kCsidlProgramFiles = 38;  // CSIDL_PROGRAM_FILES
 const unsigned kPathBuffer = 260;   // MAX_PATH
 
-typedef HRESULT(WINAPI* SHGetSpecialFolderLocationFn)(HWND, int, LPITEMIDLIST*);
-typedef BOOL(WINAPI* SHGetPathFromIDListAFn)(LPCITEMIDLIST, LPSTR);
-typedef HRESULT(WINAPI* SHGetFolderPathAFn)(HWND, int, HANDLE, DWORD, LPSTR);
-
-template <class Fn>
-Fn ProcOf(const DllLoader& library, const char* name) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(library.GetProc(name)));
-}
-
 int Win32ComInitialize() {
     // S_OK or S_FALSE must be balanced by CoUninitialize; a failure must not be.
-    return SUCCEEDED(CoInitialize(nullptr)) ? 1 : 0;
+    const Ole32Functions* ole = Ole32();
+    return ole && SUCCEEDED(ole->CoInitialize(nullptr)) ? 1 : 0;
 }
 
-void Win32ComUninitialize() { CoUninitialize(); }
+// Called only after a successful CoInitialize, so ole32 is bound.
+void Win32ComUninitialize() { Ole32()->CoUninitialize(); }
 
 int Win32ShellSpecialFolder(std::string& folder) {
-    DllLoader shell("Shell32.dll");  // frees the library whenever it was loaded
-    SHGetSpecialFolderLocationFn getLocation =
-        ProcOf<SHGetSpecialFolderLocationFn>(shell, "SHGetSpecialFolderLocation");
-    SHGetPathFromIDListAFn getPath = ProcOf<SHGetPathFromIDListAFn>(shell, "SHGetPathFromIDListA");
-    if (!getLocation || !getPath) return 0;
+    const Shell32Functions* shell = Shell32();
+    if (!shell) return 0;
 
     LPITEMIDLIST items = nullptr;
-    if (FAILED(getLocation(nullptr, kCsidlProgramFiles, &items))) return 0;
+    if (FAILED(shell->SHGetSpecialFolderLocation(nullptr, kCsidlProgramFiles, &items))) return 0;
     char buffer[kPathBuffer] = "";
-    int found = getPath(items, buffer) ? 1 : 0;
+    int found = shell->SHGetPathFromIDListA(items, buffer) ? 1 : 0;
     IMalloc* allocator = nullptr;
-    if (SUCCEEDED(SHGetMalloc(&allocator)) && allocator) {
+    if (SUCCEEDED(shell->SHGetMalloc(&allocator)) && allocator) {
         allocator->Free(items);
         allocator->Release();
     }
@@ -53,11 +38,11 @@ int Win32ShellSpecialFolder(std::string& folder) {
 }
 
 int Win32ShFolderPath(std::string& folder) {
-    DllLoader shfolder("shfolder.dll");
-    SHGetFolderPathAFn getFolderPath = ProcOf<SHGetFolderPathAFn>(shfolder, "SHGetFolderPathA");
-    if (!getFolderPath) return 0;
+    const ShFolderFunctions* shfolder = ShFolder();
+    if (!shfolder) return 0;
     char buffer[kPathBuffer] = "";
-    if (FAILED(getFolderPath(nullptr, kCsidlProgramFiles, nullptr, 0, buffer))) return 0;
+    if (FAILED(shfolder->SHGetFolderPathA(nullptr, kCsidlProgramFiles, nullptr, 0, buffer)))
+        return 0;
     folder = buffer;
     return 1;
 }

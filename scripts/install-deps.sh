@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs everything the build and the three test layers need on a Debian 12 machine:
 # the native toolchain and test libraries, the i686 mingw-w64 cross compiler, Wine (32-bit)
-# with Xvfb for the end-to-end runs, and the French locale used by the language tests.
-# OpenSSL's headers serve the fuzz targets as a reference SHA-256.
+# with Xvfb for the end-to-end runs, the French locale used by the language tests, and the
+# Authenticode signing tool with what its test needs (OpenSSL, a software PKCS#11 token and
+# OpenSSL's PKCS#11 engine). OpenSSL's headers also serve the fuzz targets as a reference SHA-256.
 # Safe to run again: apt-get skips what is already there.
 set -euo pipefail
 
@@ -22,6 +23,7 @@ packages=(
   mingw-w64 g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386 wine64 xvfb xauth
   locales
+  osslsigncode openssl softhsm2 libengine-pkcs11-openssl
 )
 
 missing=()

@@ -1,17 +1,21 @@
 """End-to-end harness: runs the real SETUP.EXE under Wine in fresh kit folders.
 
 One private Wine prefix and one Xvfb display serve a whole test run; every test gets a new kit
-folder holding SETUP.EXE and the test programs, its own INI file and, after the run, its log.
+folder holding SETUP.EXE, its own INI file and, after the run, its log. The test programs (the
+child, the box closer, the session-message sender) live in a folder of their own and are started
+by their full path: in the kit folder they would load any DLL planted there themselves.
 Wine answers as another Windows version for an executable name registered under
 HKCU\\Software\\Wine\\AppDefaults, so `Kit.set_version` renames the kit's executable instead of
 changing the prefix, and tests of different versions can run side by side.
 """
 
+import contextlib
 import os
 import shutil
 import signal
 import subprocess
 import tempfile
+import threading
 import time
 
 # Executable name for each Windows version Wine is asked to impersonate; None is Wine's default
@@ -25,7 +29,10 @@ VERSION_NAMES = {
     "win10": "SETUP10.EXE",
 }
 
-TEST_PROGRAMS = ("CHILD.EXE", "CLOSEBOX.EXE")
+# The environment variable that tells the test child in which folder to write its record.
+RECORD_FOLDER = "LAUNCH_E2E_KIT"
+
+CURRENT_VERSION = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion"
 
 # The INI section of every operating-system category.
 SECTIONS = ("Windows NT - Privileged", "Windows NT - Non-Privileged", "Windows 98",
@@ -56,6 +63,9 @@ class WineEnvironment:
         self.prefix = os.path.join(self.root, "prefix")
         self.kits = os.path.join(self.root, "kits")
         os.makedirs(self.kits)
+        self.programs = os.path.join(self.root, "programs")
+        os.makedirs(self.programs)
+        self._programs_lock = threading.Lock()
         self.keep = keep
         self.xvfb = None
         self.display = None
@@ -121,10 +131,59 @@ class WineEnvironment:
         if not self.keep:
             shutil.rmtree(self.root, ignore_errors=True)
 
+    def reg(self, *arguments):
+        """Runs Wine's reg tool; answers what it printed."""
+        result = subprocess.run(["wine", "reg"] + list(arguments), env=self.env,
+                                capture_output=True, text=True, timeout=120)
+        return result.stdout
+
+    def registry_value(self, key, name, view):
+        """A REG_SZ value of the registry view ('/reg:32' or '/reg:64'), or None."""
+        for line in self.reg("query", key, "/v", name, view).splitlines():
+            if line.strip().startswith(name + "    REG_SZ"):
+                return line.split("REG_SZ", 1)[1].strip()
+        return None
+
+    @contextlib.contextmanager
+    def registry_values(self, key, changes):
+        """Sets the REG_SZ values [(name, view, data)] of a key for the duration of a `with`
+        block and puts the old ones back. The values are the whole prefix's: only a test that
+        runs alone may change them."""
+        saved = [(name, view, self.registry_value(key, name, view)) for name, view, _ in changes]
+        try:
+            for name, view, data in changes:
+                self.reg("add", key, "/v", name, "/d", data, "/f", view)
+            yield
+        finally:
+            for name, view, data in saved:
+                if data is not None:
+                    self.reg("add", key, "/v", name, "/d", data, "/f", view)
+
+    def shell_program_files_missing(self, folder):
+        """For a `with` block: both shell methods of the Program Files lookup fail (the 32-bit
+        registry view names a missing folder), and a 32-bit process's ProgramFiles variable is
+        `folder` (a Windows path; Wine takes it from the 64-bit view's "ProgramFilesDir (x86)")."""
+        return self.registry_values(CURRENT_VERSION, [
+            ("ProgramFilesDir", "/reg:32", "Q:\\NoSuchFolder"),
+            ("ProgramFilesDir (x86)", "/reg:32", "Q:\\NoSuchFolder"),
+            ("ProgramFilesDir (x86)", "/reg:64", folder)])
+
     @staticmethod
     def windows_path(path):
         """The Windows name of a host path, through Wine's Z: drive."""
         return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+    def program(self, name):
+        """The host path of a test program of tests/e2e in the programs folder, copied there
+        from the build on first use."""
+        path = os.path.join(self.programs, name)
+        with self._programs_lock:
+            if not os.path.exists(path):
+                shutil.copy(os.path.join(self.build_dir, "tests", "e2e", name), path)
+        return path
+
+    def program_windows_path(self, name):
+        return self.windows_path(self.program(name))
 
     def new_kit(self, name):
         folder = os.path.join(self.kits, name)
@@ -145,8 +204,8 @@ class Result:
 
 
 class Kit:
-    """A fresh kit folder: SETUP.EXE (under the name of the Windows version asked for), the
-    test programs, and whatever INI and lookup files the test writes."""
+    """A fresh kit folder: SETUP.EXE (under the name of the Windows version asked for) and
+    whatever INI and lookup files the test writes."""
 
     def __init__(self, environment, folder):
         self.environment = environment
@@ -154,8 +213,6 @@ class Kit:
         self.exe_name = VERSION_NAMES[None]
         build = environment.build_dir
         shutil.copy(os.path.join(build, "launch", "SETUP.EXE"), os.path.join(folder, self.exe_name))
-        for program in TEST_PROGRAMS:
-            shutil.copy(os.path.join(build, "tests", "e2e", program), os.path.join(folder, program))
 
     # ----- the kit's files
 
@@ -198,11 +255,16 @@ class Kit:
 
     # ----- the test child
 
+    def add_program(self, name):
+        """Copies a test program into the kit folder, as a kit's own program would lie there."""
+        shutil.copy(self.environment.program(name), self.path(name))
+
     def child_command(self, record="child.txt", sleep_ms=0, exit_code=0, env=(), program=None,
                       load=None):
-        """A Command= value that runs the test child; it writes what it saw into `record`
-        (and, with `load`, loads that library by its bare name)."""
-        program = program or "CHILD.EXE"
+        """A Command= value that runs the test child by its full path in the programs folder
+        (or `program` as given); it writes what it saw into `record` in the kit folder (and,
+        with `load`, loads that library by its bare name)."""
+        program = program or self.environment.program_windows_path("CHILD.EXE")
         command = "%s record=%s sleep=%d exit=%d" % (program, record, sleep_ms, exit_code)
         if env:
             command += " env=" + ",".join(env)
@@ -226,15 +288,14 @@ class Kit:
     def run(self, args="/D", timeout=60, display=True, env=None, close_box=None, wine_args=None):
         """Runs the kit's executable under Wine and waits for it. `close_box` names a message
         box title that a helper closes as soon as it appears (recorded in closebox.txt)."""
-        run_env = dict(self.environment.env)
+        run_env = self.run_environment(env)
         if not display:
             run_env.pop("DISPLAY", None)
-        if env:
-            run_env.update(env)
         helper = None
         if close_box is not None:
             helper = subprocess.Popen(
-                ["wine", "CLOSEBOX.EXE", close_box, "closebox.txt", str(timeout * 1000)],
+                ["wine", self.environment.program("CLOSEBOX.EXE"), close_box, "closebox.txt",
+                 str(timeout * 1000)],
                 cwd=self.folder, env=run_env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         command = ["wine", self.exe_name] + (wine_args if wine_args is not None else ([args] if args else []))
         started = time.monotonic()
@@ -264,6 +325,22 @@ class Kit:
         log = self.read(self.base_name + ".TXT") or b""
         return Result(process.returncode, log, elapsed, text.decode("latin-1", "replace"))
 
+    def run_environment(self, env=None):
+        """The environment of a run: the prefix's, the kit folder for the child's record, and
+        `env` on top."""
+        run_env = dict(self.environment.env)
+        run_env[RECORD_FOLDER] = self.windows_path()
+        if env:
+            run_env.update(env)
+        return run_env
+
+    def run_program(self, name, *arguments, timeout=60):
+        """Runs a test program of the programs folder by its full path, in the kit folder (where
+        its record lands), and waits for it."""
+        return subprocess.run(["wine", self.environment.program(name)] + list(arguments),
+                              cwd=self.folder, env=self.run_environment(), timeout=timeout,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
     def _output_path(self):
         """A file outside the kit for what Wine prints while running this kit's programs."""
         outputs = os.path.join(self.environment.root, "outputs")
@@ -272,9 +349,7 @@ class Kit:
 
     def start(self, args="/D", env=None):
         """Starts the kit's executable without waiting; returns the Popen object."""
-        run_env = dict(self.environment.env)
-        if env:
-            run_env.update(env)
+        run_env = self.run_environment(env)
         with open(self._output_path(), "ab") as output:
             return subprocess.Popen(["wine", self.exe_name] + ([args] if args else []),
                                     cwd=self.folder, env=run_env, stdout=output,

@@ -290,25 +290,17 @@ def test_children_that_exit_at_once(kit):
         assert kit.child_record().get("ended") == "1", code
 
 
-def copy_program(kit, name):
-    with open(os.path.join(kit.environment.build_dir, "tests", "e2e", name), "rb") as source:
-        kit.write(name, source.read())
-
-
 @harness.exclusive  # the session helper finds the agent window by its class, shared by all runs
 def test_a_session_end_before_the_launch_still_starts_the_child_but_does_not_wait(kit):
     # The session end arrives while the message box is up; once the box is closed the child
     # is started, and the raised stop flag ends the wait after the first poll.
-    copy_program(kit, "SESSIONMSG.EXE")
     command = kit.child_command(sleep_ms=30000)
     kit.write_ini(section(NT, Command=command, MessageTitle="Faults box", MessageText="Wait"))
     process = kit.start("/D")
     try:
-        run = dict(cwd=kit.path(), env=kit.environment.env, timeout=90,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        subprocess.run(["wine", "SESSIONMSG.EXE", "RIRUVORA", "session.txt", "0", "30000"], **run)
+        kit.run_program("SESSIONMSG.EXE", "RIRUVORA", "session.txt", "0", "30000", timeout=90)
         assert kit.read("child.txt") is None, "launched before the box was closed"
-        subprocess.run(["wine", "CLOSEBOX.EXE", "Faults box", "closebox.txt", "30000"], **run)
+        kit.run_program("CLOSEBOX.EXE", "Faults box", "closebox.txt", "30000", timeout=90)
         assert process.wait(timeout=60) == 0
     finally:
         if process.poll() is None:

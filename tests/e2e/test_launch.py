@@ -255,12 +255,6 @@ def test_without_a_display_the_launch_goes_on_without_an_agent(kit):
     assert result.log.rstrip("\n").endswith("Main exit")
 
 
-def copy_session_helper(kit):
-    source = os.path.join(kit.environment.build_dir, "tests", "e2e", "SESSIONMSG.EXE")
-    with open(source, "rb") as f:
-        kit.write("SESSIONMSG.EXE", f.read())
-
-
 def wait_for_exit(process, timeout=60):
     # The process itself, not its output pipe: the child that is left running holds the pipe.
     try:
@@ -274,13 +268,10 @@ def wait_for_exit(process, timeout=60):
 def test_a_cancelled_session_end_still_stops_the_wait(kit):
     # WM_QUERYENDSESSION raises the stop flag; a following WM_ENDSESSION with 0 (cancelled)
     # leaves it raised, so the wait for a child that sleeps a minute is given up.
-    copy_session_helper(kit)
     kit.write_ini(section(NT, Command=kit.child_command(sleep_ms=60000)))
     process = kit.start("/D")
     assert kit.wait_for_file("child.txt"), "the child did not start"
-    subprocess.run(["wine", "SESSIONMSG.EXE", "RIRUVORA", "session.txt", "0", "20000"],
-                   cwd=kit.path(), env=kit.environment.env, timeout=60,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    kit.run_program("SESSIONMSG.EXE", "RIRUVORA", "session.txt", "0", "20000")
     assert wait_for_exit(process, 30) == 0
     log = kit.read(kit.base_name + ".TXT").decode("latin-1").replace("\r\n", "\n")
     answers = kit.read("session.txt").decode("latin-1").split()

@@ -4,7 +4,6 @@ without a trailing backslash; and a shfolder.dll planted beside SETUP.EXE is nev
 
 import os
 import shutil
-import subprocess
 
 import harness
 
@@ -83,26 +82,10 @@ def test_insdir_is_short_and_insdirlong_is_long(kit):
     ], third.log
 
 
-CURRENT_VERSION = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion"
-
-
-def reg(kit, *arguments):
-    result = subprocess.run(["wine", "reg"] + list(arguments), env=kit.environment.env,
-                            capture_output=True, text=True, timeout=120)
-    return result.stdout
-
-
-def registry_value(kit, name, view):
-    for line in reg(kit, "query", CURRENT_VERSION, "/v", name, view).splitlines():
-        if line.strip().startswith(name + "    REG_SZ"):
-            return line.split("REG_SZ", 1)[1].strip()
-    return None
-
-
 @harness.exclusive
 def test_planted_shfolder_dll_is_never_loaded(kit):
     # A user who can write to the kit folder plants shfolder.dll beside SETUP.EXE.
-    shutil.copy(os.path.join(kit.environment.build_dir, "tests", "e2e", "shfolder.dll"),
+    shutil.copy(os.path.join(kit.environment.build_dir, "tests", "e2e", "PLANTED.DLL"),
                 kit.path("shfolder.dll"))
 
     # Windows loads a library of the application's folder before the system's copy; Wine
@@ -110,35 +93,26 @@ def test_planted_shfolder_dll_is_never_loaded(kit):
     # for the Windows order.
     windows_order = {"WINEDLLOVERRIDES": kit.environment.env["WINEDLLOVERRIDES"] + ";shfolder=n,b"}
 
-    # The trap is live: a bare-name load from the kit folder picks the planted library.
-    kit.write_ini("[Windows NT - Privileged]\nCommand=%s\n" % kit.child_command(load="shfolder.dll"))
+    # The trap is live: a bare-name load by a program in the kit folder picks the planted
+    # library.
+    kit.add_program("CHILD.EXE")
+    kit.write_ini("[Windows NT - Privileged]\nCommand=%s\n"
+                  % kit.child_command(load="shfolder.dll", program="CHILD.EXE"))
     kit.run("", env=windows_order)
     assert kit.child_record() is not None
     assert kit.read("PLANTED.TXT") is not None, "the planted library cannot be loaded at all"
     os.remove(kit.path("PLANTED.TXT"))
 
     # The folder lookup asks the shell first and shfolder.dll only when the shell has no
-    # answer. Pointing the 32-bit registry view's Program Files values at a missing folder makes
-    # both fail; Wine takes a 32-bit process's ProgramFiles variable from the 64-bit view's
-    # "ProgramFilesDir (x86)", pointed here at a folder of the kit. So a check under that folder
-    # is found only when the lookup went past the second method (a planted library would have
-    # answered C:\PLANTED instead). The values are the whole prefix's: hence a test that runs
-    # alone and puts them back.
+    # answer. With both shell methods failing and the ProgramFiles variable pointed at a folder
+    # of the kit, a check under that folder is found only when the lookup went past the second
+    # method (a planted library would have answered C:\PLANTED instead). The values are the
+    # whole prefix's: hence a test that runs alone and puts them back.
     os.makedirs(kit.path("PF/Vendor"))
     kit.write("PF/Vendor/tool.exe", b"1")
     write_script(kit, "$PROGFILES$\\Vendor\\tool.exe")
-    changed = [("ProgramFilesDir", "/reg:32", "Q:\\NoSuchFolder"),
-               ("ProgramFilesDir (x86)", "/reg:32", "Q:\\NoSuchFolder"),
-               ("ProgramFilesDir (x86)", "/reg:64", kit.windows_path("PF"))]
-    saved = [(name, view, registry_value(kit, name, view)) for name, view, _ in changed]
-    try:
-        for name, view, data in changed:
-            reg(kit, "add", CURRENT_VERSION, "/v", name, "/d", data, "/f", view)
+    with kit.environment.shell_program_files_missing(kit.windows_path("PF")):
         result = kit.run("/D", env=windows_order)
-    finally:
-        for name, view, data in saved:
-            if data is not None:
-                reg(kit, "add", CURRENT_VERSION, "/v", name, "/d", data, "/f", view)
     assert result.returncode == 0
     assert "Check path [0] found : $PROGFILES$\\Vendor\\tool.exe (-1). Package already installed" \
         in result.log, result.log

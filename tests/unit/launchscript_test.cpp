@@ -48,8 +48,10 @@ int FakeVersionEx(unsigned long* platformId) {
 }
 unsigned long FakeVersion() { return g_versionWord; }
 
-void RecordBox(const std::string& text, const std::string& title) {
+int g_boxShown = 1;  // what the box answers: 0 when it cannot be shown
+int RecordBox(const std::string& text, const std::string& title) {
     g_events.push_back("box title=" + title + " text=" + text);
+    return g_boxShown;
 }
 void RecordFolder(const char* path) { g_events.push_back(std::string("cd ") + path); }
 int RecordLaunch(const char* command, int showValue, RunLog& log) {
@@ -67,6 +69,7 @@ protected:
         g_ini.clear();
         g_keysRead.clear();
         g_events.clear();
+        g_boxShown = 1;
         g_platformId = 2;
         g_versionWord = 0x0A280105;
         ThePlatform().getProfileString = FakeProfile;
@@ -239,6 +242,24 @@ TEST_F(ScriptTest, TheBoxComesBeforeTheLaunchAndIsShownUnexpanded) {
         << log;
     EXPECT_EQ(g_events, (std::vector<std::string>{"box title=My %TITLE% text=Close %ALL% programs",
                                                   "cd C:\\KITS\\", "launch APP.EXE show=0"}));
+}
+
+TEST_F(ScriptTest, ABoxThatCannotBeShownStopsTheRunBeforeTheLaunch) {
+    // With or without a command: the box may tell the user what to do first, so nothing is
+    // launched and the log says why.
+    for (const char* command : {"APP.EXE", ""}) {
+        SetUp();
+        g_boxShown = 0;
+        g_ini[kNt] = {{"Command", command}, {"MessageTitle", "Kit"}, {"MessageText", "Read me"}};
+        std::string log = Run();
+        const std::string tail = log.substr(log.find("Message Text : <Read me>\n") + 25);
+        EXPECT_EQ(tail, "Package is not already installed\n"
+                        "Disk space check completed successfully\n"
+                        "Message box could not be shown. Nothing launched\n")
+            << command;
+        EXPECT_EQ(g_events, (std::vector<std::string>{"box title=Kit text=Read me"})) << command;
+        EXPECT_FALSE(WasRead("/Visible")) << command;
+    }
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "host/platform.h"
+#include "host/systemlibraries.h"
 #include "launch/sharedstate.h"
 #include "tests/win32/launchtestsupport.h"
 
@@ -33,6 +35,7 @@ protected:
         g_shared.log.store(nullptr);
         g_shared.stopFlag.store(0);
         ResetPlatform();
+        ResetSystemLibrariesForTesting();  // the next use binds the real libraries again
     }
     TempLog log_{"agentwindow_test.txt"};
     HWND plain_ = nullptr;
@@ -145,6 +148,26 @@ TEST_F(AgentTest, NoThreadMeansNoAgent) {
     HANDLE thread = reinterpret_cast<HANDLE>(1);
     EXPECT_EQ(StartAgentWindow(GetModuleHandleA(nullptr), &thread), 0);
     EXPECT_EQ(thread, nullptr);
+}
+
+int OnlyUser32IsMissing(int library) { return library == kUser32 ? 0 : 1; }
+std::vector<std::string> g_unbound;
+void RecordUnbound(const char* name) { g_unbound.push_back(name); }
+
+TEST_F(AgentTest, WithoutUser32NoThreadIsStartedAndTheLibraryIsReportedOnce) {
+    ResetSystemLibrariesForTesting();
+    ThePlatform().bindSystemLibrary = OnlyUser32IsMissing;
+    g_unbound.clear();
+    SetSystemLibraryReporter(RecordUnbound);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        HANDLE thread = reinterpret_cast<HANDLE>(1);
+        EXPECT_EQ(StartAgentWindow(GetModuleHandleA(nullptr), &thread), 0);
+        EXPECT_EQ(thread, nullptr);
+        EXPECT_EQ(g_shared.agentWindow.load(), nullptr);
+    }
+    EXPECT_EQ(FindWindowA("RIRUVORA", nullptr), nullptr);
+    EXPECT_EQ(g_unbound, (std::vector<std::string>{"USER32.DLL"}));
+    EXPECT_EQ(log_.Text(), "");
 }
 
 TEST_F(AgentTest, AThreadThatCannotRegisterItsClassEndsTheWait) {

@@ -4,9 +4,10 @@
 //   CHILD.EXE record=FILE [sleep=MS] [exit=CODE] [env=NAME,NAME...] [load=DLL]
 // load=DLL loads a library by its bare name, the way an unsafe program would: the tests use it
 // to show that a library planted in the kit folder is really picked up by such a load.
-// FILE is taken relative to the child's own folder, so the record lands in the kit whatever
-// the current folder is. "ended" is appended after the sleep, so a test can tell a child that
-// was still running when the utility exited.
+// FILE is taken relative to the folder named by the variable LAUNCH_E2E_KIT (the test's kit
+// folder), or else to the current folder, so the record lands in the kit whatever folder the
+// child lies in and whatever its current folder is. "ended" is appended after the sleep, so a
+// test can tell a child that was still running when the utility exited.
 #include <windows.h>
 
 #include <cstdio>
@@ -25,11 +26,13 @@ std::string Argument(const std::string& commandLine, const char* name) {
     return commandLine.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
-std::string OwnFolder() {
-    char path[MAX_PATH];
-    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string text(path, length);
-    return text.substr(0, text.rfind('\\') + 1);
+std::string RecordFolder() {
+    char folder[MAX_PATH];
+    DWORD length = GetEnvironmentVariableA("LAUNCH_E2E_KIT", folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return "";
+    std::string text(folder, length);
+    if (text.back() != '\\') text += '\\';
+    return text;
 }
 
 }  // namespace
@@ -41,7 +44,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     UINT exitCode = UINT(std::strtoul(Argument(commandLine, "exit").c_str(), nullptr, 10));
     std::string names = Argument(commandLine, "env");
 
-    std::string path = record.empty() ? "" : OwnFolder() + record;
+    std::string path = record.empty() ? "" : RecordFolder() + record;
     if (!path.empty()) {
         FILE* out = std::fopen(path.c_str(), "wb");
         if (out) {

@@ -1,5 +1,6 @@
 // Test helper: waits for a top-level window with the given title (a message box), records its
-// title and text into a file beside this program, and closes it as a click on OK would.
+// title and text into a file, and closes it as a click on OK would. RECORD is taken relative to
+// the current folder.
 //   CLOSEBOX.EXE "TITLE" RECORD TIMEOUT_MS
 #include <windows.h>
 
@@ -33,12 +34,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     std::string arguments[4];
     if (SplitArguments(GetCommandLineA(), arguments, 4) < 4) return 2;
     const std::string& title = arguments[1];
-    std::string folder = arguments[0].substr(0, arguments[0].rfind('\\') + 1);
-    char self[MAX_PATH];
-    DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
-    folder.assign(self, length);
-    folder.erase(folder.rfind('\\') + 1);
-    std::string record = folder + arguments[2];
+    const std::string& record = arguments[2];
     DWORD timeout = DWORD(std::strtoul(arguments[3].c_str(), nullptr, 10));
 
     for (DWORD waited = 0; waited < timeout; waited += 50) {

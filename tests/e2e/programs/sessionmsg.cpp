@@ -1,6 +1,6 @@
 // Test helper: finds the top-level window of a class and sends it WM_QUERYENDSESSION, then
 // WM_ENDSESSION with the given first parameter (0: the session end was cancelled), as Windows
-// does, and records the answers into a file beside this program.
+// does, and records the answers into a file (RECORD is taken relative to the current folder).
 //   SESSIONMSG.EXE CLASS RECORD ENDSESSION_WPARAM TIMEOUT_MS
 #include <windows.h>
 
@@ -14,10 +14,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     if (std::sscanf(commandLine, "%255s %259s %lu %lu", className, record, &endParameter,
                     &timeout) != 4)
         return 2;
-    char self[MAX_PATH];
-    DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string path(self, length);
-    path = path.substr(0, path.rfind('\\') + 1) + record;
 
     for (unsigned long waited = 0; waited < timeout; waited += 50) {
         HWND window = FindWindowA(className, nullptr);
@@ -27,7 +23,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
                                                     SMTO_ABORTIFHUNG, 10000, &query);
             LRESULT sentEnd = SendMessageTimeoutA(window, WM_ENDSESSION, endParameter, 0,
                                                   SMTO_ABORTIFHUNG, 10000, &end);
-            FILE* out = std::fopen(path.c_str(), "wb");
+            FILE* out = std::fopen(record, "wb");
             if (out) {
                 std::fprintf(out, "sent=%d\nquery=%lu\nend=%lu\n", sentQuery && sentEnd ? 1 : 0,
                              static_cast<unsigned long>(query), static_cast<unsigned long>(end));

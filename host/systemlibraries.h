@@ -1,0 +1,23 @@
+// The system libraries that the program binds at run time rather than importing them: each is
+// loaded by its full path in the system folder (DllLoader) when it is first needed, USER32 at
+// the start. KERNEL32 and the C runtime are the only imports of the executable.
+#ifndef HOST_SYSTEMLIBRARIES_H
+#define HOST_SYSTEMLIBRARIES_H
+
+enum SystemLibrary { kUser32, kShell32, kOle32, kAdvapi32, kShFolder, kSystemLibraryCount };
+
+// The file name that is loaded and reported: "USER32.DLL", "Shell32.dll", ...
+const char* SystemLibraryName(SystemLibrary library);
+
+// 1 when the library and every function the program takes from it are bound. The first call
+// binds it (through the platform seam) and every later call answers the same. Main thread only.
+int BindSystemLibrary(SystemLibrary library);
+
+// Where a library that cannot be bound is reported, once per library: failures that happened
+// before are reported at once, later ones as they happen. Null stops the reports.
+void SetSystemLibraryReporter(void (*report)(const char* libraryName));
+
+// Tests only: every library unbound and untried again, no reporter.
+void ResetSystemLibrariesForTesting();
+
+#endif

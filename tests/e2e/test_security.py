@@ -1,0 +1,257 @@
+"""Safe in a folder that others can write to (a browser's Downloads folder): SETUP.EXE imports
+only KERNEL32 and the C runtime, loads every other system library by its full path with the
+application's folder out of the DLL search, so no library planted beside it is ever loaded;
+and a system library that cannot be loaded is logged once while the run goes on as before."""
+
+import os
+import re
+import shutil
+import subprocess
+import time
+
+import harness
+
+NT = harness.NT
+section = harness.section
+
+# Every library that the SETUP.EXE process loads under Wine on the paths run below, from a
+# WINEDEBUG=+loaddll survey (debugging on and off, nothing to do, a message box, the Program
+# Files lookup through the shell and through shfolder, a launch, a session end, no display),
+# less the libraries loaded before WinMain runs (NOT_PLANTED). The planted test checks on every
+# run that the process loads nothing outside this list, so a new dependency shows up there.
+SURVEYED = ("advapi32", "combase", "gdi32", "imm32", "ole32", "rpcrt4", "sechost", "shcore",
+            "shell32", "shfolder", "shlwapi", "ucrtbase", "user32", "uxtheme", "version",
+            "win32u", "winex11.drv", "zlib1")
+# Names that attacks on setup programs plant because so many programs look for them.
+USUAL = ("version", "uxtheme", "dwmapi", "cryptbase", "userenv", "propsys", "profapi", "winmm")
+# Loaded at process start, before any code of the program runs (msvcrt is a known DLL on NT).
+NOT_PLANTED = ("kernel32", "kernelbase", "ntdll", "msvcrt")
+PLANTED = tuple(sorted(set(SURVEYED) | set(USUAL)))
+
+LOADED = re.compile(r'^([0-9a-f]+):[0-9a-f]+:trace:loaddll:\w+ Loaded L"(.*)" at \w+: \w+$')
+
+
+def file_name(library):
+    return library if "." in library else library + ".dll"
+
+
+def stem(file):
+    return file[:-4] if file.lower().endswith(".dll") else file
+
+
+# ----- the import table
+
+def test_the_executable_imports_only_kernel32_and_the_c_runtime(kit):
+    exe = os.path.join(kit.environment.build_dir, "launch", "SETUP.EXE")
+    dump = subprocess.run(["i686-w64-mingw32-objdump", "-p", exe], capture_output=True,
+                          text=True, check=True).stdout
+    imported = [line.split(":", 1)[1].strip() for line in dump.splitlines()
+                if "DLL Name:" in line]
+    assert sorted(name.upper() for name in imported) == ["KERNEL32.DLL", "MSVCRT.DLL"], imported
+
+
+# ----- a system library that cannot be loaded
+
+def disabled(kit, *libraries):
+    """Wine refuses to load the given libraries into the run's processes."""
+    return {"WINEDLLOVERRIDES": kit.environment.env["WINEDLLOVERRIDES"] + ";"
+            + ",".join(libraries) + "=d"}
+
+
+def unloadable(result):
+    return [line for line in result.lines() if line.startswith("System library ")]
+
+
+def program_files_vendor(kit):
+    """A folder of the kit's own under the 32-bit Program Files folder of the prefix, holding
+    tool.exe; answers its name and host path."""
+    vendor = "SecurityE2E-" + os.path.basename(kit.folder)
+    folder = os.path.join(kit.environment.prefix, "drive_c", "Program Files (x86)", vendor)
+    os.makedirs(folder)
+    with open(os.path.join(folder, "tool.exe"), "wb") as f:
+        f.write(b"1")
+    return vendor, folder
+
+
+def test_without_user32_each_library_is_logged_once_and_the_launch_goes_on(kit):
+    # Without USER32 there is no agent window, and ole32, Shell32 and shfolder (which need it)
+    # cannot be loaded either: the Program Files lookup falls back to the ProgramFiles variable.
+    vendor, folder = program_files_vendor(kit)
+    try:
+        kit.write_ini(section(NT, Command=kit.child_command(), CheckPath="$PROGFILES$\\none.exe",
+                              FreeSpace="\\DRIVE_C:;1"))
+        result = kit.run("/D", env=disabled(kit, "user32"))
+        assert result.returncode == 0
+        assert unloadable(result) == [
+            "System library USER32.DLL could not be loaded",
+            "System library ole32.dll could not be loaded",
+            "System library Shell32.dll could not be loaded",
+            "System library shfolder.dll could not be loaded"], result.log
+        assert "System library USER32.DLL could not be loaded\n" \
+            "Error creating Agent window. Unable to start Agent!\n" in result.log
+        assert "Starting main window message loop" not in result.log
+        assert "Launching command line : %s\n" % kit.child_command() in result.log, result.log
+        assert kit.child_record() is not None
+        assert result.log.rstrip("\n").endswith("Main exit")
+
+        # The folder found by the fallback is the real one; the second path check of the run
+        # takes it from the cache, so no library is tried again.
+        os.remove(kit.log_path())
+        check = "$PROGFILES$\\%s\\none.exe, $PROGFILES$\\%s\\tool.exe" % (vendor, vendor)
+        kit.write_ini(section(NT, Command=kit.child_command(), CheckPath=check))
+        result = kit.run("/D", env=disabled(kit, "user32"))
+        assert result.returncode == 0
+        assert len(unloadable(result)) == 4, result.log
+        assert "Check path [1] found : $PROGFILES$\\%s\\tool.exe (-1). Package already " \
+            "installed\n" % vendor in result.log, result.log
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def test_a_message_box_that_cannot_be_shown_launches_nothing(kit):
+    cases = [("with a command", kit.child_command()), ("box only", "")]
+    for name, command in cases:
+        if os.path.exists(kit.log_path()):
+            os.remove(kit.log_path())
+        kit.write_ini(section(NT, Command=command, MessageTitle="Kit", MessageText="Close Word"))
+        result = kit.run("/D", env=disabled(kit, "user32"))
+        assert result.returncode == 0, name
+        start = result.log.index("Message Text : <Close Word>\n")
+        assert result.log[start:] == (
+            "Message Text : <Close Word>\n"
+            "Package is not already installed\n"
+            "Disk space check completed successfully\n"
+            "Message box could not be shown. Nothing launched\n"
+            "Main exit\n\n"), (name, result.log)
+        assert kit.child_record() is None, name
+
+
+# ----- libraries planted in the kit folder
+
+def planted_environment(kit):
+    """Wine prefers a native copy of every planted name (the order Windows follows, where the
+    application's folder comes first) and traces every library load."""
+    names = ",".join(stem(file_name(library)) for library in PLANTED)
+    return {"WINEDLLOVERRIDES": kit.environment.env["WINEDLLOVERRIDES"] + ";" + names + "=n,b",
+            "WINEDEBUG": "+pid,+loaddll"}
+
+
+def libraries_loaded_by(output, exe_name):
+    """{library file name in lower case: the path it was loaded from} for every process of the
+    trace that ran `exe_name`, from Wine's +loaddll lines."""
+    processes, loaded = set(), {}
+    for line in output.splitlines():
+        match = LOADED.match(line.strip())
+        if not match:
+            continue
+        process, path = match.group(1), match.group(2).replace("\\\\", "\\")
+        file = path.rsplit("\\", 1)[-1].lower()
+        if file == exe_name.lower():
+            processes.add(process)
+        elif process in processes:
+            loaded[file] = path
+    return loaded
+
+
+def planted_lines(kit):
+    data = kit.read("PLANTED.TXT")
+    return [] if data is None else data.decode("latin-1").splitlines()
+
+
+def assert_nothing_planted_was_loaded(kit, output, what):
+    loaded = libraries_loaded_by(output, kit.exe_name)
+    assert "user32.dll" in loaded, (what, "no trace of the run", output[-2000:])
+    outside = sorted(set(stem(file) for file in loaded) - set(PLANTED) - set(NOT_PLANTED))
+    assert not outside, (what, "loaded but not in the surveyed list: add them", outside)
+    for file, path in loaded.items():
+        assert path.lower().startswith("c:\\windows\\"), (what, file, path)
+    by_setup = [line for line in planted_lines(kit)
+                if line.split("|")[0].lower().endswith("\\" + kit.exe_name.lower())]
+    assert not by_setup, (what, by_setup)
+
+
+@harness.exclusive  # a session end reaches every window; the registry values are the prefix's
+def test_no_library_planted_in_the_kit_folder_is_loaded(kit):
+    marker = os.path.join(kit.environment.build_dir, "tests", "e2e", "PLANTED.DLL")
+    for library in PLANTED:
+        shutil.copy(marker, kit.path(file_name(library)))
+    trap = planted_environment(kit)
+
+    # The trap is live: a program of the kit that loads one of the names by its bare name
+    # picks the planted copy from its own folder, and the marker names it.
+    kit.add_program("CHILD.EXE")
+    kit.write_ini(section(NT, Command=kit.child_command(load="version.dll", program="CHILD.EXE")))
+    kit.run("", env=trap)
+    assert kit.child_record() is not None
+    by_child = [line.lower().split("|") for line in planted_lines(kit)]
+    assert any(process.endswith("\\child.exe") and library.endswith("\\version.dll")
+               for process, library in by_child), planted_lines(kit)
+    for leftover in ("CHILD.EXE", "PLANTED.TXT", "child.txt"):
+        os.remove(kit.path(leftover))
+
+    def fresh():
+        for leftover in (kit.log_path(), kit.path("child.txt"), kit.path("closebox.txt")):
+            if os.path.exists(leftover):
+                os.remove(leftover)
+
+    launched = "Launching command line : %s\n" % kit.child_command()
+    vendor, folder = program_files_vendor(kit)
+    try:
+        runs = [
+            ("debugging on, a launch", "/D", {"Command": kit.child_command()}, None),
+            ("debugging off, a launch", "", {"Command": kit.child_command()}, None),
+            ("a message box, then a launch",
+             "/D", {"Command": kit.child_command(), "MessageTitle": "Planted box",
+                    "MessageText": "Hello"}, "Planted box"),
+            ("the Program Files folder from the shell",
+             "/D", {"Command": kit.child_command(), "CheckPath": "$PROGFILES$\\%s\\tool.exe" % vendor},
+             None),
+        ]
+        for what, args, keys, box in runs:
+            fresh()
+            kit.write_ini(section(NT, **keys))
+            result = kit.run(args, env=trap, close_box=box)
+            assert_nothing_planted_was_loaded(kit, result.output, what)
+            assert result.returncode == 0, what
+            if "CheckPath" in keys:
+                assert "Check path [0] found : $PROGFILES$\\%s\\tool.exe (-1). Package already " \
+                    "installed\n" % vendor in result.log, (what, result.log)
+                continue
+            assert kit.child_record() is not None, (what, result.log)
+            if args:
+                assert launched in result.log, (what, result.log)
+            if box:
+                assert kit.read("closebox.txt") is not None, (what, result.log)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+    # The Program Files folder from shfolder, once the shell has no answer (a planted
+    # shfolder.dll would answer C:\PLANTED).
+    fresh()
+    os.makedirs(kit.path("PF/Vendor"))
+    kit.write("PF/Vendor/tool.exe", b"1")
+    kit.write_ini(section(NT, Command=kit.child_command(), CheckPath="$PROGFILES$\\Vendor\\tool.exe"))
+    with kit.environment.shell_program_files_missing(kit.windows_path("PF")):
+        result = kit.run("/D", env=trap)
+    assert_nothing_planted_was_loaded(kit, result.output, "shfolder")
+    assert "shfolder.dll" in libraries_loaded_by(result.output, kit.exe_name)
+    assert "Check path [0] found : $PROGFILES$\\Vendor\\tool.exe (-1). Package already installed\n" \
+        in result.log, result.log
+
+    # A session end while the child runs.
+    fresh()
+    kit.write_ini(section(NT, Command=kit.child_command(sleep_ms=60000)))
+    open(kit._output_path(), "wb").close()  # the trace of this run alone
+    process = kit.start("/D", env=trap)
+    try:
+        assert kit.wait_for_file("child.txt"), "the child did not start"
+        time.sleep(1)
+        kit.end_session()
+        assert process.wait(timeout=30) == 0
+    finally:
+        if process.poll() is None:
+            process.kill()
+    with open(kit._output_path(), "rb") as output:
+        assert_nothing_planted_was_loaded(kit, output.read().decode("latin-1"), "session end")
+    log = kit.read(kit.base_name + ".TXT").decode("latin-1").replace("\r\n", "\n")
+    assert "** Reboot request received **\nEndSession message received\n" in log, log
