@@ -122,7 +122,7 @@ bool EnsureLoaded(Translator& translator, int component) {
     if (table->Loaded()) return true;
     std::string path;
     if (!translator.LocateLookupFile(component, path)) return false;
-    return LoadLookupFile(*table, path);
+    return LoadLookupFile(*table, path, ThePlatform().isDbcsLeadByte);
 }
 
 bool FindTranslation(Translator& translator, std::uint32_t key, int component,
