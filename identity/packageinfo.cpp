@@ -8,7 +8,9 @@ const char kPackageName[] = "Orvanex Launch Utility";
 const char kPackageFullName[] = "Orvanex Launch Utility 5.00 FT2";
 const char kPackageVersion[] = "5.00 FT2";
 
-std::string PackageInfo::VersionText() { return Translate(kPackageVersion, 0, 0); }
+std::string PackageInfo::VersionText(Translator& translator) {
+    return Translate(translator, kPackageVersion, 0, 0);
+}
 
 const char* PackageInfo::CopyrightNotice() {
     return "\nCopyright (c) 2007 Orvanex Software. All rights reserved.\n";

@@ -5,6 +5,8 @@
 
 #include <string>
 
+class Translator;
+
 // The texts that replace "$PKGNAME$" and "$PKGFULLNAME$" in translated texts.
 extern const char kPackageName[];
 extern const char kPackageFullName[];
@@ -13,8 +15,9 @@ extern const char kPackageVersion[];
 
 class PackageInfo {
 public:
-    // The package version text, translated when a lookup file of the user's language has it.
-    static std::string VersionText();
+    // The package version text, translated when a lookup file of the translator's language
+    // has it.
+    static std::string VersionText(Translator& translator);
     // The copyright notice line: begins and ends with a line feed.
     static const char* CopyrightNotice();
 };

@@ -8,6 +8,7 @@
 #include "host/platform.h"
 #include "host/windows_include.h"
 #include "identity/packageinfo.h"
+#include "identity/translator.h"
 #include "launch/agentwindow.h"
 #include "launch/banner.h"
 #include "launch/commandline.h"
@@ -17,11 +18,13 @@
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLineText, int) {
     const std::string commandLine = commandLineText ? commandLineText : "";
-    const std::string banner = BuildBanner(PackageInfo::VersionText(), ThePlatform().localNow(),
-                                           PackageInfo::CopyrightNotice());
-
+    // The kit folder, found once: the kit's files are looked for there.
     std::string moduleFolder, baseName;
     GetProgramFolder(moduleFolder, 1);
+    Translator translator(moduleFolder, kDetectLanguage, ThePlatform().isDbcsLeadByte);
+    const std::string banner = BuildBanner(PackageInfo::VersionText(translator),
+                                           ThePlatform().localNow(), PackageInfo::CopyrightNotice());
+
     GetProgramFileName(baseName, 0);
 
     int debug = ParseDebugSwitch(commandLine);
