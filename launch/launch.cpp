@@ -19,8 +19,9 @@
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLineText, int) {
     const std::string commandLine = commandLineText ? commandLineText : "";
     // The kit folder, found once: the kit's files are looked for there.
-    std::string moduleFolder, baseName;
+    std::string moduleFolder, longFolder, baseName;
     GetProgramFolder(moduleFolder, 1);
+    GetProgramFolder(longFolder, 0);
     Translator translator(moduleFolder, kDetectLanguage, ThePlatform().isDbcsLeadByte);
     const std::string banner = BuildBanner(PackageInfo::VersionText(translator),
                                            ThePlatform().localNow(), PackageInfo::CopyrightNotice());
@@ -48,7 +49,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLineText, int) {
         if (!StartAgentWindow(instance, &agentThread))
             log << "Error creating Agent window. Unable to start Agent!\n";
 
-        EvaluateLaunchScript(iniPath, moduleFolder, debug, log);
+        EvaluateLaunchScript(iniPath, moduleFolder, longFolder, debug, log);
 
         HWND agentWindow = static_cast<HWND>(g_shared.agentWindow.load());
         if (agentWindow) SendMessageA(agentWindow, WM_CLOSE, 0, 0);

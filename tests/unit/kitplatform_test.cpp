@@ -72,7 +72,7 @@ TEST_F(KitPlatformTest, TheKitFoldersAndFileNameAreTheMachines) {
 TEST_F(KitPlatformTest, TheClockIsTheMachines) {
     InstallKitPlatform(machine_);
     std::string text = "$YYYY$-$MM$-$DD$ $TIME$ $YYYYMMDD(-21)$";
-    ExpandMacros(text, MacroTable(), 1000);
+    ExpandMacros(text, MacroTable(), 1000, FolderMacroValues());
     EXPECT_EQ(text, "2007-08-21 14:05 20070731");
 }
 
