@@ -48,7 +48,9 @@ public:
         }
         if (at_ >= bytes_.size()) return false;
         unsigned byte = Byte(at_);
-        // The byte after a lead byte belongs to it, whatever it is - a line feed included.
+        // The byte after a lead byte belongs to it, whatever it is - a line feed included. A
+        // pair the code page does not define keeps its two bytes here; Windows turns it into
+        // the code page's default character (Shift-JIS 0x81 0x45) when it converts the file.
         if (isLeadByte_(static_cast<unsigned char>(byte)) && at_ + 1 < bytes_.size())
             c.code = kPairFlag | byte << 8 | Byte(at_ + 1);
         else
