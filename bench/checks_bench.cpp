@@ -8,6 +8,13 @@
 
 namespace {
 
+// Parsing never looks at the folders; path checks only keep them.
+CheckFolders& Folders() {
+    static ProgramFilesCache programFiles = GivenProgramFilesFolder("C:\\Program Files");
+    static CheckFolders folders = {{"C:\\KITS\\", "C:\\KITS\\"}, &programFiles};
+    return folders;
+}
+
 std::string ValueOf(int entries) {
     std::string value;
     for (int i = 0; i < entries; ++i) {
@@ -25,7 +32,7 @@ void BM_ParseCheckList(benchmark::State& state) {
     const std::string value = ValueOf(int(state.range(0)));
     CheckList list;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ParseCheckList(value, list));
+        benchmark::DoNotOptimize(ParseCheckList(value, list, Folders()));
         benchmark::DoNotOptimize(list.Count());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -38,7 +45,7 @@ void BM_ParseIntoFreshList(benchmark::State& state) {
     const std::string value = ValueOf(int(state.range(0)));
     for (auto _ : state) {
         CheckList list;
-        benchmark::DoNotOptimize(ParseCheckList(value, list));
+        benchmark::DoNotOptimize(ParseCheckList(value, list, Folders()));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -76,7 +76,7 @@ void BM_LoadLookupFile10000(benchmark::State& state) {
     static LookupFile file;
     for (auto _ : state) {
         ComponentTable table;
-        if (!LoadLookupFile(table, file.Path()) || table.Count() != 10000) {
+        if (!LoadLookupFile(table, file.Path(), LeadByteTestOf(1252)) || table.Count() != 10000) {
             state.SkipWithError("the lookup file did not load whole");
             break;
         }

@@ -24,6 +24,7 @@ std::tm FixedNow() {
 const char* const kCheckPath = "$INSDIR$\\Logs\\$YYYYMMDD(-1)$\\run_$DDMMYY$.log";
 const char* const kProgFilesPath = "$PROGFILES$\\Tool\\$DD-MMM-YYYY(+7)$\\$DATE$.txt";
 const char* const kPlainPath = "C:\\Tools\\tool.exe";
+const FolderMacroValues kFolders = {"C:\\KITS\\", "C:\\Program Files\\Kits\\"};
 
 void RunExpand(benchmark::State& state, const char* path, bool fixedClock,
                const MacroTable& table) {
@@ -31,7 +32,7 @@ void RunExpand(benchmark::State& state, const char* path, bool fixedClock,
     if (fixedClock) ThePlatform().localNow = FixedNow;
     for (auto _ : state) {
         std::string text = path;
-        ExpandMacros(text, table, 1000);
+        ExpandMacros(text, table, 1000, kFolders);
         benchmark::DoNotOptimize(text.data());
     }
     ResetPlatform();
@@ -86,7 +87,7 @@ void BM_ExpandFolderMacros_CheckPath(benchmark::State& state) {
     ResetPlatform();
     for (auto _ : state) {
         std::string text = kCheckPath;
-        ExpandFolderMacros(text, 1000);
+        ExpandFolderMacros(text, 1000, kFolders);
         benchmark::DoNotOptimize(text.data());
     }
 }

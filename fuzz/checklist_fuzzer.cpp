@@ -90,8 +90,11 @@ int PatternedAllocationFailure() { return (g_failurePattern >> (g_allocationCall
 void CheckParse(const std::string& value, unsigned pattern) {
     g_failurePattern = pattern;
     g_allocationCalls = 0;
+    // Parsing only hands the folders to the path checks, which are never tested here.
+    static ProgramFilesCache programFiles = GivenProgramFilesFolder("C:\\Program Files");
+    static CheckFolders folders = {{"C:\\KITS\\", "C:\\KITS\\"}, &programFiles};
     static CheckList list;  // reused, so every parse also starts by clearing the last one
-    const int result = ParseCheckList(value, list);
+    const int result = ParseCheckList(value, list, folders);
 
     const std::vector<Expected> all = ReferenceChecks(value);
     FUZZ_CHECK(g_allocationCalls == all.size());  // one allocation per check, none for skips

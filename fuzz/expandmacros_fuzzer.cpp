@@ -28,6 +28,9 @@ namespace {
 std::tm g_now;
 std::tm FixedNow() { return g_now; }
 
+// The kit folders of the folder tokens; no '$' in them, so they complete no token.
+const FolderMacroValues kFolders = {"C:\\KITS~1\\", "C:\\Kits Folder\\"};
+
 // A calendar counted day by day from 1 Jan 1000, the first date the macros write.
 bool Leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 int DaysInMonth(int year, int month) {
@@ -159,7 +162,7 @@ std::string OffsetsLayoutByLayout(std::string text) {
 void CheckFreeText(const std::string& text, const Date& today, int hour, int minute) {
     const MacroTable none;
     std::string expanded = text;
-    ExpandMacros(expanded, none, 0);
+    ExpandMacros(expanded, none, 0, kFolders);
     if (Dollars(text) == 0) FUZZ_CHECK(expanded == text);
 
     // The steps one by one: dollar signs only disappear (no value brought in holds one).
@@ -172,7 +175,7 @@ void CheckFreeText(const std::string& text, const Date& today, int hour, int min
     ExpandDateTimeMacros(step, 1000);
     FUZZ_CHECK(Dollars(step) <= before);
     before = Dollars(step);
-    ExpandFolderMacros(step, 1000);
+    ExpandFolderMacros(step, 1000, kFolders);
     FUZZ_CHECK(Dollars(step) <= before);
     FUZZ_CHECK(step == expanded);
 
@@ -216,7 +219,7 @@ void CheckSingleTokens(FuzzedDataProvider& in, const Date& today, int hour, int 
     const std::string expected = prefix + WriteLayout(layout.name, OffsetDate(today, offset)) +
                                  middle + token.value + suffix;
     const std::string original = text;
-    ExpandMacros(text, MacroTable(), 1000);
+    ExpandMacros(text, MacroTable(), 1000, kFolders);
     if (text != expected) {
         std::fprintf(stderr, "\"%s\" on %04d-%02d-%02d %02d:%02d gave \"%s\", expected \"%s\"\n",
                      Visible(original).c_str(), today.year, today.month, today.day, hour, minute,
@@ -230,11 +233,11 @@ void CheckSingleTokens(FuzzedDataProvider& in, const Date& today, int hour, int 
 void CheckCallerTable(const std::string& text, const std::string& token, const std::string& value,
                       unsigned limit) {
     std::string base = text;
-    ExpandMacros(base, MacroTable(), 0);
+    ExpandMacros(base, MacroTable(), 0, kFolders);
     MacroTable table;
     AddMacro(token.c_str(), table, value.c_str());
     std::string expanded = text;
-    ExpandMacros(expanded, table, limit);
+    ExpandMacros(expanded, table, limit, kFolders);
     const std::int64_t step = std::int64_t(table.values[0].size()) - std::int64_t(table.tokens[0].size());
     const std::int64_t change = std::int64_t(expanded.size()) - std::int64_t(base.size());
     FUZZ_CHECK(change % (step == 0 ? 1 : step) == 0);

@@ -85,10 +85,10 @@ std::vector<Record> RecordsOf(const ComponentTable& table) {
 
 // The records of the file in file order as the tokenizer delivers them, and whether the
 // loader should take the file: it must end cleanly after at least one complete record.
-bool RecordsInFileOrder(std::vector<Record>& records) {
+bool RecordsInFileOrder(std::vector<Record>& records, LeadByteTest isLeadByte) {
     LookupStream input;
     FUZZ_CHECK(input.Open(ScratchPath()));
-    LookupFileParser parser;
+    LookupFileParser parser(isLeadByte);
     ParseResult result = parser.ReadToken(input);
     while (result == ParseResult::NumbersRead) {
         Record record{0, parser.SecondNumber(), {}, {}};
@@ -96,8 +96,8 @@ bool RecordsInFileOrder(std::vector<Record>& records) {
         record.source = parser.TokenText();
         if ((result = parser.ReadToken(input)) != ParseResult::TextRead) break;
         record.translated = parser.TokenText();
-        UnescapeText(record.source);
-        UnescapeText(record.translated);
+        UnescapeText(record.source, isLeadByte);
+        UnescapeText(record.translated, isLeadByte);
         record.key = ReferenceKey(record.source);
         records.push_back(record);
         result = parser.ReadToken(input);
@@ -115,9 +115,10 @@ int LeadByteShiftJis(unsigned char byte) { return ShiftJisLeadByte(byte); }
 
 // Loads the scratch file and checks the table against the records in file order: it must be
 // those records, less the ones refused memory, stably sorted by key, or empty and not loaded.
-std::vector<Record> LoadAndCheck(const std::string& bytes, unsigned failurePattern) {
+std::vector<Record> LoadAndCheck(const std::string& bytes, unsigned failurePattern,
+                                 LeadByteTest isLeadByte) {
     std::vector<Record> fileOrder;
-    const bool wellFormed = RecordsInFileOrder(fileOrder);
+    const bool wellFormed = RecordsInFileOrder(fileOrder, isLeadByte);
     std::vector<Record> kept;
     for (std::size_t i = 0; i < fileOrder.size(); ++i)
         if (!((failurePattern >> (i % 8)) & 1)) kept.push_back(fileOrder[i]);
@@ -128,7 +129,7 @@ std::vector<Record> LoadAndCheck(const std::string& bytes, unsigned failurePatte
     ComponentTable table;
     g_failurePattern = failurePattern;
     g_allocationCalls = 0;
-    const bool loaded = LoadLookupFile(table, ScratchPath());
+    const bool loaded = LoadLookupFile(table, ScratchPath(), isLeadByte);
     g_failurePattern = 0;
     FUZZ_CHECK(g_allocationCalls == fileOrder.size());  // one allocation per complete record
 
@@ -160,7 +161,7 @@ std::vector<Record> LoadAndCheck(const std::string& bytes, unsigned failurePatte
 
     // A loaded table is never read again.
     std::remove(ScratchPath().c_str());
-    FUZZ_CHECK(LoadLookupFile(table, ScratchPath()));
+    FUZZ_CHECK(LoadLookupFile(table, ScratchPath(), isLeadByte));
     FUZZ_CHECK(table.Count() == got.size());
     WriteScratch(bytes);
     return got;
@@ -268,9 +269,9 @@ void CheckWrittenRecords(const std::uint8_t* data, std::size_t size, bool shiftJ
     }
     WriteScratch(file);
 
-    ThePlatform().isDbcsLeadByte = shiftJis ? LeadByteShiftJis : LeadByteOff;
     ComponentTable table;
-    const bool loaded = LoadLookupFile(table, ScratchPath());
+    const bool loaded =
+        LoadLookupFile(table, ScratchPath(), shiftJis ? LeadByteShiftJis : LeadByteOff);
     FUZZ_CHECK(loaded == !written.empty());
     std::stable_sort(written.begin(), written.end(),
                      [](const Record& a, const Record& b) { return a.key < b.key; });
@@ -294,9 +295,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteScratch(bytes);
 
     // No double-byte code page: every allocation granted, then some refused.
-    ThePlatform().isDbcsLeadByte = LeadByteOff;
-    const std::vector<Record> plain = LoadAndCheck(bytes, 0);
-    LoadAndCheck(bytes, size > 0 ? data[size - 1] : 0);
+    const std::vector<Record> plain = LoadAndCheck(bytes, 0, LeadByteOff);
+    LoadAndCheck(bytes, size > 0 ? data[size - 1] : 0, LeadByteOff);
 
     // Blanks in front of the first token change nothing. Enough of them push the input across
     // the end of the reader's first 4 KB block, with its first carriage return (if any) as the
@@ -305,12 +305,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t pad = firstCr < 4000 ? 4095 - firstCr : 4090 + (size > 0 ? data[0] % 6 : 0);
     const std::string padded = std::string(pad, ' ') + bytes;
     WriteScratch(padded);
-    FUZZ_CHECK(LoadAndCheck(padded, 0) == plain);
+    FUZZ_CHECK(LoadAndCheck(padded, 0, LeadByteOff) == plain);
     WriteScratch(bytes);
 
     // Shift-JIS: where no byte is a lead byte the result is the same as without it.
-    ThePlatform().isDbcsLeadByte = LeadByteShiftJis;
-    const std::vector<Record> wide = LoadAndCheck(bytes, 0);
+    const std::vector<Record> wide = LoadAndCheck(bytes, 0, LeadByteShiftJis);
     bool hasLead = false;
     for (unsigned char c : bytes) hasLead = hasLead || ShiftJisLeadByte(c);
     if (!hasLead) FUZZ_CHECK(wide == plain);
@@ -318,7 +317,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A comment line in front, in Shift-JIS and ending in a lead byte, changes nothing.
     const std::string commented = "; \x93\xFA\x96\x7B\x8C\xEA \x9E\r\n" + bytes;
     WriteScratch(commented);
-    FUZZ_CHECK(LoadAndCheck(commented, 0) == wide);
+    FUZZ_CHECK(LoadAndCheck(commented, 0, LeadByteShiftJis) == wide);
     WriteScratch(bytes);
 
     CheckWrittenRecords(data, size, false);

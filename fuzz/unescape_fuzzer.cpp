@@ -7,7 +7,6 @@
 #include <string>
 
 #include "fuzz/fuzzcheck.h"
-#include "host/platform.h"
 #include "identity/lookupfile.h"
 
 namespace {
@@ -79,12 +78,10 @@ int LeadByteShiftJis(unsigned char byte) { return ShiftJisLeadByte(byte); }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
-    ResetPlatform();
 
     // No double-byte code page.
-    ThePlatform().isDbcsLeadByte = LeadByteOff;
     std::string text = input;
-    UnescapeText(text);
+    UnescapeText(text, LeadByteOff);
     FUZZ_CHECK(text.size() <= input.size());
     FUZZ_CHECK(text.size() >= (input.size() + 1) / 2);
     if (text != ReferenceUnescape(input, false)) {
@@ -93,16 +90,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Escaping then unescaping gives any byte string back.
     std::string roundTrip = Escaped(input, std::string(input.rbegin(), input.rend()));
-    UnescapeText(roundTrip);
+    UnescapeText(roundTrip, LeadByteOff);
     FUZZ_CHECK(roundTrip == input);
     // A text without a backslash is left exactly as it is.
     if (input.find('\\') == std::string::npos) FUZZ_CHECK(text == input);
 
     // Shift-JIS: a double-byte character is copied whole, even when its second byte is a
     // backslash.
-    ThePlatform().isDbcsLeadByte = LeadByteShiftJis;
     std::string wide = input;
-    UnescapeText(wide);
+    UnescapeText(wide, LeadByteShiftJis);
     FUZZ_CHECK(wide.size() <= input.size());
     if (wide != ReferenceUnescape(input, true)) {
         std::fprintf(stderr, "DBCS \"%s\" gave \"%s\"\n", Visible(input).c_str(),
@@ -113,6 +109,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (unsigned char c : input) hasLead = hasLead || ShiftJisLeadByte(c);
     if (!hasLead) FUZZ_CHECK(wide == text);
 
-    ResetPlatform();
     return 0;
 }

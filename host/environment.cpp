@@ -15,3 +15,24 @@ int ExpandEnvironmentText(const char* text, unsigned room, std::string& out, uns
     out.assign(buffer.data(), static_cast<const char*>(end) - buffer.data());
     return 1;
 }
+
+std::string ExpandReferences(const char* text, const char* (*lookup)(const std::string& name)) {
+    std::string out;
+    for (const char* p = text; *p;) {
+        const char* close = *p == '%' ? std::strchr(p + 1, '%') : nullptr;
+        if (!close) {
+            out += *p++;
+            continue;
+        }
+        const std::string name(p + 1, close);
+        const char* value = name.empty() ? nullptr : lookup(name);
+        if (value) {
+            out += value;
+            p = close + 1;
+        } else {
+            out.append(p, close);  // "%NAME" as written; the '%' after it is read again
+            p = close;
+        }
+    }
+    return out;
+}

@@ -1,5 +1,5 @@
-// INI reads go through GetPrivateProfileStringA with a 1024-byte buffer, so a value holds at
-// most 1023 characters; an empty value is treated exactly like a missing one.
+// INI reads go through GetPrivateProfileStringA with a 1024-byte buffer (kIniValueBufferSize),
+// so a value holds at most 1023 characters; an empty value is treated exactly like a missing one.
 #include "host/iniutils.h"
 
 #include <cstring>
@@ -9,7 +9,7 @@
 
 unsigned ReadIniString(const char* section, const char* key, const char* defaultText,
                        const char* iniPath, std::string& result) {
-    char buffer[1024];
+    char buffer[kIniValueBufferSize];
     buffer[0] = '\0';
     result = defaultText ? defaultText : "";
     unsigned count =

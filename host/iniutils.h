@@ -4,6 +4,10 @@
 
 #include <string>
 
+// The buffer ReadIniString hands GetPrivateProfileStringA, in bytes: a value holds at most 1023
+// characters, and a longer one is cut to its first 1023.
+const unsigned kIniValueBufferSize = 1024;
+
 // Reads one value (or, with a null section or key, the list of section or key names joined by
 // line feeds). The result always holds a usable text: the value, or the default when the value
 // is missing or empty. Returns the count of characters the platform placed in the buffer.

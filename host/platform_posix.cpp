@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/environment.h"
+
 namespace {
 
 int FakeGetVersionEx(unsigned long* platformId) {
@@ -62,26 +64,10 @@ unsigned FakeProfileString(const char*, const char*, const char* def, char* buff
     return unsigned(std::strlen(buffer));
 }
 
-// Replaces %NAME% by getenv(NAME) and leaves unknown references as written, the way
-// ExpandEnvironmentStringsA does; returns the size needed including the NUL.
+// %NAME% becomes getenv(NAME); returns the size needed including the NUL.
 unsigned FakeExpandEnvironment(const char* text, char* buffer, unsigned size) {
-    std::string out;
-    for (const char* p = text; *p;) {
-        const char* close = *p == '%' ? std::strchr(p + 1, '%') : nullptr;
-        if (close) {
-            std::string name(p + 1, close);
-            const char* value = name.empty() ? nullptr : std::getenv(name.c_str());
-            if (value) {
-                out += value;
-                p = close + 1;
-                continue;
-            }
-            out.append(p, close);
-            p = close;
-            continue;
-        }
-        out += *p++;
-    }
+    const std::string out = ExpandReferences(
+        text, [](const std::string& name) -> const char* { return std::getenv(name.c_str()); });
     unsigned needed = unsigned(out.size() + 1);
     if (needed <= size) std::memcpy(buffer, out.c_str(), needed);
     return needed;

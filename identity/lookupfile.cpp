@@ -32,13 +32,13 @@ ParseResult ReadTexts(LookupFileParser& parser, LookupStream& input, std::string
 
 }  // namespace
 
-void UnescapeText(std::string& text) {
+void UnescapeText(std::string& text, LeadByteTest isLeadByte) {
     std::string result;
     result.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
         unsigned char byte = static_cast<unsigned char>(text[i]);
-        if (ThePlatform().isDbcsLeadByte(byte)) {
+        if (isLeadByte(byte)) {
             result.append(text, i, 2);  // a lead byte at the very end is copied alone
             i += 2;
             continue;
@@ -62,20 +62,20 @@ void UnescapeText(std::string& text) {
     text.swap(result);
 }
 
-bool LoadLookupFile(ComponentTable& table, const std::string& path) {
+bool LoadLookupFile(ComponentTable& table, const std::string& path, LeadByteTest isLeadByte) {
     if (table.Loaded()) return true;
     LookupStream input;
     if (!input.Open(path)) return false;
 
-    LookupFileParser parser;
+    LookupFileParser parser(isLeadByte);
     ParseResult result = parser.ReadToken(input);
     while (result == ParseResult::NumbersRead) {
         std::uint32_t secondNumber = parser.SecondNumber();
         std::string source, translated;
         result = ReadTexts(parser, input, source, translated);
         if (result != ParseResult::TextRead) break;
-        UnescapeText(source);
-        UnescapeText(translated);
+        UnescapeText(source, isLeadByte);
+        UnescapeText(translated, isLeadByte);
         std::uint32_t key = TextKey(source.c_str());
         // A record that finds no memory is skipped; the rest of the file still counts.
         table.Insert(std::unique_ptr<TranslationRecord>(NewOrNull<TranslationRecord>(

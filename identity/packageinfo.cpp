@@ -8,8 +8,6 @@ const char kPackageName[] = "Orvanex Launch Utility";
 const char kPackageFullName[] = "Orvanex Launch Utility 5.00 FT2";
 const char kPackageVersion[] = "5.00 FT2";
 
-std::string PackageInfo::VersionText() { return VersionText(TheTranslator()); }
-
 std::string PackageInfo::VersionText(Translator& translator) {
     return Translate(translator, kPackageVersion, kUtilityComponent, kTranslateAsSelected);
 }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+class Translator;
+
 // The texts that replace "$PKGNAME$" and "$PKGFULLNAME$" in translated texts.
 extern const char kPackageName[];
 extern const char kPackageFullName[];
@@ -15,9 +17,8 @@ class Translator;
 
 class PackageInfo {
 public:
-    // The package version text, translated when a lookup file of the user's language has it.
-    static std::string VersionText();
-    // The same through the given translator instead of the process-wide one.
+    // The package version text, translated when a lookup file of the translator's language
+    // has it.
     static std::string VersionText(Translator& translator);
     // The copyright notice line: begins and ends with a line feed.
     static const char* CopyrightNotice();

@@ -1,14 +1,10 @@
 // The translator, its language detection and lookup file location, the lazy loading of the
-// component tables and Translate. The process-wide instance is a global built during static
-// initialisation; everything its constructor calls is either constant data or reached
-// through function-local statics (ThePlatform), so the order of initialisation across files
-// does not matter.
+// component tables and Translate.
 #include "identity/translator.h"
 
 #include <cstdlib>
 
 #include "host/dllloader.h"
-#include "host/driveutils.h"
 #include "host/platform.h"
 #include "identity/checksum.h"
 #include "identity/lookupfile.h"
@@ -39,13 +35,42 @@ const int kProbedLanguages[] = {kFrench, kSpanish, kGerman, kJapanese};
 
 const int kTokenLimit = 50;  // the most replacements of any one token
 
-Translator g_translator(-1);
-
 }  // namespace
 
-Translator::Translator(int languageIndex) : languageIndex_(languageIndex) {
-    GetProgramFolder(lookupFolder_, 1);
-    if (languageIndex_ == -1) DetectLanguage();
+std::string LookupFilePath(const std::string& lookupFolder, int component, int language) {
+    return lookupFolder + ComponentName(component) + LanguageCode(language) + ".LKP";
+}
+
+int ForcedLanguage(const std::string& lookupFolder) {
+    int found = 0, foundLanguage = -1;
+    for (int language : kProbedLanguages)
+        if (LookupFileExists(LookupFilePath(lookupFolder, 0, language))) {
+            ++found;
+            foundLanguage = language;
+        }
+    return found == 1 ? foundLanguage : -1;
+}
+
+bool LanguageOfLocale(std::uint32_t languageId, int& language) {
+    switch (languageId & 0x3FF) {
+    case 0x0A: language = kSpanish; return true;
+    case 0x0C: language = kFrench; return true;
+    case 0x07: language = kGerman; return true;
+    default: break;
+    }
+    for (const LocaleEntry& entry : kLocaleMap)
+        if (entry.languageId == languageId) {
+            language = entry.language;
+            return true;
+        }
+    language = kEnglish;
+    return false;
+}
+
+Translator::Translator(const std::string& lookupFolder, int languageIndex,
+                       LeadByteTest isLeadByte)
+    : languageIndex_(languageIndex), lookupFolder_(lookupFolder), isLeadByte_(isLeadByte) {
+    if (languageIndex_ == kDetectLanguage) DetectLanguage();
     if (languageIndex_ == kJapanese) {
         dialogFont_ = "MS PGothic";
         doubleByteFont_ = 1;
@@ -56,14 +81,9 @@ Translator::Translator(int languageIndex) : languageIndex_(languageIndex) {
 }
 
 bool Translator::DetectLanguage() {
-    int found = 0, foundLanguage = kEnglish;
-    for (int language : kProbedLanguages)
-        if (LookupFileExists(LookupFilePath(0, language))) {
-            ++found;
-            foundLanguage = language;
-        }
-    if (found == 1) {
-        languageIndex_ = foundLanguage;
+    const int forced = ForcedLanguage(lookupFolder_);
+    if (forced >= 0) {
+        languageIndex_ = forced;
         return true;
     }
 
@@ -73,24 +93,11 @@ bool Translator::DetectLanguage() {
         return false;
     }
     buffer[4] = '\0';
-    std::uint32_t languageId = std::uint32_t(std::strtoul(buffer, nullptr, 16));
-    switch (languageId & 0x3FF) {
-    case 0x0A: languageIndex_ = kSpanish; return true;
-    case 0x0C: languageIndex_ = kFrench; return true;
-    case 0x07: languageIndex_ = kGerman; return true;
-    default: break;
-    }
-    for (const LocaleEntry& entry : kLocaleMap)
-        if (entry.languageId == languageId) {
-            languageIndex_ = entry.language;
-            return true;
-        }
-    languageIndex_ = kEnglish;
-    return false;
+    return LanguageOfLocale(std::uint32_t(std::strtoul(buffer, nullptr, 16)), languageIndex_);
 }
 
 std::string Translator::LookupFilePath(int component, int language) const {
-    return lookupFolder_ + ComponentName(component) + LanguageCode(language) + ".LKP";
+    return ::LookupFilePath(lookupFolder_, component, language);
 }
 
 bool Translator::LocateLookupFile(int component, std::string& path) const {
@@ -114,15 +121,13 @@ ComponentTable* Translator::Table(int component) {
     return &tables_[component];
 }
 
-Translator& TheTranslator() { return g_translator; }
-
 bool EnsureLoaded(Translator& translator, int component) {
     ComponentTable* table = translator.Table(component);
     if (!table) return false;
     if (table->Loaded()) return true;
     std::string path;
     if (!translator.LocateLookupFile(component, path)) return false;
-    return LoadLookupFile(*table, path);
+    return LoadLookupFile(*table, path, translator.LeadBytes());
 }
 
 bool FindTranslation(Translator& translator, std::uint32_t key, int component,
@@ -156,13 +161,4 @@ std::string Translate(Translator& translator, const char* text, int component, i
         if (pair[0] && pair[1]) AddMacro(pair[0], table, pair[1]);
     SubstituteMacros(result, table, kTokenLimit);
     return result;
-}
-
-std::string Translate(const char* text, int component, int options, const char* token1,
-                      const char* value1, const char* token2, const char* value2,
-                      const char* token3, const char* value3, const char* token4,
-                      const char* value4, const char* token5, const char* value5,
-                      const char* token6, const char* value6) {
-    return Translate(g_translator, text, component, options, token1, value1, token2, value2,
-                     token3, value3, token4, value4, token5, value5, token6, value6);
 }

@@ -1,28 +1,36 @@
-// The translator: the language of the package texts, chosen once at start-up from the lookup
-// files shipped beside the executable and from the user's locale, and one lazily loaded table
-// of translations per product component.
+// The translator: the language of the package texts, given or chosen once from the lookup
+// files a kit ships and from the user's locale, and one lazily loaded table of translations per
+// product component. Everything it depends on - the folder of the lookup files, the language,
+// the code page they are written in - is given to it, so SETUP.EXE (for the kit it runs from)
+// and kitcheck (for the kit it checks) build it alike.
 #ifndef IDENTITY_TRANSLATOR_H
 #define IDENTITY_TRANSLATOR_H
 
 #include <cstdint>
 #include <string>
 
+#include "host/codepage.h"
 #include "identity/componenttable.h"
+
+// The language index that has the translator choose the language (DetectLanguage).
+const int kDetectLanguage = -1;
 
 class Translator {
 public:
     static const int kComponentCount = 4;
     static const int kLanguageCount = 7;
 
-    // -1 detects the language; any other index (0-6) is taken as given. The lookup folder is
-    // the executable's folder in short form. No lookup file is read here.
-    explicit Translator(int languageIndex);
+    // lookupFolder: the folder that holds the lookup files, ending in a separator; lookup files
+    // are looked for there only. languageIndex: 0-6, taken as given, or kDetectLanguage.
+    // isLeadByte: the lead bytes of the code page the lookup files are written in. No lookup
+    // file is read here.
+    Translator(const std::string& lookupFolder, int languageIndex, LeadByteTest isLeadByte);
     Translator(const Translator&) = delete;
     Translator& operator=(const Translator&) = delete;
 
-    // Chooses the language: a kit shipping the component-0 file of exactly one of French,
-    // Spanish, German and Japanese runs in it; otherwise the user's locale decides. False
-    // when it fell back to English.
+    // Chooses the language: the one the lookup folder forces (ForcedLanguage), otherwise the
+    // one of the user's locale, asked through the platform seam (LanguageOfLocale). False when
+    // it fell back to English.
     bool DetectLanguage();
 
     // Folder + component stem + language code + ".LKP".
@@ -38,17 +46,29 @@ public:
     const std::string& LookupFolder() const { return lookupFolder_; }
     int DoubleByteFont() const { return doubleByteFont_; }
     const std::string& DialogFont() const { return dialogFont_; }
+    LeadByteTest LeadBytes() const { return isLeadByte_; }
 
 private:
     int languageIndex_;
     ComponentTable tables_[kComponentCount];
     std::string lookupFolder_;
+    LeadByteTest isLeadByte_;
     int doubleByteFont_ = 0;   // 1 when the dialog font is a double-byte one
     std::string dialogFont_;
 };
 
-// The process-wide translator, built during static initialisation with language detection.
-Translator& TheTranslator();
+// Folder + component stem + language code + ".LKP".
+std::string LookupFilePath(const std::string& lookupFolder, int component, int language);
+
+// The language a kit's lookup files force: of French, Spanish, German and Japanese, the one
+// whose component-0 file is the only one of the four in the folder; -1 when none or several
+// of them are there.
+int ForcedLanguage(const std::string& lookupFolder);
+
+// The language a user's default language identifier selects: any French, Spanish or German
+// variant by its primary language, then Russian, Italian and Japanese by the whole identifier.
+// False, with English, for every other identifier.
+bool LanguageOfLocale(std::uint32_t languageId, int& language);
 
 // Loads the component's table on first use. True when it is loaded; a missing or rejected
 // file answers false, and the next request looks for the file again.
@@ -71,15 +91,6 @@ const int kTranslateNever = 2;          // never look for a translation
 // "$PKGNAME$" and "$PKGFULLNAME$" replaced, then the caller's token/value pairs (a pair with
 // either half null is skipped). Each token is replaced at most 50 times.
 std::string Translate(Translator& translator, const char* text, int component, int options,
-                      const char* token1 = nullptr, const char* value1 = nullptr,
-                      const char* token2 = nullptr, const char* value2 = nullptr,
-                      const char* token3 = nullptr, const char* value3 = nullptr,
-                      const char* token4 = nullptr, const char* value4 = nullptr,
-                      const char* token5 = nullptr, const char* value5 = nullptr,
-                      const char* token6 = nullptr, const char* value6 = nullptr);
-
-// The same through the process-wide translator.
-std::string Translate(const char* text, int component, int options,
                       const char* token1 = nullptr, const char* value1 = nullptr,
                       const char* token2 = nullptr, const char* value2 = nullptr,
                       const char* token3 = nullptr, const char* value3 = nullptr,

@@ -7,7 +7,6 @@
 
 #include <cstring>
 
-#include "host/platform.h"
 
 namespace {
 
@@ -155,14 +154,13 @@ ParseResult LookupFileParser::ReadToken(LookupStream& input) {
     tokenText_.clear();
     if (input.AtEnd()) return input.Failed() ? ParseResult::ParseError : ParseResult::EndOfInput;
 
-    int (*const isLeadByte)(unsigned char) = ThePlatform().isDbcsLeadByte;
     int state = 0;
     for (;;) {
         int read = input.Get();
         if (read == EOF) return ParseResult::EndOfInput;  // an unfinished token is dropped
         unsigned char byte = static_cast<unsigned char>(read);
 
-        if (grammar_.states[state].leadBytes == LeadBytes::TakenWhole && isLeadByte(byte)) {
+        if (grammar_.states[state].leadBytes == LeadBytes::TakenWhole && isLeadByte_(byte)) {
             tokenText_ += char(byte);
             int trail = input.Get();
             if (trail != EOF) tokenText_ += char(trail);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/codepage.h"
 #include "identity/lookupstream.h"
 
 enum class ParseResult {
@@ -75,7 +76,10 @@ bool MatchesCode(unsigned char code, unsigned char byte);
 
 class LookupFileParser {
 public:
-    explicit LookupFileParser(const ParseGrammar& grammar = LookupGrammar()) : grammar_(grammar) {}
+    // isLeadByte names the double-byte characters of the file's code page: such a character is
+    // taken whole, before the grammar sees either of its bytes.
+    explicit LookupFileParser(LeadByteTest isLeadByte, const ParseGrammar& grammar = LookupGrammar())
+        : isLeadByte_(isLeadByte), grammar_(grammar) {}
 
     // Reads one token: on NumbersRead the two numbers hold the record's numbers, on TextRead
     // the token text holds the text between the quotes with its escapes as written.
@@ -89,6 +93,7 @@ public:
 private:
     ParseResult Run(ParseAction action, unsigned char byte);
 
+    const LeadByteTest isLeadByte_;
     const ParseGrammar& grammar_;
     int lineCount_ = 0;              // line breaks seen since the file was opened
     std::uint32_t firstNumber_ = 0;

@@ -9,8 +9,6 @@
 #include "host/driveutils.h"
 #include "host/environment.h"
 #include "host/text.h"
-#include "launch/programfilesfolder.h"
-#include "tokenize/simpletokenize.h"
 
 namespace {
 
@@ -48,21 +46,25 @@ DistCheck::~DistCheck() = default;
 
 int DistCheck::Test() { return 0; }
 
-PathCheck::PathCheck(const std::string& text, int number) : DistCheck(text, number, kPathKind) {}
-
-int PathCheck::Test() {
-    std::string path = text_;
+int ExpandCheckPath(const std::string& text, CheckFolders& folders, std::string& path) {
+    std::string withMacros = text;
     MacroTable table;
     // Any spelling makes the folder known, but ExpandMacros replaces only "$PROGFILES$".
-    if (FindNoCase(path, "$PROGFILES$") >= 0) {
+    if (FindNoCase(withMacros, "$PROGFILES$") >= 0) {
         std::string folder;
-        GetProgramFilesFolder(folder);
+        GetProgramFilesFolder(*folders.programFiles, folder);
         AddMacro("$PROGFILES$", table, folder.c_str());
     }
-    ExpandMacros(path, table, kMacroLimit);
+    ExpandMacros(withMacros, table, kMacroLimit, folders.kit);
+    return ExpandCheckEnvironment(withMacros, path);
+}
 
+PathCheck::PathCheck(const std::string& text, int number, CheckFolders& folders)
+    : DistCheck(text, number, kPathKind), folders_(folders) {}
+
+int PathCheck::Test() {
     std::string expanded;
-    if (!ExpandCheckEnvironment(path, expanded)) return 0;
+    if (!ExpandCheckPath(text_, folders_, expanded)) return 0;
     if (expanded.empty()) return 0;
 
     std::int32_t size = 0;

@@ -7,6 +7,19 @@
 #include <cstdint>
 #include <string>
 
+#include "launch/programfilesfolder.h"
+#include "tokenize/simpletokenize.h"
+
+// What the folder tokens of a check path stand for, given by the caller.
+struct CheckFolders {
+    FolderMacroValues kit;            // "$INSDIR$" and "$INSDIRLONG$"
+    ProgramFilesCache* programFiles;  // "$PROGFILES$"; asked for only by a path that holds it
+};
+
+// The path a path check tests: its macro tokens replaced (dates from the clock, the folders
+// given), then its environment references. 0 when the references cannot be expanded whole.
+int ExpandCheckPath(const std::string& text, CheckFolders& folders, std::string& path);
+
 class DistCheck {
 public:
     enum Kind { kPathKind = 0, kDiskSpaceKind = 1 };
@@ -30,11 +43,15 @@ protected:
 };
 
 // Found when the path (after macro and environment expansion) names an existing file or
-// folder and, unless the number is -1, the file's size equals the number.
+// folder and, unless the number is -1, the file's size equals the number. The folders must
+// outlive the check.
 class PathCheck : public DistCheck {
 public:
-    PathCheck(const std::string& text, int number);
+    PathCheck(const std::string& text, int number, CheckFolders& folders);
     int Test() override;
+
+private:
+    CheckFolders& folders_;
 };
 
 // Holds when the drive named by the text's first character has at least the number of

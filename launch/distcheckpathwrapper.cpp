@@ -46,7 +46,7 @@ bool HasDrivePrefix(const std::string& entry) {
 }
 
 // Turns one raw entry into its check; null when the entry yields none or allocation fails.
-std::unique_ptr<DistCheck> CheckOfEntry(std::string entry) {
+std::unique_ptr<DistCheck> CheckOfEntry(std::string entry, CheckFolders& folders) {
     StripBoth(entry, ' ');
     int number = -1;
     std::size_t semicolon = entry.find(';');
@@ -60,7 +60,7 @@ std::unique_ptr<DistCheck> CheckOfEntry(std::string entry) {
         if (entry.empty()) return nullptr;
         return std::unique_ptr<DistCheck>(NewOrNull<DiskSpaceCheck>(entry, number));
     }
-    return std::unique_ptr<DistCheck>(NewOrNull<PathCheck>(entry, number));
+    return std::unique_ptr<DistCheck>(NewOrNull<PathCheck>(entry, number, folders));
 }
 
 }  // namespace
@@ -83,7 +83,7 @@ void CheckList::Clear() {
     }
 }
 
-int ParseCheckList(const std::string& value, CheckList& list) {
+int ParseCheckList(const std::string& value, CheckList& list, CheckFolders& folders) {
     list.Clear();
     std::size_t at = 0;
     while (at < value.size()) {
@@ -91,7 +91,7 @@ int ParseCheckList(const std::string& value, CheckList& list) {
         if (at == value.size()) break;
         std::size_t end = at;
         while (end < value.size() && !IsSeparator(value[end])) ++end;
-        list.Append(CheckOfEntry(value.substr(at, end - at)));
+        list.Append(CheckOfEntry(value.substr(at, end - at), folders));
         at = end;
     }
     return list.Count() > 0 ? 1 : 0;

@@ -30,7 +30,7 @@ int StartAgent() {
 }
 
 void EvaluateScript(const RunStart& start, RunLog& log) {
-    EvaluateLaunchScript(start.iniPath, start.moduleFolder, start.debug, log);
+    EvaluateLaunchScript(start.iniPath, start.moduleFolder, start.longFolder, start.debug, log);
 }
 
 // Sent, not posted: the window's WM_CLOSE line is written before "Main exit".

@@ -12,7 +12,7 @@
 #include "launch/runlog.h"
 
 void RunLaunchScript(const std::string& iniPath, const std::string& moduleFolder, int debug,
-                     RunLog& log, const ScriptActions& actions) {
+                     RunLog& log, const ScriptActions& actions, CheckFolders& folders) {
     const std::string category = OsCategory();
     log << "Operating system : " << category << ". Checking for target command\n";
 
@@ -34,9 +34,9 @@ void RunLaunchScript(const std::string& iniPath, const std::string& moduleFolder
     CheckList pathChecks, spaceChecks;  // discarded, with their checks, on every way out
     std::string value;
     ReadIniString(section, "CheckPath", "", ini, value);
-    if (!value.empty()) ParseCheckList(value, pathChecks);
+    if (!value.empty()) ParseCheckList(value, pathChecks, folders);
     ReadIniString(section, "FreeSpace", "", ini, value);
-    if (!value.empty()) ParseCheckList(value, spaceChecks);
+    if (!value.empty()) ParseCheckList(value, spaceChecks, folders);
 
     if (RunPathChecks(pathChecks, log)) {
         log << "Package is already installed. Nothing to do\n";

@@ -5,11 +5,15 @@
 
 #include <string>
 
+struct CheckFolders;
 class RunLog;
 
 // Evaluates the script once, on the main thread, with the system's message box and launcher.
-void EvaluateLaunchScript(const std::string& iniPath, const std::string& moduleFolder, int debug,
-                          RunLog& log);
+// moduleFolder and longFolder are the kit folder in 8.3 form and as the system reports it,
+// each ending in a backslash; the Program Files folder is asked of the system if a path check
+// needs it.
+void EvaluateLaunchScript(const std::string& iniPath, const std::string& moduleFolder,
+                          const std::string& longFolder, int debug, RunLog& log);
 
 // What the script does beyond reading the INI file and writing the log. The Windows build
 // fills it with MessageBoxA, SetCurrentDirectoryA and LaunchAndWait; tests record the calls.
@@ -20,8 +24,8 @@ struct ScriptActions {
     int (*launchAndWait)(const char* command, int showValue, RunLog& log);
 };
 
-// The evaluation itself, with the given actions.
+// The evaluation itself, with the given actions and check folders.
 void RunLaunchScript(const std::string& iniPath, const std::string& moduleFolder, int debug,
-                     RunLog& log, const ScriptActions& actions);
+                     RunLog& log, const ScriptActions& actions, CheckFolders& folders);
 
 #endif

@@ -6,6 +6,7 @@
 #include "host/driveutils.h"
 #include "host/systemfunctions_win32.h"
 #include "host/windows_include.h"
+#include "launch/distcheckpath.h"
 #include "launch/launchwait.h"
 
 namespace {
@@ -22,8 +23,12 @@ int ShowMessageBox(const std::string& text, const std::string& title) {
 
 }  // namespace
 
-void EvaluateLaunchScript(const std::string& iniPath, const std::string& moduleFolder, int debug,
-                          RunLog& log) {
+void EvaluateLaunchScript(const std::string& iniPath, const std::string& moduleFolder,
+                          const std::string& longFolder, int debug, RunLog& log) {
     const ScriptActions actions = {ShowMessageBox, SetCurrentFolder, LaunchAndWait};
-    RunLaunchScript(iniPath, moduleFolder, debug, log, actions);
+    const ProgramFilesSources system = PlatformProgramFilesSources();
+    ProgramFilesCache programFiles;  // found on the first path that names it, then kept
+    programFiles.sources = &system;
+    CheckFolders folders = {{moduleFolder, longFolder}, &programFiles};
+    RunLaunchScript(iniPath, moduleFolder, debug, log, actions, folders);
 }

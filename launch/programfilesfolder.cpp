@@ -1,46 +1,41 @@
-// Resolution and cache of the Program Files folder. The cache is process-wide,
-// written once on the first call and read on the main thread afterwards, so it is not locked.
+// Resolution and cache of the Program Files folder. A cache is written once, on the first
+// request, and read on the same thread afterwards, so it is not locked.
 #include "launch/programfilesfolder.h"
 
 namespace {
 
-struct ProgramFilesCache {
-    int resolved = 0;    // set once the folder has been found
-    std::string folder;  // what every caller receives after that
-};
+const char kDefaultFolder[] = "C:\\Program Files";
 
-// Constructed during static initialisation, like the other process-wide texts.
-ProgramFilesCache g_cache;
+void TrimOneBackslash(std::string& folder) {
+    if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+}
 
 }  // namespace
-
-ProgramFilesSources& TheProgramFilesSources() {
-    static ProgramFilesSources sources = PlatformProgramFilesSources();
-    return sources;
-}
 
 std::string ResolveProgramFilesFolder(const ProgramFilesSources& sources) {
     int comReady = sources.comInitialize();
     std::string folder;
     if (!sources.shellSpecialFolder(folder) && !sources.shFolderPath(folder)) {
         const char* value = sources.getEnvironment("ProgramFiles");
-        folder = value ? value : "C:\\Program Files";  // a set but empty value stays empty
+        folder = value ? value : kDefaultFolder;  // a set but empty value stays empty
     }
-    if (!folder.empty() && folder.back() == '\\') folder.pop_back();  // one backslash only
+    TrimOneBackslash(folder);
     if (comReady) sources.comUninitialize();
     return folder;
 }
 
-void GetProgramFilesFolder(std::string& out) {
-    if (!g_cache.resolved) {
-        g_cache.folder = ResolveProgramFilesFolder(TheProgramFilesSources());
-        g_cache.resolved = 1;
-    }
-    out = g_cache.folder;
+ProgramFilesCache GivenProgramFilesFolder(const std::string& folder) {
+    ProgramFilesCache cache;
+    cache.resolved = 1;
+    cache.folder = folder;
+    TrimOneBackslash(cache.folder);
+    return cache;
 }
 
-void ResetProgramFilesFolderForTesting() {
-    g_cache.resolved = 0;
-    g_cache.folder.clear();
-    TheProgramFilesSources() = PlatformProgramFilesSources();
+void GetProgramFilesFolder(ProgramFilesCache& cache, std::string& out) {
+    if (!cache.resolved) {
+        cache.folder = ResolveProgramFilesFolder(*cache.sources);
+        cache.resolved = 1;
+    }
+    out = cache.folder;
 }

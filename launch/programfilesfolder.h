@@ -1,15 +1,13 @@
-// The Program Files folder, found once per process and cached. The order of the
-// methods, the cache, the environment fallback, the default and the one-backslash trim are
-// portable logic here; the two shell methods and COM are answered through ProgramFilesSources,
-// filled from the system in programfilesfolder_win32.cpp and with "no shell" natively.
+// The Program Files folder, found once and kept by the cache its caller owns: SETUP.EXE keeps
+// one for its run, found through the system; kitcheck one that holds the folder it was given.
+// The order of the methods, the cache, the environment fallback, the default and the
+// one-backslash trim are portable logic here; the two shell methods and COM are answered
+// through ProgramFilesSources, filled from the system in programfilesfolder_win32.cpp and with
+// "no shell" natively.
 #ifndef LAUNCH_PROGRAMFILESFOLDER_H
 #define LAUNCH_PROGRAMFILESFOLDER_H
 
 #include <string>
-
-// The Program Files folder without one trailing backslash. The first call resolves it; every
-// later call copies the cached text without asking the system again.
-void GetProgramFilesFolder(std::string& out);
 
 // Where the folder can come from. Each shell method returns 1 with the folder it found (which
 // may be empty) or 0 when it gives none.
@@ -24,8 +22,6 @@ struct ProgramFilesSources {
     const char* (*getEnvironment)(const char* name);
 };
 
-// The process-wide sources. GetProgramFilesFolder calls through it; tests assign its entries.
-ProgramFilesSources& TheProgramFilesSources();
 // The build's own sources (the system's on Windows; no shell, the real getenv natively).
 ProgramFilesSources PlatformProgramFilesSources();
 
@@ -33,7 +29,20 @@ ProgramFilesSources PlatformProgramFilesSources();
 // the default "C:\Program Files", one trailing backslash removed, COM down.
 std::string ResolveProgramFilesFolder(const ProgramFilesSources& sources);
 
-// Tests only: forgets the cached folder and restores the build's own sources.
-void ResetProgramFilesFolderForTesting();
+// One run's Program Files folder.
+struct ProgramFilesCache {
+    const ProgramFilesSources* sources = nullptr;  // where it is found (set unless resolved);
+                                                   // must outlive the cache
+    int resolved = 0;                              // set once the folder is known
+    std::string folder;                            // what every request receives after that
+};
+
+// A cache that holds the given folder (less one trailing backslash, as any answer) and never
+// asks a source.
+ProgramFilesCache GivenProgramFilesFolder(const std::string& folder);
+
+// The Program Files folder without one trailing backslash. The first request resolves it
+// through the cache's sources; every later one copies the kept text without asking again.
+void GetProgramFilesFolder(ProgramFilesCache& cache, std::string& out);
 
 #endif

@@ -4,6 +4,7 @@
 
 #include "host/driveutils.h"
 #include "host/iniutils.h"
+#include "host/platform.h"
 #include "identity/translator.h"
 #include "launch/banner.h"
 #include "launch/commandline.h"
@@ -13,6 +14,7 @@
 RunStart DecideRunStart(const std::string& commandLine) {
     RunStart start;
     GetProgramFolder(start.moduleFolder, kShortFolder);
+    GetProgramFolder(start.longFolder, kLongFolder);
     GetProgramFileName(start.baseName, kWithoutExtension);
 
     start.debug = ParseDebugSwitch(commandLine);
@@ -24,20 +26,20 @@ RunStart DecideRunStart(const std::string& commandLine) {
     return start;
 }
 
-RunStart StartRun(const std::string& commandLine, Translator& translator, RunLog& log) {
+void StartRun(const RunStart& start, const std::string& commandLine, Translator& translator,
+              RunLog& log) {
     const std::string banner = BuildRunBanner(translator);
-    const RunStart start = DecideRunStart(commandLine);
-
     log.Open(start.logName.c_str());
     g_shared.log = &log;
     log << banner << Endl;
     log << "Command line : " << commandLine << Endl;
-    return start;
 }
 
 int RunUtility(const std::string& commandLine, const RunSteps& steps) {
     RunLog log;
-    const RunStart start = StartRun(commandLine, TheTranslator(), log);
+    const RunStart start = DecideRunStart(commandLine);
+    Translator translator(start.moduleFolder, kDetectLanguage, ThePlatform().isDbcsLeadByte);
+    StartRun(start, commandLine, translator, log);
 
     if (!steps.startAgent()) log << "Error creating Agent window. Unable to start Agent!\n";
     steps.evaluateScript(start, log);

@@ -14,22 +14,25 @@ class Translator;
 // What the start of a run decides before anything is written.
 struct RunStart {
     std::string moduleFolder;  // the executable's folder in 8.3 form, ending in a backslash
+    std::string longFolder;    // the same folder as the system reports it, ending in a backslash
     std::string baseName;      // the executable's file name without folder and extension
     std::string iniPath;       // moduleFolder + baseName + ".INI"
     int debug = 0;             // 1 when /D was given or EnableDebug of [Control] is true
     std::string logName;       // moduleFolder + baseName + ".TXT" when debugging, else "NUL:"
 };
 
-// The names and the debug decision. The module path comes through the platform seam;
+// The kit folder (found once here: the kit's files are looked for in it), the names and the
+// debug decision. The module path comes through the platform seam;
 // EnableDebug of section Control is always read, and tested only when the command line holds
 // no /D switch.
 RunStart DecideRunStart(const std::string& commandLine);
 
-// The start of the run, in this order: the banner (the version text through the translator
-// first, then the clock), the names and the debug decision, the log opened on logName and
-// published as the shared log (a failed open leaves a log that drops every write), then the
-// banner and the "Command line : " line (the command line as received), each ended with Endl.
-RunStart StartRun(const std::string& commandLine, Translator& translator, RunLog& log);
+// The start of the run once its names are decided, in this order: the banner (the version text
+// through the translator first, then the clock), the log opened on start.logName and published
+// as the shared log (a failed open leaves a log that drops every write), then the banner and the
+// "Command line : " line (the command line as received), each ended with Endl.
+void StartRun(const RunStart& start, const std::string& commandLine, Translator& translator,
+              RunLog& log);
 
 // The Win32 steps of a run, in the order RunUtility takes them.
 struct RunSteps {
@@ -39,7 +42,7 @@ struct RunSteps {
     void (*awaitAgent)();  // waits for the agent thread to end, if it was started
 };
 
-// The whole run: StartRun with the process-wide translator; the agent window started
+// The whole run: DecideRunStart, a translator for the kit folder (language detected), StartRun; the agent window started
 // ("Error creating Agent window. Unable to start Agent!" when it cannot be); the launch script;
 // the agent window closed; "Main exit" and an empty line; the agent thread awaited; the shared
 // log cleared before the log is closed. The result is always 0.

@@ -3,7 +3,6 @@
 // start substitution loop and the fixed order of the four expansion steps.
 #include "tokenize/simpletokenize.h"
 
-#include "host/driveutils.h"
 #include "host/text.h"
 
 void AddMacro(const char* token, MacroTable& table, const char* value) {
@@ -33,24 +32,28 @@ int SubstituteMacros(std::string& text, const MacroTable& table, unsigned limit)
     return 1;
 }
 
-void ExpandFolderMacros(std::string& text, unsigned limit) {
-    // Without a '$' SubstituteMacros would not look at the table, so the folder lookups (the
-    // module path and a short-path query of the file system) are skipped.
+namespace {
+
+void AddFolderMacro(const char* token, MacroTable& table, std::string folder) {
+    StripTrailing(folder, '\\');
+    AddMacro(token, table, folder.c_str());
+}
+
+}  // namespace
+
+void ExpandFolderMacros(std::string& text, unsigned limit, const FolderMacroValues& folders) {
+    // Without a '$' SubstituteMacros would not look at the table: skip building it.
     if (text.find('$') == std::string::npos) return;
     MacroTable table;
-    std::string folder;
-    GetProgramFolder(folder, kShortFolder);
-    StripTrailing(folder, '\\');
-    AddMacro("$INSDIR$", table, folder.c_str());
-    GetProgramFolder(folder, kLongFolder);
-    StripTrailing(folder, '\\');
-    AddMacro("$INSDIRLONG$", table, folder.c_str());
+    AddFolderMacro("$INSDIR$", table, folders.insdir);
+    AddFolderMacro("$INSDIRLONG$", table, folders.insdirLong);
     SubstituteMacros(text, table, limit);
 }
 
-void ExpandMacros(std::string& text, const MacroTable& table, unsigned limit) {
+void ExpandMacros(std::string& text, const MacroTable& table, unsigned limit,
+                  const FolderMacroValues& folders) {
     ExpandOffsetDateMacros(text);
     ExpandDateTimeMacros(text, 1000);
-    ExpandFolderMacros(text, 1000);
+    ExpandFolderMacros(text, 1000, folders);
     SubstituteMacros(text, table, limit);
 }

@@ -1,7 +1,8 @@
 // Macro expansion: a table that pairs
 // tokens with values, the engine that applies a table to a text, and the driver that runs the
 // built-in families (offset dates, fixed dates and times, program folder) before the caller's
-// own table. Every table is built by the function that uses it and discarded on return.
+// own table. Every table is built by the function that uses it and discarded on return. The
+// clock is read through the platform seam; the folders are the caller's to give.
 #ifndef TOKENIZE_SIMPLETOKENIZE_H
 #define TOKENIZE_SIMPLETOKENIZE_H
 
@@ -18,6 +19,13 @@ struct MacroTable {
     std::vector<std::string> values;
 };
 
+// The folders the two folder tokens stand for. Backslashes at their ends are removed when the
+// tokens are replaced, so a folder may be given with or without its closing backslash.
+struct FolderMacroValues {
+    std::string insdir;      // "$INSDIR$": the kit folder in 8.3 form
+    std::string insdirLong;  // "$INSDIRLONG$": the kit folder as the system reports it
+};
+
 // Appends a copy of token and of value (NUL-terminated texts) to the table's two lists.
 void AddMacro(const char* token, MacroTable& table, const char* value);
 
@@ -30,7 +38,8 @@ int SubstituteMacros(std::string& text, const MacroTable& table, unsigned limit)
 // The one entry point for every macro family, in this fixed order: offset dates (no limit),
 // fixed dates and times (limit 1000), $INSDIR$/$INSDIRLONG$ (limit 1000), then the caller's
 // table with the caller's limit.
-void ExpandMacros(std::string& text, const MacroTable& table, unsigned limit);
+void ExpandMacros(std::string& text, const MacroTable& table, unsigned limit,
+                  const FolderMacroValues& folders);
 
 // Step 1: every offset date token ($YYYYMMDD(-1)$ ...), layout by layout in the order of
 // kOffsetDateLayouts (tokenize/datemacros.h); the clock is read once per token.
@@ -40,8 +49,7 @@ void ExpandOffsetDateMacros(std::string& text);
 // kFixedDateTokens (tokenize/datemacros.h); the clock is read once.
 void ExpandDateTimeMacros(std::string& text, unsigned limit);
 
-// Step 3: $INSDIR$ (the executable's folder in 8.3 form) and $INSDIRLONG$ (as the system
-// reports it), both without trailing backslashes; looked up afresh on every call.
-void ExpandFolderMacros(std::string& text, unsigned limit);
+// Step 3: $INSDIR$ and $INSDIRLONG$, the folders given without their trailing backslashes.
+void ExpandFolderMacros(std::string& text, unsigned limit, const FolderMacroValues& folders);
 
 #endif

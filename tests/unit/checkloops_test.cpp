@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "check_folders.h"
 #include "host/platform.h"
 #include "launch/distcheckpathwrapper.h"
 #include "launch/runlog.h"
@@ -133,10 +134,10 @@ TEST_F(CheckLoopsTest, EachEntryIsTestedByItsOwnKind) {
     ThePlatform().getDiskFreeBytes = BigDrive;
     std::string existing = std::string(::testing::TempDir());
     CheckList paths;
-    ParseCheckList("/no/such/file;3,\\DRIVE_C:;5000", paths);
+    ParseCheckList("/no/such/file;3,\\DRIVE_C:;5000", paths, TestCheckFolders());
     EXPECT_EQ(RunPathChecks(paths, log_), 1);
     CheckList space;
-    ParseCheckList(existing + ",\\drive_c:", space);
+    ParseCheckList(existing + ",\\drive_c:", space, TestCheckFolders());
     EXPECT_EQ(RunDiskSpaceChecks(space, log_), 1);
     EXPECT_EQ(LogText(),
               "Check path [0] failed test : /no/such/file (3)\n"

@@ -51,7 +51,7 @@ protected:
         return text;
     }
     static std::string Expanded(std::string text) {
-        ExpandMacros(text, MacroTable(), 1000);
+        ExpandMacros(text, MacroTable(), 1000, FolderMacroValues());
         return text;
     }
 };

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "check_folders.h"
 #include "host/platform.h"
 #include "launch/programfilesfolder.h"
 
@@ -173,7 +174,7 @@ TEST(DistCheck, TheBaseTestNeverHoldsAndKindsAreSetByTheConstructors) {
     DistCheck base("x", 1, 7);
     EXPECT_EQ(base.Test(), 0);
     EXPECT_EQ(base.KindOf(), 7);
-    EXPECT_EQ(PathCheck("p", 2).KindOf(), 0);
+    EXPECT_EQ(PathCheck("p", 2, TestCheckFolders()).KindOf(), 0);
     EXPECT_EQ(DiskSpaceCheck("C:", 3).KindOf(), 1);
     // A check is deleted through its base pointer.
     DistCheck* check = new DiskSpaceCheck("C:", 3);
@@ -195,6 +196,9 @@ protected:
         rmdir((dir_ + "/sub").c_str());
         rmdir(dir_.c_str());
     }
+    PathCheck Check(const std::string& path, int number) {
+        return PathCheck(path, number, folders_);
+    }
     std::string MakeFile(const char* name, std::size_t size) {
         std::string path = dir_ + "/" + name;
         std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -209,6 +213,8 @@ protected:
     }
     std::string dir_;
     std::vector<std::string> files_;
+    ProgramFilesCache programFiles_ = GivenProgramFilesFolder("C:\\Program Files");
+    CheckFolders folders_ = {{"C:\\KITS\\", "C:\\KITS\\"}, &programFiles_};
 };
 
 TEST_F(PathCheckTest, SizeAndExistence) {
@@ -232,7 +238,7 @@ TEST_F(PathCheckTest, SizeAndExistence) {
         {dir_ + "/sub/missing", -1, 0},
     };
     for (const Case& c : cases) {
-        PathCheck check(c.path, c.number);
+        PathCheck check(c.path, c.number, folders_);
         EXPECT_EQ(check.Test(), c.found) << c.path << " ;" << c.number;
     }
 }
@@ -240,19 +246,19 @@ TEST_F(PathCheckTest, SizeAndExistence) {
 TEST_F(PathCheckTest, EnvironmentReferencesAreExpanded) {
     MakeFile("tool.exe", 3);
     setenv("CHECKS_TEST_DIR", dir_.c_str(), 1);
-    PathCheck check("%CHECKS_TEST_DIR%/tool.exe", 3);
+    PathCheck check("%CHECKS_TEST_DIR%/tool.exe", 3, folders_);
     EXPECT_EQ(check.Test(), 1);
     EXPECT_EQ(check.Text(), "%CHECKS_TEST_DIR%/tool.exe");
-    PathCheck other("%CHECKS_TEST_DIR%/tool.exe", 4);
+    PathCheck other("%CHECKS_TEST_DIR%/tool.exe", 4, folders_);
     EXPECT_EQ(other.Test(), 0);
     // An unknown reference stays as written, and no such file exists.
-    PathCheck unknown("%CHECKS_NO_SUCH_VARIABLE%/tool.exe", -1);
+    PathCheck unknown("%CHECKS_NO_SUCH_VARIABLE%/tool.exe", -1, folders_);
     EXPECT_EQ(unknown.Test(), 0);
 }
 
 TEST_F(PathCheckTest, AnExpansionToNothingIsNotFound) {
     setenv("CHECKS_TEST_DIR", "", 1);
-    PathCheck check("%CHECKS_TEST_DIR%", -1);
+    PathCheck check("%CHECKS_TEST_DIR%", -1, folders_);
     EXPECT_EQ(check.Test(), 0);
 }
 
@@ -261,15 +267,15 @@ TEST_F(PathCheckTest, AnExpansionThatDoesNotFitOrFailsIsNotFound) {
     // be found; the whole text is too long to be tested.
     UseTruncatingExpansion();
     setenv("CHECKS_TEST_DIR", (dir_ + std::string(1100, '/')).c_str(), 1);
-    PathCheck tooLong("%CHECKS_TEST_DIR%", -1);
+    PathCheck tooLong("%CHECKS_TEST_DIR%", -1, folders_);
     EXPECT_EQ(tooLong.Test(), 0);
     // The same folder within 999 bytes is found.
     setenv("CHECKS_TEST_DIR", (dir_ + std::string(999 - dir_.size(), '/')).c_str(), 1);
-    PathCheck fits("%CHECKS_TEST_DIR%", -1);
+    PathCheck fits("%CHECKS_TEST_DIR%", -1, folders_);
     EXPECT_EQ(fits.Test(), 1);
 
     ThePlatform().expandEnvironment = FailingExpand;
-    PathCheck failing(dir_, -1);
+    PathCheck failing(dir_, -1, folders_);
     EXPECT_EQ(failing.Test(), 0);
 }
 
@@ -298,43 +304,42 @@ class PathCheckMacroTest : public PathCheckTest {
 protected:
     void SetUp() override {
         PathCheckTest::SetUp();
-        ResetProgramFilesFolderForTesting();
-        TheProgramFilesSources().shellSpecialFolder = FakeShellFolder;
-        g_shellCalls = 0;
+        sources_ = PlatformProgramFilesSources();
+        sources_.shellSpecialFolder = FakeShellFolder;
+        FreshProgramFiles();
         g_shellFolder = dir_;
         ThePlatform().localNow = FixedNow;
     }
-    void TearDown() override {
-        ResetProgramFilesFolderForTesting();
-        PathCheckTest::TearDown();
+    // A cache that has not found the folder yet, as at the start of a run.
+    void FreshProgramFiles() {
+        programFiles_ = ProgramFilesCache();
+        programFiles_.sources = &sources_;
+        g_shellCalls = 0;
     }
+    ProgramFilesSources sources_;
 };
 
 TEST_F(PathCheckMacroTest, ProgramFilesTokenIsReplacedOnlyInCapitals) {
     MakeFile("tool.exe", 9);
-    EXPECT_EQ(PathCheck("$PROGFILES$/tool.exe", 9).Test(), 1);
-    EXPECT_EQ(PathCheck("$PROGFILES$/tool.exe", 8).Test(), 0);
-    EXPECT_EQ(g_shellCalls, 1);  // cached after the first look-up
+    EXPECT_EQ(Check("$PROGFILES$/tool.exe", 9).Test(), 1);
+    EXPECT_EQ(Check("$PROGFILES$/tool.exe", 8).Test(), 0);
+    EXPECT_EQ(g_shellCalls, 1);  // kept after the first look-up
     // Another spelling has the folder looked up but stays literal, so nothing is found.
-    ResetProgramFilesFolderForTesting();
-    TheProgramFilesSources().shellSpecialFolder = FakeShellFolder;
-    g_shellCalls = 0;
-    EXPECT_EQ(PathCheck("$ProgFiles$/tool.exe", -1).Test(), 0);
+    FreshProgramFiles();
+    EXPECT_EQ(Check("$ProgFiles$/tool.exe", -1).Test(), 0);
     EXPECT_EQ(g_shellCalls, 1);
     // Without the token the folder is not asked for.
-    ResetProgramFilesFolderForTesting();
-    TheProgramFilesSources().shellSpecialFolder = FakeShellFolder;
-    g_shellCalls = 0;
-    EXPECT_EQ(PathCheck(dir_ + "/tool.exe", -1).Test(), 1);
+    FreshProgramFiles();
+    EXPECT_EQ(Check(dir_ + "/tool.exe", -1).Test(), 1);
     EXPECT_EQ(g_shellCalls, 0);
 }
 
 TEST_F(PathCheckMacroTest, DateTokensAndTheirOffsetsAreReplaced) {
     MakeFile("log20070820.txt", 1);
     MakeFile("2007.dat", 1);
-    EXPECT_EQ(PathCheck(dir_ + "/log$YYYYMMDD(-1)$.txt", -1).Test(), 1);
-    EXPECT_EQ(PathCheck(dir_ + "/log$YYYYMMDD(0)$.txt", -1).Test(), 0);
-    EXPECT_EQ(PathCheck(dir_ + "/$YYYY$.dat", 1).Test(), 1);
+    EXPECT_EQ(Check(dir_ + "/log$YYYYMMDD(-1)$.txt", -1).Test(), 1);
+    EXPECT_EQ(Check(dir_ + "/log$YYYYMMDD(0)$.txt", -1).Test(), 0);
+    EXPECT_EQ(Check(dir_ + "/$YYYY$.dat", 1).Test(), 1);
 }
 
 // Macros come first, so a macro value that holds an environment reference is expanded fully;
@@ -343,13 +348,30 @@ TEST_F(PathCheckMacroTest, MacrosAreReplacedBeforeEnvironmentReferences) {
     MakeFile("tool.exe", 1);
     setenv("CHECKS_TEST_DIR", dir_.c_str(), 1);
     g_shellFolder = "%CHECKS_TEST_DIR%";
-    EXPECT_EQ(PathCheck("$PROGFILES$/tool.exe", 1).Test(), 1);
+    EXPECT_EQ(Check("$PROGFILES$/tool.exe", 1).Test(), 1);
 
-    ResetProgramFilesFolderForTesting();
-    TheProgramFilesSources().shellSpecialFolder = FakeShellFolder;
+    FreshProgramFiles();
     g_shellFolder = dir_;
     setenv("CHECKS_TEST_DIR", "$PROGFILES$", 1);
-    EXPECT_EQ(PathCheck("%CHECKS_TEST_DIR%/tool.exe", 1).Test(), 0);
+    EXPECT_EQ(Check("%CHECKS_TEST_DIR%/tool.exe", 1).Test(), 0);
+}
+
+// The folders a path check was given stand for the folder tokens; a folder given to the cache
+// is never looked up. (The expansion kitcheck shows, without a test of the file system.)
+TEST_F(PathCheckMacroTest, TheFoldersGivenStandForTheTokens) {
+    folders_.kit = {"E:\\KIT~1\\", "E:\\Kit Folder\\\\"};
+    programFiles_ = GivenProgramFilesFolder("P:\\Progs\\");
+    setenv("CHECKS_TEST_DIR", "env", 1);
+    std::string path;
+    ASSERT_EQ(ExpandCheckPath("$INSDIR$|$INSDIRLONG$|$PROGFILES$|$YYYY$|%CHECKS_TEST_DIR%",
+                              folders_, path),
+              1);
+    EXPECT_EQ(path, "E:\\KIT~1|E:\\Kit Folder|P:\\Progs|2007|env");
+    EXPECT_EQ(g_shellCalls, 0);
+    MakeFile("tool.exe", 1);
+    folders_.kit = {dir_, dir_};
+    EXPECT_EQ(Check("$INSDIR$/tool.exe", 1).Test(), 1);
+    EXPECT_EQ(Check("$INSDIRLONG$/tool.exe", 2).Test(), 0);
 }
 
 // Sizes are compared as 32-bit signed values; sparse files make the big sizes cheap.
@@ -357,10 +379,10 @@ TEST_F(PathCheckTest, BigFilesCompareTheirLow32BitsButNeverMatchANegativeNumber)
     std::string big = MakeFile("big.bin", 0);
     if (truncate(big.c_str(), off_t((std::uint64_t(1) << 32) + 7)) != 0)
         GTEST_SKIP() << "no sparse files in " << dir_;
-    EXPECT_EQ(PathCheck(big, 7).Test(), 1);
-    EXPECT_EQ(PathCheck(big, -1).Test(), 1);
+    EXPECT_EQ(Check(big, 7).Test(), 1);
+    EXPECT_EQ(Check(big, -1).Test(), 1);
     ASSERT_EQ(truncate(big.c_str(), off_t((std::uint64_t(1) << 32) - 5)), 0);
-    EXPECT_EQ(PathCheck(big, -5).Test(), 0);
+    EXPECT_EQ(Check(big, -5).Test(), 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "check_folders.h"
 #include "host/platform.h"
 
 namespace {
@@ -21,7 +22,7 @@ const int D = DistCheck::kDiskSpaceKind;
 
 std::vector<Expected> Parsed(const std::string& value, int* result = nullptr) {
     CheckList list;
-    int parsed = ParseCheckList(value, list);
+    int parsed = ParseCheckList(value, list, TestCheckFolders());
     if (result) *result = parsed;
     std::vector<Expected> out;
     for (unsigned i = 0; i < list.Count(); ++i) {
@@ -114,12 +115,12 @@ TEST(ParseCheckList, TheEntryDecidesTheKindNotTheKey) {
 
 TEST(ParseCheckList, ClearsTheListFirst) {
     CheckList list;
-    ASSERT_EQ(ParseCheckList("a,b,c", list), 1);
+    ASSERT_EQ(ParseCheckList("a,b,c", list, TestCheckFolders()), 1);
     ASSERT_EQ(list.Count(), 3u);
-    EXPECT_EQ(ParseCheckList("d", list), 1);
+    EXPECT_EQ(ParseCheckList("d", list, TestCheckFolders()), 1);
     ASSERT_EQ(list.Count(), 1u);
     EXPECT_EQ(list.At(0).Text(), "d");
-    EXPECT_EQ(ParseCheckList(";1,,", list), 0);
+    EXPECT_EQ(ParseCheckList(";1,,", list, TestCheckFolders()), 0);
     EXPECT_EQ(list.Count(), 0u);
 }
 

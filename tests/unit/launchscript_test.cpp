@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/platform.h"
+#include "launch/distcheckpath.h"
 #include "launch/runlog.h"
 
 namespace {
@@ -85,7 +86,7 @@ protected:
         {
             RunLog log;
             EXPECT_TRUE(log.Open(logPath_.c_str()));
-            RunLaunchScript("C:\\KITS\\SETUP.INI", kFolder, debug, log, kRecorded);
+            RunLaunchScript("C:\\KITS\\SETUP.INI", kFolder, debug, log, kRecorded, folders_);
         }
         std::ifstream in(logPath_, std::ios::binary);
         std::stringstream text;
@@ -100,6 +101,8 @@ protected:
     }
 
     std::string logPath_;
+    ProgramFilesCache programFiles_ = GivenProgramFilesFolder("C:\\Program Files");
+    CheckFolders folders_ = {{kFolder, kFolder}, &programFiles_};
 };
 
 const char* const kNt = "Windows NT - Privileged";
@@ -230,6 +233,25 @@ TEST_F(ScriptTest, AnInstalledPackageOrTooLittleSpaceStopsBeforeBoxAndLaunch) {
         EXPECT_TRUE(g_events.empty()) << c.name;  // no box, no folder change, no launch
         EXPECT_FALSE(WasRead("/Visible")) << c.name;
     }
+    std::remove(present.c_str());
+}
+
+TEST_F(ScriptTest, PathChecksExpandTheFoldersTheScriptIsGiven) {
+    // Native folders stand in for the kit's: the long one exists, the short one does not.
+    const std::string present = UniqueTempPath("launchscript_folder");
+    { std::ofstream(present) << "x"; }
+    const std::string folder = present.substr(0, present.rfind('/') + 1);
+    const std::string name = present.substr(folder.size());
+    folders_.kit = {"/nonexistent/", folder};
+    programFiles_ = GivenProgramFilesFolder(folder);
+    g_ini[kNt] = {{"Command", "APP.EXE"},
+                  {"CheckPath", "$INSDIR$/" + name + ",$PROGFILES$" + name + ",$INSDIRLONG$/" + name}};
+    std::string log = Run();
+    EXPECT_NE(log.find("Check path [0] failed test : $INSDIR$/" + name + " (-1)\n"
+                       "Check path [1] found : $PROGFILES$" + name +
+                       " (-1). Package already installed\n"),
+              std::string::npos)
+        << log;
     std::remove(present.c_str());
 }
 

@@ -22,18 +22,12 @@ TEST(UnescapeText, ReplacesTheEscapeTableOnly) {
     };
     for (const Case& c : cases) {
         std::string text = c.written;
-        UnescapeText(text);
+        UnescapeText(text, lookuptest::NoLeadByte);
         EXPECT_EQ(text, c.unescaped) << c.written;
     }
 }
 
-class ShiftJis : public ::testing::Test {
-protected:
-    void SetUp() override { ThePlatform().isDbcsLeadByte = lookuptest::ShiftJisLeadByte; }
-    void TearDown() override { ResetPlatform(); }
-};
-
-TEST_F(ShiftJis, UnescapeTakesDoubleByteCharactersWhole) {
+TEST(ShiftJis, UnescapeTakesDoubleByteCharactersWhole) {
     struct Case { std::string written, unescaped; } cases[] = {
         {"\x83\x5Cn", "\x83\x5Cn"},          // 0x5C is the second byte, not an escape
         {"\x95\x5C\\n", "\x95\x5C\n"},       // the escape after the character still counts
@@ -41,19 +35,22 @@ TEST_F(ShiftJis, UnescapeTakesDoubleByteCharactersWhole) {
     };
     for (const Case& c : cases) {
         std::string text = c.written;
-        UnescapeText(text);
+        UnescapeText(text, lookuptest::ShiftJisLeadByte);
         EXPECT_EQ(text, c.unescaped);
     }
 }
 
 class LoadTest : public lookuptest::KitFolder {
 protected:
-    bool Load(const std::string& bytes) { return LoadLookupFile(table_, Write("t.LKP", bytes)); }
+    bool Load(const std::string& bytes) {
+        return LoadLookupFile(table_, Write("t.LKP", bytes), isLeadByte_);
+    }
     std::string Lookup(const char* source) const {
         const TranslationRecord* record = table_.Find(TextKey(source));
         return record ? record->translated : "<none>";
     }
     ComponentTable table_;
+    LeadByteTest isLeadByte_ = lookuptest::NoLeadByte;
 };
 
 TEST_F(LoadTest, KeysAreComputedFromUnescapedSourceTexts) {
@@ -99,14 +96,14 @@ TEST_F(LoadTest, FilesTakenWholeOrNotAtAll) {
     };
     for (const Case& c : cases) {
         ComponentTable table;
-        EXPECT_EQ(LoadLookupFile(table, Write("t.LKP", c.bytes)), c.loaded) << c.name;
+        EXPECT_EQ(LoadLookupFile(table, Write("t.LKP", c.bytes), isLeadByte_), c.loaded) << c.name;
         EXPECT_EQ(table.Loaded(), c.loaded ? 1 : 0) << c.name;
         EXPECT_EQ(table.Count(), c.count) << c.name;
     }
 }
 
 TEST_F(LoadTest, MissingFileLeavesTheTableUnloaded) {
-    EXPECT_FALSE(LoadLookupFile(table_, WindowsPath("NONE.LKP")));
+    EXPECT_FALSE(LoadLookupFile(table_, WindowsPath("NONE.LKP"), isLeadByte_));
     EXPECT_FALSE(table_.Loaded());
     EXPECT_EQ(table_.Count(), 0u);
 }
@@ -119,7 +116,7 @@ TEST_F(LoadTest, DuplicateSourceTextsKeepBothAndTheFirstWins) {
 
 TEST_F(LoadTest, LoadedTableIsNotReadAgain) {
     ASSERT_TRUE(Load("0 0 \"a\" \"1\"\n"));
-    EXPECT_TRUE(LoadLookupFile(table_, Write("t.LKP", "0 0 \"b\" \"2\"\n")));
+    EXPECT_TRUE(LoadLookupFile(table_, Write("t.LKP", "0 0 \"b\" \"2\"\n"), isLeadByte_));
     EXPECT_EQ(table_.Count(), 1u);
     EXPECT_EQ(Lookup("a"), "1");
 }
@@ -145,7 +142,7 @@ class ShiftJisLoad : public LoadTest {
 protected:
     void SetUp() override {
         LoadTest::SetUp();
-        ThePlatform().isDbcsLeadByte = lookuptest::ShiftJisLeadByte;
+        isLeadByte_ = lookuptest::ShiftJisLeadByte;
     }
 };
 

@@ -1,6 +1,7 @@
 // Test helpers for the translator's tests: a temporary kit folder that lookup files are
 // written into, the module path of the platform seam pointed at it, and a Shift-JIS lead
-// byte test (0x81-0x9F, 0xE0-0xFC) to run the reader as under a Japanese code page.
+// byte test (0x81-0x9F, 0xE0-0xFC) to run the reader as under a Japanese code page, beside
+// the test of a single-byte code page.
 #ifndef TESTS_UNIT_LOOKUPFIXTURE_H
 #define TESTS_UNIT_LOOKUPFIXTURE_H
 
@@ -20,6 +21,9 @@ namespace lookuptest {
 inline int ShiftJisLeadByte(unsigned char byte) {
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
+
+// A single-byte code page.
+inline int NoLeadByte(unsigned char) { return 0; }
 
 // The module path the seam reports: "<kit folder>\SETUP.EXE". The native build maps the
 // backslash to a slash when it opens or probes a file.

@@ -7,13 +7,22 @@
 #include <string>
 
 #include "identity/checksum.h"
+#include "identity/translator.h"
+#include "lookupfixture.h"
 
 namespace {
 
-TEST(PackageInfo, VersionTextInEnglish) {
-    // The process-wide translator chose English: no lookup files beside C:\KITS\SETUP.EXE.
-    EXPECT_EQ(PackageInfo::VersionText(), "5.00 FT2");
+using VersionText = lookuptest::KitFolder;
+
+TEST_F(VersionText, InTheTranslatorsLanguage) {
     EXPECT_EQ(TextKey(kPackageVersion), 0x46BDA767u);
+    Translator english(folder_ + "\\", 0, lookuptest::NoLeadByte);
+    EXPECT_EQ(PackageInfo::VersionText(english), "5.00 FT2");
+    Write("RuzIreDE.LKP", "46BDA767 0 \"5.00 FT2\" \"5.00 FT2 ($PKGNAME$, deutsch)\"\n");
+    Translator detected(folder_ + "\\", kDetectLanguage, lookuptest::NoLeadByte);
+    EXPECT_EQ(PackageInfo::VersionText(detected),
+              std::string("5.00 FT2 (") + kPackageName + ", deutsch)");
+    EXPECT_EQ(PackageInfo::VersionText(english), "5.00 FT2");  // English reads no file
 }
 
 TEST(PackageInfo, CopyrightNoticeIsOneConstantLine) {

@@ -1,5 +1,6 @@
 // GetProgramFilesFolder on made-up shell answers: the method order, COM around the
-// lookup, the environment fallback, the default, the one-backslash trim and the cache.
+// lookup, the environment fallback, the default, the one-backslash trim, the cache and a
+// folder that is given.
 #include "launch/programfilesfolder.h"
 
 #include <gtest/gtest.h>
@@ -40,25 +41,27 @@ const char* FakeGetenv(const char* name) {
 class ProgramFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetProgramFilesFolderForTesting();
         g_shell = {0, ""};
         g_shfolder = {0, ""};
         g_env = nullptr;
         g_calls.clear();
-        ProgramFilesSources& sources = TheProgramFilesSources();
-        sources.comInitialize = FakeComInitialize;
-        sources.comUninitialize = FakeComUninitialize;
-        sources.shellSpecialFolder = FakeShell;
-        sources.shFolderPath = FakeShFolder;
-        sources.getEnvironment = FakeGetenv;
+        sources_.comInitialize = FakeComInitialize;
+        sources_.comUninitialize = FakeComUninitialize;
+        sources_.shellSpecialFolder = FakeShell;
+        sources_.shFolderPath = FakeShFolder;
+        sources_.getEnvironment = FakeGetenv;
+        cache_ = ProgramFilesCache();  // a new run: nothing found yet
+        cache_.sources = &sources_;
     }
-    void TearDown() override { ResetProgramFilesFolderForTesting(); }
 
-    static std::string Folder() {
+    std::string Folder() {
         std::string out = "sentinel";
-        GetProgramFilesFolder(out);
+        GetProgramFilesFolder(cache_, out);
         return out;
     }
+
+    ProgramFilesSources sources_;
+    ProgramFilesCache cache_;
 };
 
 TEST_F(ProgramFilesTest, TheShellAnswersFirst) {
@@ -79,7 +82,7 @@ TEST_F(ProgramFilesTest, ShfolderWhenTheShellGivesNone) {
 TEST_F(ProgramFilesTest, OneTrailingBackslashIsRemoved) {
     g_shell = {1, "C:\\Program Files\\\\"};
     EXPECT_EQ(Folder(), "C:\\Program Files\\");
-    SetUp();  // a fresh process: nothing cached
+    SetUp();  // a fresh run: nothing cached
     g_shell = {1, "C:\\"};
     EXPECT_EQ(Folder(), "C:");
 }
@@ -122,8 +125,18 @@ TEST_F(ProgramFilesTest, TheDefaultIsCachedLikeAnyOtherAnswer) {
     EXPECT_EQ(Folder(), "C:\\Program Files");
 }
 
+TEST_F(ProgramFilesTest, AGivenFolderIsNeverLookedUp) {
+    g_shell = {1, "C:\\Program Files"};
+    cache_ = GivenProgramFilesFolder("D:\\Given\\\\");
+    EXPECT_EQ(Folder(), "D:\\Given\\");  // one backslash goes, as from any source
+    EXPECT_EQ(g_calls, "");
+    cache_ = GivenProgramFilesFolder("");
+    EXPECT_EQ(Folder(), "");
+    EXPECT_EQ(g_calls, "");
+}
+
 TEST_F(ProgramFilesTest, ComIsLeftAloneWhenItCouldNotStart) {
-    TheProgramFilesSources().comInitialize = [] {
+    sources_.comInitialize = [] {
         g_calls += "init-failed ";
         return 0;
     };
@@ -133,7 +146,6 @@ TEST_F(ProgramFilesTest, ComIsLeftAloneWhenItCouldNotStart) {
 }
 
 TEST(ProgramFilesNative, TheNativeBuildHasNoShellAndReadsTheRealEnvironment) {
-    ResetProgramFilesFolderForTesting();
     std::string shell = "unchanged";
     EXPECT_EQ(PlatformProgramFilesSources().shellSpecialFolder(shell), 0);
     EXPECT_EQ(PlatformProgramFilesSources().shFolderPath(shell), 0);

@@ -111,7 +111,7 @@ using RunBannerTest = lookuptest::KitFolder;
 TEST_F(RunBannerTest, TheVersionTextIsReadBeforeTheClock) {
     UseFixedClockAndIni();
     Write("RuzIreDE.LKP", "46BDA767 0 \"5.00 FT2\" \"5.00 FT2 (deutsch)\"\r\n");
-    Translator german(-1);
+    Translator german(WindowsPath(""), kDetectLanguage, lookuptest::NoLeadByte);
     ASSERT_EQ(german.LookupFilePath(kUtilityComponent, german.LanguageIndex()),
               WindowsPath("RuzIreDE.LKP"));
     g_bannerTranslator = &german;

@@ -7,7 +7,6 @@
 
 #include <cstring>
 
-#include "fake_module_path.h"
 #include "host/platform.h"
 
 namespace {
@@ -103,8 +102,10 @@ TEST(SubstituteMacros, EmptyTableAndEmptyText) {
     EXPECT_EQ(Substituted("", TableOf({{"", "x"}}), 1000), "");
 }
 
-// ExpandMacros and the folder tokens run on a fixed clock and a fixed executable path.
+// ExpandMacros and the folder tokens run on a fixed clock and fixed folders.
 std::tm g_now;
+
+const FolderMacroValues kKitFolders = {"C:\\PROGRA~1\\Kit\\", "C:\\Program Files\\Kit\\"};
 
 std::tm FixedNow() { return g_now; }
 
@@ -118,52 +119,38 @@ protected:
         g_now.tm_hour = 14;
         g_now.tm_min = 5;
         ThePlatform().localNow = FixedNow;
-        fakemodule::Install("C:\\Program Files\\Kit\\SETUP.EXE");
     }
     void TearDown() override { ResetPlatform(); }
 
     static std::string Expanded(std::string text, const MacroTable& table = MacroTable(),
-                                unsigned limit = 1000) {
-        ExpandMacros(text, table, limit);
+                                unsigned limit = 1000,
+                                const FolderMacroValues& folders = kKitFolders) {
+        ExpandMacros(text, table, limit, folders);
         return text;
     }
 };
 
 TEST_F(ExpandTest, FolderTokensInShortAndLongForm) {
     std::string text = "$INSDIR$|$INSDIRLONG$|$insdir$";
-    ExpandFolderMacros(text, 1000);
+    ExpandFolderMacros(text, 1000, kKitFolders);
     EXPECT_EQ(text, "C:\\PROGRA~1\\Kit|C:\\Program Files\\Kit|$insdir$");
 }
 
 TEST_F(ExpandTest, FolderTokensInARootFolderGiveTheDriveAlone) {
-    fakemodule::path = "C:\\SETUP.EXE";
     std::string text = "$INSDIR$\\DATA;$INSDIRLONG$";
-    ExpandFolderMacros(text, 1000);
+    ExpandFolderMacros(text, 1000, {"C:\\", "C:\\"});
     EXPECT_EQ(text, "C:\\DATA;C:");
 }
 
-int g_moduleReads = 0;
-unsigned CountingModule(char* buffer, unsigned size) {
-    ++g_moduleReads;
-    return fakemodule::ModuleFileName(buffer, size);
-}
-
-TEST_F(ExpandTest, FolderLookupsOnlyForATextWithADollar) {
-    ThePlatform().getModuleFileName = CountingModule;
-    g_moduleReads = 0;
-    std::string text = "C:\\Tools\\tool.exe";
-    ExpandFolderMacros(text, 1000);
-    EXPECT_EQ(g_moduleReads, 0);
-    text = "$X$";
-    ExpandFolderMacros(text, 1000);
-    EXPECT_EQ(g_moduleReads, 2);  // short and long form, afresh on every call
-    ExpandFolderMacros(text, 1000);
-    EXPECT_EQ(g_moduleReads, 4);
+TEST_F(ExpandTest, FoldersLoseEveryBackslashAtTheirEndOnly) {
+    std::string text = "$INSDIR$|$INSDIRLONG$";
+    ExpandFolderMacros(text, 1000, {"\\\\server\\kit\\\\", "D:\\A\\B"});
+    EXPECT_EQ(text, "\\\\server\\kit|D:\\A\\B");
 }
 
 TEST_F(ExpandTest, FolderTokensObeyTheLimit) {
     std::string text = "$INSDIR$ $INSDIR$";
-    ExpandFolderMacros(text, 1);
+    ExpandFolderMacros(text, 1, kKitFolders);
     EXPECT_EQ(text, "C:\\PROGRA~1\\Kit $INSDIR$");
 }
 
@@ -187,9 +174,8 @@ TEST_F(ExpandTest, AValueOfALaterStepIsNotSeenByAnEarlierOne) {
 }
 
 TEST_F(ExpandTest, AValueOfAnEarlierStepIsSeenByTheLaterOnes) {
-    fakemodule::path = "C:\\$TAG$\\SETUP.EXE";
     MacroTable table = TableOf({{"$TAG$", "tagged"}});
-    EXPECT_EQ(Expanded("$INSDIRLONG$", table), "C:\\tagged");
+    EXPECT_EQ(Expanded("$INSDIRLONG$", table, 1000, {"C:\\", "C:\\$TAG$\\"}), "C:\\tagged");
 }
 
 TEST_F(ExpandTest, TheCallersLimitAppliesToItsTableOnly) {

@@ -29,11 +29,15 @@ protected:
         ThePlatform().getUserDefaultLanguage = FakeLocale;
     }
     const std::string Kit() const { return folder_ + "\\"; }
+    // A translator of the kit folder in a single-byte code page.
+    Translator Make(int language) const {
+        return Translator(Kit(), language, lookuptest::NoLeadByte);
+    }
 };
 
 TEST_F(TranslatorTest, GivenLanguageIsKeptAndNamesTheFont) {
     for (int language = 0; language < 7; ++language) {
-        Translator translator(language);
+        Translator translator = Make(language);
         EXPECT_EQ(translator.LanguageIndex(), language);
         EXPECT_EQ(translator.LookupFolder(), Kit());
         EXPECT_EQ(translator.DialogFont(), language == 6 ? "MS PGothic" : "MS Sans Serif");
@@ -43,20 +47,43 @@ TEST_F(TranslatorTest, GivenLanguageIsKeptAndNamesTheFont) {
 }
 
 TEST_F(TranslatorTest, LookupFilePathJoinsFolderStemCodeAndExtension) {
-    Translator translator(0);
+    Translator translator = Make(0);
     EXPECT_EQ(translator.LookupFilePath(0, 1), Kit() + "RuzIreFR.LKP");
     EXPECT_EQ(translator.LookupFilePath(3, 6), Kit() + "RedOVuzevJP.LKP");
     EXPECT_EQ(translator.LookupFilePath(1, 9), Kit() + "RozEzuEN.LKP");
 }
 
-TEST_F(TranslatorTest, LookupFolderIsTheShortFormOfTheProgramFolder) {
-    lookuptest::ModulePath() = "C:\\Program Files\\Kit\\SETUP.EXE";
-    ThePlatform().getShortPathName = [](const char*, char* buffer, unsigned size) -> unsigned {
-        std::snprintf(buffer, size, "%s", "C:\\PROGRA~1\\Kit\\SETUP.EXE");
-        return unsigned(std::strlen(buffer));
-    };
-    Translator translator(0);
-    EXPECT_EQ(translator.LookupFolder(), "C:\\PROGRA~1\\Kit\\");
+TEST_F(TranslatorTest, OnlyTheGivenFolderIsConsulted) {
+    Write("RuzIreDE.LKP", "0 0 \"Yes\" \"Ja\"\n");
+    char other[] = "/tmp/lookuptest-other-XXXXXX";
+    ASSERT_NE(mkdtemp(other), nullptr);
+    Translator elsewhere(std::string(other) + "\\", kDetectLanguage, lookuptest::NoLeadByte);
+    EXPECT_EQ(elsewhere.LanguageIndex(), 0);
+    EXPECT_EQ(elsewhere.LookupFolder(), std::string(other) + "\\");
+    rmdir(other);
+    Translator here = Make(kDetectLanguage);
+    EXPECT_EQ(here.LanguageIndex(), 2);
+    EXPECT_EQ(Translate(here, "Yes", 0, 0), "Ja");
+}
+
+TEST_F(TranslatorTest, ForcedLanguageNeedsExactlyOneProbedFile) {
+    EXPECT_EQ(ForcedLanguage(Kit()), -1);
+    Write("RuzIreIT.LKP", "");  // not one of the four probed
+    EXPECT_EQ(ForcedLanguage(Kit()), -1);
+    Write("RuzIreES.LKP", "");
+    EXPECT_EQ(ForcedLanguage(Kit()), 3);
+    Write("RuzIreJP.LKP", "");
+    EXPECT_EQ(ForcedLanguage(Kit()), -1);
+}
+
+TEST_F(TranslatorTest, TheGivenCodePageReadsTheFiles) {
+    // 0x83 0x5C is one Shift-JIS character whose second byte is a backslash.
+    Write("RuzIreJP.LKP", "0 0 \"Yes\" \"\x83\x5Cn\"\n");
+    Translator japanese(Kit(), kDetectLanguage, lookuptest::ShiftJisLeadByte);
+    EXPECT_EQ(japanese.LanguageIndex(), 6);
+    EXPECT_EQ(Translate(japanese, "Yes", 0, 0), "\x83\x5Cn");
+    Translator western = Make(6);
+    EXPECT_EQ(Translate(western, "Yes", 0, 0), "\x83\n");
 }
 
 TEST_F(TranslatorTest, DetectionFromShippedFilesAndTheLocale) {
@@ -92,7 +119,7 @@ TEST_F(TranslatorTest, DetectionFromShippedFilesAndTheLocale) {
         for (const char* name : c.files) Write(name, "0 0 \"a\" \"b\"\n");
         g_locale = c.locale;
         g_localeQueries = 0;
-        Translator translator(-1);
+        Translator translator = Make(kDetectLanguage);
         const std::string label =
             std::to_string(c.files.size()) + " files, locale " + (c.locale ? c.locale : "none");
         EXPECT_EQ(translator.LanguageIndex(), c.language) << label;
@@ -106,13 +133,13 @@ TEST_F(TranslatorTest, DetectionFromShippedFilesAndTheLocale) {
 TEST_F(TranslatorTest, DetectionReadsNoLookupFile) {
     // A malformed file would be rejected if it were read; detection only probes for it.
     Write("RuzIreDE.LKP", "not a lookup file");
-    Translator translator(-1);
+    Translator translator = Make(kDetectLanguage);
     EXPECT_EQ(translator.LanguageIndex(), 2);
     EXPECT_FALSE(translator.Table(0)->Loaded());
 }
 
 TEST_F(TranslatorTest, LocateFallsBackToEnglish) {
-    Translator german(2);
+    Translator german = Make(2);
     std::string path = "untouched";
     EXPECT_FALSE(german.LocateLookupFile(0, path));
     EXPECT_EQ(path, "untouched");
@@ -130,7 +157,7 @@ TEST_F(TranslatorTest, LocateFallsBackToEnglish) {
 
 TEST_F(TranslatorTest, NoFilesAndGermanLocaleTranslatesNothing) {
     g_locale = "0407";
-    Translator translator(-1);
+    Translator translator = Make(kDetectLanguage);
     ASSERT_EQ(translator.LanguageIndex(), 2);
     const TranslationRecord* record = nullptr;
     EXPECT_FALSE(FindTranslation(translator, TextKey("5.00 FT2"), 0, record));
@@ -138,7 +165,7 @@ TEST_F(TranslatorTest, NoFilesAndGermanLocaleTranslatesNothing) {
 }
 
 TEST_F(TranslatorTest, MissingFileIsLookedForOnEveryRequest) {
-    Translator translator(1);
+    Translator translator = Make(1);
     const TranslationRecord* const sentinel = reinterpret_cast<const TranslationRecord*>(16);
     const TranslationRecord* record = sentinel;
     EXPECT_FALSE(FindTranslation(translator, TextKey("Yes"), 0, record));
@@ -152,7 +179,7 @@ TEST_F(TranslatorTest, MissingFileIsLookedForOnEveryRequest) {
 }
 
 TEST_F(TranslatorTest, RejectedFileIsTriedAgainOnTheNextRequest) {
-    Translator translator(1);
+    Translator translator = Make(1);
     const std::string path = Write("RuzIreFR.LKP", "0 0 \"Yes\" \"Oui\n\"\n");
     const TranslationRecord* record = nullptr;
     EXPECT_FALSE(FindTranslation(translator, TextKey("Yes"), 0, record));
@@ -161,7 +188,7 @@ TEST_F(TranslatorTest, RejectedFileIsTriedAgainOnTheNextRequest) {
 }
 
 TEST_F(TranslatorTest, LoadedTableIsNotReloaded) {
-    Translator translator(1);
+    Translator translator = Make(1);
     Write("RuzIreFR.LKP", "0 0 \"Yes\" \"Oui\"\n");
     const TranslationRecord* record = nullptr;
     ASSERT_TRUE(FindTranslation(translator, TextKey("Yes"), 0, record));
@@ -176,7 +203,7 @@ TEST_F(TranslatorTest, LoadedTableIsNotReloaded) {
 }
 
 TEST_F(TranslatorTest, ComponentOutsideTheTablesFindsNothing) {
-    Translator translator(1);
+    Translator translator = Make(1);
     Write("RuzIreFR.LKP", "0 0 \"Yes\" \"Oui\"\n");
     const TranslationRecord* record = nullptr;
     EXPECT_EQ(translator.Table(4), nullptr);
@@ -188,7 +215,7 @@ TEST_F(TranslatorTest, ComponentOutsideTheTablesFindsNothing) {
 TEST_F(TranslatorTest, TranslateOptions) {
     Write("RuzIreEN.LKP", "0 0 \"Colour\" \"Color\"\n");
     Write("RuzIreDE.LKP", "0 0 \"Colour\" \"Farbe\"\n");
-    Translator english(0), german(2);
+    Translator english = Make(0), german = Make(2);
     EXPECT_EQ(Translate(english, "Colour", 0, 0), "Colour");
     EXPECT_FALSE(english.Table(0)->Loaded());  // English asks for nothing by default
     EXPECT_EQ(Translate(english, "Colour", 0, kTranslateEvenInEnglish), "Color");
@@ -201,14 +228,14 @@ TEST_F(TranslatorTest, TranslateOptions) {
 
 TEST_F(TranslatorTest, PackageTokensAreReplacedAfterTranslation) {
     Write("RuzIreFR.LKP", "0 0 \"About\" \"A propos de $PKGFULLNAME$\"\n");
-    Translator french(1);
+    Translator french = Make(1);
     EXPECT_EQ(Translate(french, "About", 0, 0), std::string("A propos de ") + kPackageFullName);
     EXPECT_EQ(Translate(french, "$PKGNAME$ / $PKGFULLNAME$", 0, kTranslateNever),
               std::string(kPackageName) + " / " + kPackageFullName);
 }
 
 TEST_F(TranslatorTest, EachTokenIsReplacedAtMost50Times) {
-    Translator english(0);
+    Translator english = Make(0);
     std::string text;
     for (int i = 0; i < 60; ++i) text += "$PKGNAME$;";
     std::string expected;
@@ -218,7 +245,7 @@ TEST_F(TranslatorTest, EachTokenIsReplacedAtMost50Times) {
 }
 
 TEST_F(TranslatorTest, CallerPairsNeedBothHalves) {
-    Translator english(0);
+    Translator english = Make(0);
     EXPECT_EQ(Translate(english, "$A$ $B$ $C$ $D$", 0, 0, "$A$", "1", "$B$", nullptr, nullptr,
                         "3", "$D$", "4"),
               "1 $B$ $C$ 4");
@@ -229,13 +256,17 @@ TEST_F(TranslatorTest, CallerPairsNeedBothHalves) {
     EXPECT_EQ(Translate(english, "$X$", 0, 0, "$X$", "$PKGNAME$"), "$PKGNAME$");
 }
 
-TEST(ProcessTranslator, BuiltBeforeTheTestsWithDetection) {
-    // The default native platform: C:\KITS\SETUP.EXE with no lookup files, US English locale.
-    Translator& translator = TheTranslator();
-    EXPECT_EQ(translator.LanguageIndex(), 0);
-    EXPECT_EQ(translator.LookupFolder(), "C:\\KITS\\");
-    EXPECT_EQ(translator.DialogFont(), "MS Sans Serif");
-    EXPECT_EQ(&translator, &TheTranslator());
+TEST(LanguageChoice, ForcedLanguageAndLocaleAlone) {
+    // The two halves of DetectLanguage, for a caller that explains the choice.
+    int language = -1;
+    EXPECT_TRUE(LanguageOfLocale(0x080C, language));
+    EXPECT_EQ(language, 1);
+    EXPECT_TRUE(LanguageOfLocale(0x0411, language));
+    EXPECT_EQ(language, 6);
+    EXPECT_FALSE(LanguageOfLocale(0x0C11, language));  // Japanese outside Japan: not in the map
+    EXPECT_EQ(language, 0);
+    EXPECT_EQ(ForcedLanguage("/no/such/folder/"), -1);
+    EXPECT_EQ(LookupFilePath("D:\\KIT\\", 0, 1), "D:\\KIT\\RuzIreFR.LKP");
 }
 
 }  // namespace

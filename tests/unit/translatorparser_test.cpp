@@ -82,6 +82,8 @@ struct Token {
 
 class Tokens : public lookuptest::KitFolder {
 protected:
+    explicit Tokens(LeadByteTest isLeadByte = lookuptest::NoLeadByte) : parser_(isLeadByte) {}
+
     // Every token of the file, up to and including the first that is not a number or text.
     std::vector<Token> ReadAll(const std::string& bytes) {
         LookupStream input;
@@ -182,10 +184,7 @@ TEST_F(Tokens, AnotherCallAfterTheEndAnswersTheEndAgain) {
 
 class ShiftJisTokens : public Tokens {
 protected:
-    void SetUp() override {
-        Tokens::SetUp();
-        ThePlatform().isDbcsLeadByte = lookuptest::ShiftJisLeadByte;
-    }
+    ShiftJisTokens() : Tokens(lookuptest::ShiftJisLeadByte) {}
 };
 
 // 0x83 0x5C is katakana SO; 0x95 0x5C and 0x94 0x5C are kanji. Their second byte is the

@@ -25,12 +25,18 @@ protected:
         std::fwrite(std::string(512, 'z').data(), 1, 512, out);
         std::fclose(out);
     }
+    // A path check whose folder tokens stand for this test's folder.
+    PathCheck Check(const std::string& path, int number) {
+        return PathCheck(path, number, folders_);
+    }
     void TearDown() override {
         DeleteFileA(file_.c_str());
         RemoveDirectoryA(folder_.c_str());
         SetEnvironmentVariableA("CHECKS_WIN32_TEST", nullptr);
     }
     std::string folder_, file_;
+    ProgramFilesCache programFiles_ = GivenProgramFilesFolder("C:\\Program Files");
+    CheckFolders folders_ = {{"C:\\KITS\\", "C:\\KITS\\"}, &programFiles_};
 };
 
 TEST_F(RealFiles, WhatTheRuntimeReportsAsFound) {
@@ -47,7 +53,7 @@ TEST_F(RealFiles, WhatTheRuntimeReportsAsFound) {
         {folder_ + "\\tool.ex?", -1, 0},
         {folder_ + "\\missing.exe", -1, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(PathCheck(c.path, c.number).Test(), c.found) << c.path;
+    for (const Case& c : cases) EXPECT_EQ(Check(c.path, c.number).Test(), c.found) << c.path;
 }
 
 TEST_F(RealFiles, AnExpansionThatDoesNotFitIsNeverUsed) {
@@ -61,7 +67,7 @@ TEST_F(RealFiles, AnExpansionThatDoesNotFitIsNeverUsed) {
     ASSERT_TRUE(SetEnvironmentVariableA("CHECKS_WIN32_TEST", tooLong.c_str()));
     EXPECT_EQ(ExpandCheckEnvironment("%CHECKS_WIN32_TEST%", out), 0);
     // Cut short, this would name the folder; whole, it is too long to be tested.
-    EXPECT_EQ(PathCheck("%CHECKS_WIN32_TEST%", -1).Test(), 0);
+    EXPECT_EQ(Check("%CHECKS_WIN32_TEST%", -1).Test(), 0);
     EXPECT_EQ(DiskSpaceCheck("%CHECKS_WIN32_TEST%", 0).Test(), 0);
 }
 

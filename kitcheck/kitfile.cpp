@@ -1,0 +1,17 @@
+#include "kitcheck/kitfile.h"
+
+const char* KitFileStatusText(KitFileStatus status) {
+    switch (status) {
+    case KitFileStatus::Read:
+        return "read";
+    case KitFileStatus::Missing:
+        return "missing";
+    case KitFileStatus::NotAFile:
+        return "not a regular file";
+    case KitFileStatus::Unreadable:
+        return "cannot be read";
+    case KitFileStatus::TooLarge:
+        return "too large";
+    }
+    return "cannot be read";
+}

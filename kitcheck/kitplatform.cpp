@@ -1,0 +1,181 @@
+// kitcheck's answers of the platform seam. Each entry reads the installed KitMachine, which
+// lives in this file from InstallKitPlatform on; entries are plain functions, so the machine
+// they describe is kept here rather than handed to them.
+#include "kitcheck/kitplatform.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "host/codepage.h"
+#include "host/environment.h"
+#include "host/inifile.h"
+#include "host/platform.h"
+#include "host/text.h"
+#include "kitcheck/kitfile.h"
+
+namespace {
+
+KitMachine& Installed() {
+    static KitMachine machine;
+    return machine;
+}
+
+// The INI file read last: kitcheck asks many keys of one file.
+struct ReadIni {
+    bool valid = false;
+    std::string path;
+    IniFile file;
+};
+
+ReadIni& LastIni() {
+    static ReadIni ini;
+    return ini;
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && FindNoCase(a, b) == 0;
+}
+
+// Copies text as the system calls that fill a caller's buffer do: the length when it fits,
+// otherwise the size it needs with its NUL and nothing written.
+unsigned CopyOrNeeded(const std::string& text, char* buffer, unsigned size) {
+    if (text.size() + 1 > size) return unsigned(text.size() + 1);
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return unsigned(text.size());
+}
+
+int MachineVersionEx(unsigned long* platformId) {
+    *platformId = Installed().platformId;
+    return 1;
+}
+
+unsigned long MachineVersion() { return Installed().version; }
+
+int MachinePrivilege() { return Installed().privileged; }
+
+// kitcheck explains disk space checks; it never asks a drive of the build server.
+int NoDrive(const char*, std::uint64_t* freeBytes) {
+    *freeBytes = 0;
+    return 0;
+}
+
+int MachineUserLanguage(char* buffer, int size) {
+    if (size < 5) return 0;
+    std::snprintf(buffer, 5, "%04X", Installed().userLanguage & 0xFFFF);
+    return 5;
+}
+
+std::tm MachineNow() { return Installed().now; }
+
+std::string ModulePath() { return Installed().insdirLong + "\\" + Installed().exeName; }
+
+// GetModuleFileNameA: a path too long for the buffer is cut and the size is returned.
+unsigned MachineModuleFileName(char* buffer, unsigned size) {
+    if (size == 0) return 0;
+    const std::string path = ModulePath();
+    if (path.size() < size) return CopyOrNeeded(path, buffer, size);
+    std::memcpy(buffer, path.data(), size - 1);
+    buffer[size - 1] = '\0';
+    return size;
+}
+
+// GetShortPathNameA knows one short form: the kit folder's, and what lies below it.
+unsigned MachineShortPathName(const char* path, char* buffer, unsigned size) {
+    const KitMachine& machine = Installed();
+    std::string text = path ? path : "";
+    const std::string& folder = machine.insdirLong;
+    if (text.size() >= folder.size() && SameName(text.substr(0, folder.size()), folder) &&
+        (text.size() == folder.size() || text[folder.size()] == '\\'))
+        text = machine.insdir + text.substr(folder.size());
+    return CopyOrNeeded(text, buffer, size);
+}
+
+unsigned MachineProfileString(const char* section, const char* key, const char* defaultText,
+                              char* buffer, unsigned size, const char* path) {
+    if (size == 0) return 0;
+    ReadIni& ini = LastIni();
+    const std::string wanted = path ? path : "";
+    if (!ini.valid || ini.path != wanted) {
+        std::string bytes;
+        KitFileStatus status = ReadKitFile(wanted, Installed().iniSizeLimit, bytes);
+        ini.file = status == KitFileStatus::Read ? IniFile::Parse(bytes, Installed().codePage)
+                                                 : IniFile();
+        ini.path = wanted;
+        ini.valid = true;
+    }
+    const IniAnswer answer = ini.file.ProfileString(section, key, defaultText, size);
+    std::memcpy(buffer, answer.text.data(), answer.text.size());
+    buffer[answer.text.size()] = '\0';
+    // A list of names ends with a second NUL where the buffer has room for it.
+    if ((!section || !key) && answer.text.size() + 1 < size) buffer[answer.text.size() + 1] = '\0';
+    return unsigned(answer.text.size());
+}
+
+const char* MachineVariable(const std::string& name) {
+    const auto& environment = Installed().environment;
+    for (auto entry = environment.rbegin(); entry != environment.rend(); ++entry)
+        if (SameName(entry->first, name)) return entry->second.c_str();
+    return nullptr;
+}
+
+unsigned MachineExpand(const char* text, char* buffer, unsigned size) {
+    const std::string out = ExpandReferences(text, MachineVariable);
+    const unsigned needed = unsigned(out.size() + 1);
+    if (needed <= size) std::memcpy(buffer, out.c_str(), needed);
+    return needed;
+}
+
+int NeverFails() { return 0; }
+
+}  // namespace
+
+std::tm KitMachine::CurrentLocalTime() {
+    std::time_t now = std::time(nullptr);
+    const std::tm* local = std::localtime(&now);
+    return local ? *local : std::tm{};
+}
+
+std::vector<std::pair<std::string, std::string>> KitMachine::DefaultEnvironment() {
+    return {
+        {"SystemRoot", "C:\\Windows"},
+        {"windir", "C:\\Windows"},
+        {"SystemDrive", "C:"},
+        {"ProgramFiles", "C:\\Program Files (x86)"},
+        {"ProgramFiles(x86)", "C:\\Program Files (x86)"},
+        {"CommonProgramFiles", "C:\\Program Files (x86)\\Common Files"},
+        {"ComSpec", "C:\\Windows\\system32\\cmd.exe"},
+        {"TEMP", "C:\\Windows\\Temp"},
+        {"TMP", "C:\\Windows\\Temp"},
+    };
+}
+
+void SetMachineVariable(KitMachine& machine, const std::string& name, const std::string& value) {
+    for (auto& entry : machine.environment)
+        if (SameName(entry.first, name)) {
+            entry.second = value;
+            return;
+        }
+    machine.environment.emplace_back(name, value);
+}
+
+void InstallKitPlatform(const KitMachine& machine) {
+    Installed() = machine;
+    LastIni() = ReadIni();
+
+    Platform& p = ThePlatform();
+    p.getVersionEx = MachineVersionEx;
+    p.getVersion = MachineVersion;
+    p.openServiceManagerFullAccess = MachinePrivilege;
+    p.getDiskFreeBytes = NoDrive;
+    p.getUserDefaultLanguage = MachineUserLanguage;
+    p.isDbcsLeadByte = LeadByteTestOf(machine.codePage);
+    p.localNow = MachineNow;
+    p.getModuleFileName = MachineModuleFileName;
+    p.getShortPathName = MachineShortPathName;
+    p.getProfileString = MachineProfileString;
+    p.expandEnvironment = MachineExpand;
+    p.allocationFails = NeverFails;
+    p.threadCreationFails = NeverFails;
+}
+
+const KitMachine& InstalledKitMachine() { return Installed(); }
