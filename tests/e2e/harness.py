@@ -67,6 +67,7 @@ class WineEnvironment:
         os.makedirs(self.programs)
         self._programs_lock = threading.Lock()
         self.keep = keep
+        self._temp_folder = None
         self.xvfb = None
         self.display = None
         self.env = dict(os.environ)
@@ -167,6 +168,19 @@ class WineEnvironment:
             ("ProgramFilesDir", "/reg:32", "Q:\\NoSuchFolder"),
             ("ProgramFilesDir (x86)", "/reg:32", "Q:\\NoSuchFolder"),
             ("ProgramFilesDir (x86)", "/reg:64", folder)])
+
+    def temp_folder(self):
+        """The host path of the user's temporary folder in the prefix, as GetTempPath gives it
+        to a program of the prefix (asked once)."""
+        with self._programs_lock:
+            if self._temp_folder is None:
+                windows = subprocess.run(["wine", "cmd", "/c", "echo", "%TEMP%"], env=self.env,
+                                         capture_output=True, text=True, timeout=120).stdout.strip()
+                self._temp_folder = subprocess.run(
+                    ["winepath", "-u", windows], env=self.env, capture_output=True, text=True,
+                    timeout=120).stdout.strip()
+                assert os.path.isdir(self._temp_folder), (windows, self._temp_folder)
+        return self._temp_folder
 
     @staticmethod
     def windows_path(path):
@@ -367,6 +381,25 @@ class Kit:
                 return True
             time.sleep(0.05)
         return False
+
+
+@contextlib.contextmanager
+def read_only_view(folder):
+    """For a `with` block: the folder as read-only media show it, through a bind mount
+    remounted read-only on a new folder beside it ("<folder>-ro"). The tests run as root, whom
+    file modes alone would not stop. The mount is undone when the block ends, however it ends."""
+    view = folder + "-ro"
+    os.makedirs(view)
+    mounted = False
+    try:
+        subprocess.run(["mount", "--bind", folder, view], check=True)
+        mounted = True
+        subprocess.run(["mount", "-o", "remount,bind,ro", view], check=True)
+        yield view
+    finally:
+        if mounted and subprocess.run(["umount", view]).returncode != 0:
+            subprocess.run(["umount", "-l", view], check=True)  # a Wine process still holds it
+        os.rmdir(view)
 
 
 def exclusive(test):

@@ -70,8 +70,17 @@ def test_log_that_cannot_be_opened_still_exits_zero(kit):
     # log file's place makes the open fail just the same.
     os.mkdir(kit.log_path())
     kit.write_ini("[Windows NT - Privileged]\nCommand=%s\n" % kit.child_command())
-    result = kit.run("/D")
-    assert result.returncode == 0
-    assert os.path.isdir(kit.log_path())
-    # The run goes on without its log: the child is still launched.
-    assert kit.child_record() is not None
+    temp_log = os.path.join(kit.environment.temp_folder(), kit.base_name + ".TXT")
+    try:
+        result = kit.run("/D")
+        assert result.returncode == 0
+        assert os.path.isdir(kit.log_path())
+        # The run goes on, its log in the user's temporary folder: the child is still launched.
+        assert kit.child_record() is not None
+        with open(temp_log, "rb") as log:
+            assert log.read().startswith(
+                b"Run log of the kit in %s, which cannot be written\r\n\r\n****"
+                % kit.windows_path().rstrip("\\").encode("latin-1"))
+    finally:
+        if os.path.exists(temp_log):
+            os.remove(temp_log)
