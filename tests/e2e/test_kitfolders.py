@@ -4,6 +4,7 @@ Western locale), where the 8.3 form of the folder names the kit."""
 
 import os
 import re
+import subprocess
 
 import harness
 
@@ -168,3 +169,14 @@ def test_kits_in_folders_the_code_page_cannot_name(kit):
         assert "?" not in cwd and cwd.isascii(), (name, record)
         if not name.isascii():
             assert "~" in cwd.rsplit("\\", 1)[-1], (name, record)
+
+
+def test_no_wide_function_is_imported(kit):
+    # The Windows 95 family lacks some of kernel32's wide functions, and a program that imports
+    # a missing one does not start there: the wide names are found at run time.
+    exe = os.path.join(kit.environment.build_dir, "launch", "SETUP.EXE")
+    dump = subprocess.run(["i686-w64-mingw32-objdump", "-p", exe], capture_output=True,
+                          text=True, check=True).stdout
+    functions = re.findall(r"^\s+[0-9a-f]+\s+\d+\s+(\w+)$", dump, re.MULTILINE)
+    assert "WideCharToMultiByte" in functions, functions  # the table was read
+    assert [name for name in functions if name.endswith("W")] == [], functions
