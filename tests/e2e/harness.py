@@ -10,6 +10,7 @@ changing the prefix, and tests of different versions can run side by side.
 import os
 import shutil
 import signal
+import struct
 import subprocess
 import tempfile
 import time
@@ -33,6 +34,12 @@ SECTIONS = ("Windows NT - Privileged", "Windows NT - Non-Privileged", "Windows 9
 # The category Wine's own NT versions give: its user may open the service manager.
 NT = "Windows NT - Privileged"
 
+# Loaders: the `wine` wrapper starts the 32-bit loader first (through qemu where the kernel cannot
+# run i386 code) and hands a 64-bit program over only then; 64-bit programs are started with the
+# 64-bit loader directly.
+WINE = "wine"
+WINE64 = "/usr/lib/wine/wine64"
+
 
 def section(name, **keys):
     """The text of one INI section with the keys in the order given."""
@@ -45,10 +52,12 @@ def all_sections(**keys):
 
 
 class WineEnvironment:
-    """A private Wine prefix with a warm wineserver, and an Xvfb display."""
+    """A private Wine prefix with a warm wineserver, and an Xvfb display. `loader` starts every
+    Windows program of the run (WINE64 for the programs of a 64-bit build)."""
 
-    def __init__(self, build_dir, keep=False):
+    def __init__(self, build_dir, keep=False, loader=WINE):
         self.build_dir = os.path.abspath(build_dir)
+        self.loader = loader
         self.root = tempfile.mkdtemp(prefix="launch-e2e-")
         self.prefix = os.path.join(self.root, "prefix")
         self.kits = os.path.join(self.root, "kits")
@@ -71,7 +80,7 @@ class WineEnvironment:
         # A persistent wineserver, started before anything else, keeps every start fast.
         os.makedirs(self.prefix)
         subprocess.run(["wineserver", "-p"], env=self.env, check=True)
-        subprocess.run(["wine", "wineboot", "-i"], env=self.env, check=True,
+        subprocess.run([self.loader, "wineboot", "-i"], env=self.env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
         self._register_versions()
 
@@ -102,7 +111,7 @@ class WineEnvironment:
         reg = os.path.join(self.root, "versions.reg")
         with open(reg, "w", newline="\r\n") as out:
             out.write("\n".join(lines) + "\n")
-        subprocess.run(["wine", "regedit", "/S", self.windows_path(reg)], env=self.env, check=True,
+        subprocess.run([self.loader, "regedit", "/S", self.windows_path(reg)], env=self.env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
 
     def stop(self):
@@ -117,6 +126,14 @@ class WineEnvironment:
                 self.xvfb.kill()
         if not self.keep:
             shutil.rmtree(self.root, ignore_errors=True)
+
+    def program_files(self):
+        """The host folder that the build's SETUP.EXE knows as the Program Files folder: in
+        this 64-bit prefix, "Program Files (x86)" for a 32-bit program, "Program Files" for a
+        64-bit one."""
+        exe = os.path.join(self.build_dir, "launch", "SETUP.EXE")
+        name = "Program Files" if pe_machine(exe) == "amd64" else "Program Files (x86)"
+        return os.path.join(self.prefix, "drive_c", name)
 
     @staticmethod
     def windows_path(path):
@@ -231,9 +248,10 @@ class Kit:
         helper = None
         if close_box is not None:
             helper = subprocess.Popen(
-                ["wine", "CLOSEBOX.EXE", close_box, "closebox.txt", str(timeout * 1000)],
+                [self.environment.loader, "CLOSEBOX.EXE", close_box, "closebox.txt",
+                 str(timeout * 1000)],
                 cwd=self.folder, env=run_env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        command = ["wine", self.exe_name] + (wine_args if wine_args is not None else ([args] if args else []))
+        command = [self.environment.loader, self.exe_name] + (wine_args if wine_args is not None else ([args] if args else []))
         started = time.monotonic()
         # Wine's output goes to a file, not a pipe: a Wine service process started during the
         # run (winedevice.exe, for one) inherits the descriptor and keeps a pipe open long after
@@ -273,13 +291,13 @@ class Kit:
         if env:
             run_env.update(env)
         with open(self._output_path(), "ab") as output:
-            return subprocess.Popen(["wine", self.exe_name] + ([args] if args else []),
+            return subprocess.Popen([self.environment.loader, self.exe_name] + ([args] if args else []),
                                     cwd=self.folder, env=run_env, stdout=output,
                                     stderr=subprocess.STDOUT, start_new_session=True)
 
     def end_session(self):
         """Sends the session-end messages to every top-level window of the prefix."""
-        subprocess.run(["wine", "wineboot", "--end-session"], env=self.environment.env,
+        subprocess.run([self.environment.loader, "wineboot", "--end-session"], env=self.environment.env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
 
     def wait_for_file(self, name, timeout=30):
@@ -289,6 +307,15 @@ class Kit:
                 return True
             time.sleep(0.05)
         return False
+
+
+def pe_machine(path):
+    """The processor a Windows program is built for, from its PE header: 'x86' or 'amd64'."""
+    with open(path, "rb") as f:
+        header = f.read(4096)
+    pe_offset = struct.unpack_from("<I", header, 0x3C)[0]
+    machine = struct.unpack_from("<H", header, pe_offset + 4)[0]
+    return {0x14C: "x86", 0x8664: "amd64"}[machine]
 
 
 def exclusive(test):

@@ -306,9 +306,11 @@ def test_a_session_end_before_the_launch_still_starts_the_child_but_does_not_wai
     try:
         run = dict(cwd=kit.path(), env=kit.environment.env, timeout=90,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        subprocess.run(["wine", "SESSIONMSG.EXE", "RIRUVORA", "session.txt", "0", "30000"], **run)
+        subprocess.run([kit.environment.loader, "SESSIONMSG.EXE", "RIRUVORA", "session.txt", "0",
+                        "30000"], **run)
         assert kit.read("child.txt") is None, "launched before the box was closed"
-        subprocess.run(["wine", "CLOSEBOX.EXE", "Faults box", "closebox.txt", "30000"], **run)
+        subprocess.run([kit.environment.loader, "CLOSEBOX.EXE", "Faults box", "closebox.txt",
+                        "30000"], **run)
         assert process.wait(timeout=60) == 0
     finally:
         if process.poll() is None:
@@ -320,6 +322,8 @@ def test_a_session_end_before_the_launch_still_starts_the_child_but_does_not_wai
         < log.index("Launching command line : %s\nWaiting...\n" % command) \
         < log.index("Main exit\n"), log
     assert log.count("Waiting...") == 1
+    # The utility may end before the child it gave up on has written its record.
+    assert kit.wait_for_file("child.txt"), "the child did not start"
     record = kit.child_record()
     assert record is not None and "ended" not in record, record  # started, not waited for
 

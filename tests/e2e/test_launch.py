@@ -103,7 +103,7 @@ def test_the_section_is_logged_and_the_launch_follows_the_checks(kit):
 
 def run_elsewhere(kit, args, folder):
     """Runs the kit's executable by its full path with another current folder."""
-    command = ["wine", kit.windows_path(kit.exe_name), args]
+    command = [kit.environment.loader, kit.windows_path(kit.exe_name), args]
     return subprocess.run(command, cwd=folder, env=kit.environment.env, timeout=60,
                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
@@ -278,7 +278,8 @@ def test_a_cancelled_session_end_still_stops_the_wait(kit):
     kit.write_ini(section(NT, Command=kit.child_command(sleep_ms=60000)))
     process = kit.start("/D")
     assert kit.wait_for_file("child.txt"), "the child did not start"
-    subprocess.run(["wine", "SESSIONMSG.EXE", "RIRUVORA", "session.txt", "0", "20000"],
+    subprocess.run([kit.environment.loader, "SESSIONMSG.EXE", "RIRUVORA", "session.txt", "0",
+                    "20000"],
                    cwd=kit.path(), env=kit.environment.env, timeout=60,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     assert wait_for_exit(process, 30) == 0
