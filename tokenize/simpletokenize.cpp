@@ -32,9 +32,12 @@ int SubstituteMacros(std::string& text, const MacroTable& table, unsigned limit)
 }
 
 void ExpandFolderMacros(std::string& text, unsigned limit) {
-    // Without a '$' SubstituteMacros would not look at the table, so the folder lookups (the
-    // module path and a short-path query of the file system) are skipped.
-    if (text.find('$') == std::string::npos) return;
+    // The table's two tokens can only be found if one of them is in the text already, so a
+    // text without either skips the folder lookups: the module path and a short-path query of
+    // the file system, a few milliseconds under Wine for every path check with a date token.
+    if (text.find("$INSDIR$") == std::string::npos &&
+        text.find("$INSDIRLONG$") == std::string::npos)
+        return;
     MacroTable table;
     std::string folder;
     GetProgramFolder(folder, 1);

@@ -40,7 +40,8 @@ void ExpandOffsetDateMacros(std::string& text);
 void ExpandDateTimeMacros(std::string& text, unsigned limit);
 
 // Step 3: $INSDIR$ (the executable's folder in 8.3 form) and $INSDIRLONG$ (as the system
-// reports it), both without trailing backslashes; looked up afresh on every call.
+// reports it), both without trailing backslashes; looked up afresh on every call whose text
+// holds either token.
 void ExpandFolderMacros(std::string& text, unsigned limit);
 
 #endif

@@ -148,17 +148,27 @@ unsigned CountingModule(char* buffer, unsigned size) {
     return fakemodule::ModuleFileName(buffer, size);
 }
 
-TEST_F(ExpandTest, FolderLookupsOnlyForATextWithADollar) {
+TEST_F(ExpandTest, FolderLookupsOnlyForATextWithAFolderToken) {
     ThePlatform().getModuleFileName = CountingModule;
-    g_moduleReads = 0;
-    std::string text = "C:\\Tools\\tool.exe";
-    ExpandFolderMacros(text, 1000);
-    EXPECT_EQ(g_moduleReads, 0);
-    text = "$X$";
-    ExpandFolderMacros(text, 1000);
-    EXPECT_EQ(g_moduleReads, 2);  // short and long form, afresh on every call
-    ExpandFolderMacros(text, 1000);
-    EXPECT_EQ(g_moduleReads, 4);
+    struct Case { const char* text; int reads; const char* expanded; } cases[] = {
+        {"C:\\Tools\\tool.exe", 0, "C:\\Tools\\tool.exe"},
+        {"$X$", 0, "$X$"},
+        {"$PROGFILES$\\log$YYYY$.txt", 0, "$PROGFILES$\\log$YYYY$.txt"},
+        {"$INSDIR", 0, "$INSDIR"},
+        {"$insdir$", 0, "$insdir$"},
+        // Short and long form, afresh on every call with either token.
+        {"$INSDIR$\\a", 2, "C:\\PROGRA~1\\Kit\\a"},
+        {"$INSDIRLONG$\\a", 2, "C:\\Program Files\\Kit\\a"},
+    };
+    for (const Case& c : cases) {
+        for (int call = 0; call < 2; ++call) {
+            g_moduleReads = 0;
+            std::string text = c.text;
+            ExpandFolderMacros(text, 1000);
+            EXPECT_EQ(g_moduleReads, c.reads) << c.text;
+            EXPECT_EQ(text, c.expanded) << c.text;
+        }
+    }
 }
 
 TEST_F(ExpandTest, FolderTokensObeyTheLimit) {
