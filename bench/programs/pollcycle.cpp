@@ -5,15 +5,11 @@
 //   POLLCYCLE.EXE COMMAND LINE...
 #include <windows.h>
 
+#include "startcommand.h"
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOWNORMAL;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
-        return 1;
+    PROCESS_INFORMATION process;
+    if (!StartCommand(commandLine, process)) return 1;
     while (WaitForSingleObject(process.hProcess, 100) == WAIT_TIMEOUT) {
         Sleep(200);
         MSG message;
