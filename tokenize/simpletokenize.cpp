@@ -32,17 +32,20 @@ int SubstituteMacros(std::string& text, const MacroTable& table, unsigned limit)
 }
 
 void ExpandFolderMacros(std::string& text, unsigned limit) {
-    // The table's two tokens can only be found if one of them is in the text already, so a
-    // text without either skips the folder lookups: the module path and a short-path query of
-    // the file system, a few milliseconds under Wine for every path check with a date token.
-    if (text.find("$INSDIR$") == std::string::npos &&
-        text.find("$INSDIRLONG$") == std::string::npos)
-        return;
+    // Only the folders the text can use are looked up: the short form asks the file system
+    // (a few milliseconds under Wine, for every path check). $INSDIR$ is replaced first and
+    // no replacement makes it appear, so its folder is needed only when the text holds it;
+    // the long form also when the short one went in, which could complete a $INSDIRLONG$.
+    const bool shortNeeded = text.find("$INSDIR$") != std::string::npos;
+    const bool longNeeded = shortNeeded || text.find("$INSDIRLONG$") != std::string::npos;
+    if (!longNeeded) return;
     MacroTable table;
     std::string folder;
-    GetProgramFolder(folder, 1);
-    StripTrailing(folder, '\\');
-    AddMacro("$INSDIR$", table, folder.c_str());
+    if (shortNeeded) {
+        GetProgramFolder(folder, 1);
+        StripTrailing(folder, '\\');
+        AddMacro("$INSDIR$", table, folder.c_str());
+    }
     GetProgramFolder(folder, 0);
     StripTrailing(folder, '\\');
     AddMacro("$INSDIRLONG$", table, folder.c_str());

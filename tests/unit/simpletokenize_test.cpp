@@ -143,32 +143,50 @@ TEST_F(ExpandTest, FolderTokensInARootFolderGiveTheDriveAlone) {
 }
 
 int g_moduleReads = 0;
+int g_shortQueries = 0;
 unsigned CountingModule(char* buffer, unsigned size) {
     ++g_moduleReads;
     return fakemodule::ModuleFileName(buffer, size);
 }
+unsigned CountingShortPath(const char* path, char* buffer, unsigned size) {
+    ++g_shortQueries;
+    return fakemodule::ShortPathName(path, buffer, size);
+}
 
-TEST_F(ExpandTest, FolderLookupsOnlyForATextWithAFolderToken) {
+TEST_F(ExpandTest, FolderLookupsOnlyForTheTokensInTheText) {
     ThePlatform().getModuleFileName = CountingModule;
-    struct Case { const char* text; int reads; const char* expanded; } cases[] = {
-        {"C:\\Tools\\tool.exe", 0, "C:\\Tools\\tool.exe"},
-        {"$X$", 0, "$X$"},
-        {"$PROGFILES$\\log$YYYY$.txt", 0, "$PROGFILES$\\log$YYYY$.txt"},
-        {"$INSDIR", 0, "$INSDIR"},
-        {"$insdir$", 0, "$insdir$"},
-        // Short and long form, afresh on every call with either token.
-        {"$INSDIR$\\a", 2, "C:\\PROGRA~1\\Kit\\a"},
-        {"$INSDIRLONG$\\a", 2, "C:\\Program Files\\Kit\\a"},
+    ThePlatform().getShortPathName = CountingShortPath;
+    struct Case { const char* text; int moduleReads, shortQueries; const char* expanded; };
+    const Case cases[] = {
+        {"C:\\Tools\\tool.exe", 0, 0, "C:\\Tools\\tool.exe"},
+        {"$X$", 0, 0, "$X$"},
+        {"$PROGFILES$\\log$YYYY$.txt", 0, 0, "$PROGFILES$\\log$YYYY$.txt"},
+        {"$INSDIR", 0, 0, "$INSDIR"},
+        {"$insdir$", 0, 0, "$insdir$"},
+        // Afresh on every call: both forms for $INSDIR$, the long form alone for $INSDIRLONG$.
+        {"$INSDIR$\\a", 2, 1, "C:\\PROGRA~1\\Kit\\a"},
+        {"$INSDIRLONG$\\a", 1, 0, "C:\\Program Files\\Kit\\a"},
+        {"$INSDIRLONG$|$INSDIR$", 2, 1, "C:\\Program Files\\Kit|C:\\PROGRA~1\\Kit"},
     };
     for (const Case& c : cases) {
         for (int call = 0; call < 2; ++call) {
-            g_moduleReads = 0;
+            g_moduleReads = g_shortQueries = 0;
             std::string text = c.text;
             ExpandFolderMacros(text, 1000);
-            EXPECT_EQ(g_moduleReads, c.reads) << c.text;
+            EXPECT_EQ(g_moduleReads, c.moduleReads) << c.text;
+            EXPECT_EQ(g_shortQueries, c.shortQueries) << c.text;
             EXPECT_EQ(text, c.expanded) << c.text;
         }
     }
+}
+
+TEST_F(ExpandTest, AShortFolderThatCompletesALongTokenIsReplacedAsBefore) {
+    // $INSDIR$ goes in first, so a short folder ending in "$INSDIR" followed by "LONG$" in
+    // the text makes a $INSDIRLONG$ that the second pair then replaces.
+    fakemodule::path = "C:\\$INSDIR\\SETUP.EXE";
+    std::string text = "$INSDIR$LONG$";
+    ExpandFolderMacros(text, 1000);
+    EXPECT_EQ(text, "C:\\C:\\$INSDIR");
 }
 
 TEST_F(ExpandTest, FolderTokensObeyTheLimit) {
