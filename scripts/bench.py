@@ -80,6 +80,19 @@ def load_average():
     return "%.2f / %.2f / %.2f" % os.getloadavg()
 
 
+def scheduling():
+    """The benchmark's scheduling policy, which Xvfb, the wineserver and every Wine process
+    inherit: `chrt -f 1 bash scripts/bench.sh` keeps a busy shared machine's other work from
+    stretching the runs (the kernel still leaves that work 5% of each second)."""
+    policy = os.sched_getscheduler(0)
+    names = {os.SCHED_OTHER: "normal (SCHED_OTHER, nice %d)" % os.nice(0),
+             os.SCHED_FIFO: "SCHED_FIFO", os.SCHED_RR: "SCHED_RR"}
+    text = names.get(policy, "policy %d" % policy)
+    if policy in (os.SCHED_FIFO, os.SCHED_RR):
+        text += " priority %d" % os.sched_getparam(0).sched_priority
+    return text
+
+
 # ----- how a process really runs
 
 def runtime_of(pid):
@@ -490,9 +503,10 @@ def write_report(path, figures, variants):
     add("Written by `scripts/bench.sh` on %s (%s, %d cores); do not edit by hand. Figures are "
         "min / median / max over the runs unless a row says otherwise. Load average (1 / 5 / "
         "15 min) at the start of the run: %s; at its end: %s. The machine is shared: medians "
-        "are the figures to quote, and each section gives the load average around it."
+        "are the figures to quote, and each section gives the load average around it. "
+        "Scheduling of the benchmark and every process it started: %s."
         % (figures["when"], platform.machine(), os.cpu_count() or 0, figures["load_start"],
-           figures["load_end"]))
+           figures["load_end"], figures["scheduling"]))
     add("")
     add("## How each build ran")
     add("")
@@ -674,7 +688,7 @@ def main():
 
     figures = {"when": datetime.datetime.now().strftime("%Y-%m-%d %H:%M"),
                "cpu_seconds": options.cpu_seconds, "cpu_rounds": options.cpu_rounds,
-               "load_start": load_average(), "variants": {}}
+               "load_start": load_average(), "scheduling": scheduling(), "variants": {}}
     print("== micro-benchmarks", flush=True)
     figures["micro"] = micro_benchmarks(os.path.abspath(options.native))
     figures["sizes"] = [size_and_imports(v.build) for v in variants]
