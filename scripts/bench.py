@@ -4,7 +4,11 @@ native micro-benchmarks, and the executable's size and imports; writes PERFORMAN
 
     bench.py --windows64 build/bench-windows64 --windows build/bench-windows
              --native build/bench-release [--runs N] [--cpu-seconds S] [--cpu-rounds R]
-             [--skip-32] [--out FILE]
+             [--skip-32] [--out FILE] [--figures FILE] [--from-figures FILE]
+
+The measured figures are also kept in a JSON file (--figures, default
+build/bench-figures.json); --from-figures writes the report again from such a file without
+measuring.
 
 Two builds are measured in one run, side by side, each against the minimal launcher, the child
 and the probes built the same way: the 64-bit build started with the wine64 loader (64-bit Wine
@@ -480,7 +484,56 @@ SIZE_HISTORY = """\
 
 # Where SETUP.EXE's time before the child went under 64-bit Wine, found once with Wine's
 # +timestamp traces and the probes above; kept here because a rerun measures only the result.
-START_FINDINGS = ""
+START_FINDINGS = """\
+## Where SETUP.EXE's extra time before the child went, and what changed (measured once)
+
+64-bit build under 64-bit Wine, on 2026-12-13 while four other sessions loaded the machine.
+Found with `scripts/trace_start.py` (Wine's +timestamp relay traces of SETUP.EXE's own calls and
+of each library's initialisation) and the probes above; before and after measured as A/B runs:
+the SETUP.EXE builds and the minimal launcher in rotation, 15 rounds, one prefix, the whole
+run under `chrt -f 1` (load average 2.2 falling to 0.8). Extra before the child, median, ms:
+
+| SETUP.EXE build | simple kit | full kit |
+|---|---|---|
+| before (imports KERNEL32, msvcrt, USER32, ole32, SHELL32) | 94.6 | 109.8 |
+| after the folder macro change below | 90.7 | 83.5 |
+| experiment: the same, with USER32, ole32 and SHELL32 bound at their first call | 36.2 | 47.9 |
+
+Paired medians: the folder change saves 32.6 ms in the full kit (the simple kit has no path
+checks: -4.8, noise); binding the three libraries at first call saves another 58.3 ms (simple)
+and 30.9 ms (full).
+
+- **USER32 (and ole32, SHELL32) bound at start.** The loader maps and initialises every import
+  before WinMain, on the main thread: the trace shows user32.dll's initialisation alone taking
+  40 ms there (it loads imm32, gdi32, win32u and the rest), `CALLPROBE.EXE` 35-98 ms for USER32
+  and 8-23 ms more for ole32 and SHELL32 depending on load. The minimal launcher maps only
+  KERNEL32 and msvcrt. USER32's first user is the agent thread, whose start the main thread
+  waits for in 500 ms polls anyway; ole32 and SHELL32 serve only the Program Files lookup. The
+  experiment (x86_64 delay-import libraries made with dlltool from mingw-w64's import
+  libraries: the library is loaded by the thread that first calls into it) moves USER32's cost
+  into the agent start's poll and removes ole32 and SHELL32 from kits without `$PROGFILES$`.
+  Not in SETUP.EXE: the system libraries' binding is being rebuilt elsewhere (each bound at run
+  time by its full path); that binding keeps this saving only if USER32 is bound by the agent
+  thread and ole32 and SHELL32 at the first `$PROGFILES$` lookup. (binutils 2.40's i686
+  delay-import libraries cannot serve: the linker drops their thunks and the calls jump to 0.)
+- **Folder macros on every path check.** Every check path holding a `$` looked up the program
+  folder in short and long form, though only `$INSDIR$` needs the short one, and the short form
+  is a file-system query (`GetShortPathNameA`: 2-15 ms each under Wine, 28 checks in the full
+  kit). Now a text without `$INSDIR$` or `$INSDIRLONG$` looks nothing up, and only `$INSDIR$`
+  asks for the short form; each check that does hold a folder token still looks the folder up
+  afresh, as designed.
+- **What remains is mostly platform calls the utility must make** (see the table of
+  `CALLPROBE.EXE` above): opening the service control manager for the privilege test (16-19 ms
+  traced), the six INI reads, the short program folder asked twice before the agent starts
+  (once for the lookup files, once for the INI and log names: one query would serve both),
+  and in the full kit the Program Files lookup (COM and the shell) and one short-folder query
+  per `$INSDIR$` check.
+- **CPU while waiting.** strace of both programs shows the same system calls in every cycle
+  (the 200 ms pause, one request for the message queue, one wait request on the child), and
+  SETUP.EXE's agent thread used no CPU and no context switch in 15 s. Run side by side, the
+  two programs took 13.8 / 15.9, 18.6 / 12.1 and 13.9 / 17.1 ms per 15 s (SETUP.EXE /
+  poll-cycle program): the difference is the machine's noise, not a spin.
+"""
 
 
 def columns(variants, cell):
@@ -679,7 +732,20 @@ def main():
     parser.add_argument("--skip-32", action="store_true",
                         help="measure the 64-bit build only (the 32-bit one is emulated here)")
     parser.add_argument("--out", default=os.path.join(ROOT, "PERFORMANCE.md"))
+    parser.add_argument("--figures", default=os.path.join(ROOT, "build", "bench-figures.json"))
+    parser.add_argument("--from-figures", help="write the report from a saved figures file")
     options = parser.parse_args()
+
+    if options.from_figures:
+        with open(options.from_figures) as f:
+            saved = json.load(f)
+        variants = []
+        for v in saved["variants"]:
+            variant = Variant(v["key"], v["title"], v["build"], v["loader"])
+            variant.runtimes = {k: set(labels) for k, labels in v["runtimes"].items()}
+            variants.append(variant)
+        write_report(options.out, saved["figures"], variants)
+        return
 
     variants = [Variant("x64", "64-bit build, wine64 loader", options.windows64, harness.WINE64)]
     if not options.skip_32:
@@ -704,6 +770,12 @@ def main():
     finally:
         environment.stop()
     figures["load_end"] = load_average()
+    os.makedirs(os.path.dirname(os.path.abspath(options.figures)), exist_ok=True)
+    with open(options.figures, "w") as f:
+        json.dump({"figures": figures, "variants": [
+            {"key": v.key, "title": v.title, "build": v.build, "loader": v.loader,
+             "runtimes": {k: sorted(labels) for k, labels in v.runtimes.items()}}
+            for v in variants]}, f, indent=1)
     write_report(options.out, figures, variants)
     with open(options.out) as f:
         print(f.read())
