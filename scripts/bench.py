@@ -528,11 +528,16 @@ and 30.9 ms (full).
   (once for the lookup files, once for the INI and log names: one query would serve both),
   and in the full kit the Program Files lookup (COM and the shell) and one short-folder query
   per `$INSDIR$` check.
-- **CPU while waiting.** strace of both programs shows the same system calls in every cycle
-  (the 200 ms pause, one request for the message queue, one wait request on the child), and
-  SETUP.EXE's agent thread used no CPU and no context switch in 15 s. Run side by side, the
-  two programs took 13.8 / 15.9, 18.6 / 12.1 and 13.9 / 17.1 ms per 15 s (SETUP.EXE /
-  poll-cycle program): the difference is the machine's noise, not a spin.
+- **CPU while waiting** (the ratio below misses its bound of 1.1 on the 64-bit build). strace
+  of SETUP.EXE and of the poll-cycle program shows the same system calls in every cycle (the
+  200 ms pause, one request for the message queue, one wait request on the child); SETUP.EXE's
+  own work per cycle is a few dozen instructions, and its agent thread used no CPU and made no
+  context switch in 15 s once the desktop process was up. A copy of the poll-cycle program
+  that also keeps a hidden window on a second thread, as SETUP.EXE does, rose from 16.3 to
+  18.9 ms of main-thread CPU per 18 s against SETUP.EXE's 20.7 (medians of 4 rounds each under
+  `chrt -f 1`, load average 6): more than half of the gap comes with a window-owning thread in the
+  process, in Wine's message and server paths, not from a spin of SETUP.EXE's; the rest was
+  within the machine's noise. A quiet rerun should settle it.
 """
 
 
@@ -540,12 +545,18 @@ def columns(variants, cell):
     return " | ".join(cell(v) for v in variants)
 
 
+def heading(variant):
+    """A column's title: the build and how its SETUP.EXE really ran."""
+    return "%s: ran as %s" % (variant.title,
+                              "; ".join(sorted(variant.runtimes.get("SETUP.EXE", {"?"}))))
+
+
 def write_report(path, figures, variants):
     lines = []
     add = lines.append
     keys = [v.key for v in variants]
     per = figures["variants"]
-    header = "| | %s |" % columns(variants, lambda v: v.title)
+    header = "| | %s |" % columns(variants, heading)
     rule = "|---|%s" % ("---|" * len(variants))
 
     def row(label, cell):
@@ -647,7 +658,7 @@ def write_report(path, figures, variants):
     add("Medians over %d fresh processes of `CALLPROBE.EXE`, in ms; INI reads from the simple "
         "kit's INI file (the full kit's in brackets)." % per[keys[0]]["calls"]["runs"])
     add("")
-    add("| step | what SETUP.EXE does with it | %s |" % columns(variants, lambda v: v.title))
+    add("| step | what SETUP.EXE does with it | %s |" % columns(variants, heading))
     add("|---|---|%s" % ("---|" * len(variants)))
     for step, meaning in CALL_STEPS:
         add("| %s | %s | %s |" % (step, meaning, columns(variants, lambda v: "%.1f (%.1f)" % (
