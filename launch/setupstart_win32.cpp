@@ -11,9 +11,10 @@
 //
 // What the start-up object did besides is not needed here: the program has no thread-local
 // variables (no TLS directory or callbacks), imports no data that would need run-time pseudo
-// relocations (the link forbids them), uses no floating point (no FPU reset or math error
-// hook), and installs no signal handlers (the unhandled-exception filter only passed crashes on
-// to the previous one).
+// relocations (the link forbids them), does no floating point (the FPU stays as Windows sets
+// it up; no math error hook), and installs no signal handlers (the unhandled-exception filter
+// only passed crashes on to the previous one). Its invalid-parameter handler never reached
+// msvcrt: the import library's _set_invalid_parameter_handler only keeps it in a variable.
 #include <cstdlib>
 
 #include "host/windows_include.h"
