@@ -37,7 +37,9 @@ import time
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
 import harness  # noqa: E402
+import size as size_breakdown  # noqa: E402
 
 FIXED_START_MS = 1000  # the agent's start: one 500 ms poll, then the 500 ms settling pause
 PAUSE_MS = 200         # the pause of every wait cycle
@@ -464,7 +466,9 @@ def size_and_imports(windows_build):
     dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", exe], check=True,
                           stdout=subprocess.PIPE, universal_newlines=True).stdout
     dlls = [line.split(":", 1)[1].strip() for line in dump.splitlines() if "DLL Name:" in line]
-    return os.path.getsize(exe), dlls
+    with open(exe, "rb") as f:
+        layout = size_breakdown.pe_layout(f.read())
+    return os.path.getsize(exe), dlls, layout
 
 
 # ----- the report
@@ -480,6 +484,9 @@ SIZE_HISTORY = """\
 | std::string instantiated without exceptions (drops the unwinder and winpthread) | 87,552 |
 | product code without RTTI | 84,992 |
 | product code without asynchronous unwind tables | 58,368 |
+| later features (system libraries bound by full path, seal block, ...) | 61,952 |
+| own entry point instead of the toolchain's start-up objects (-nostartfiles) | 52,224 |
+| call frame tables of the remaining runtime pieces discarded (launch/setuplink.ld) | 51,712 |
 """
 
 # Where SETUP.EXE's time before the child went under 64-bit Wine, found once with Wine's
@@ -719,7 +726,7 @@ def write_report(path, figures, variants):
     add("")
     add("## Size and imports")
     add("")
-    for variant, (size, dlls) in zip(variants, figures["sizes"]):
+    for variant, (size, dlls, _) in zip(variants, figures["sizes"]):
         add("- %s: SETUP.EXE (MinSizeRel, stripped) **%s bytes** (%.1f KiB); imports: %s."
             % (variant.title, format(size, ","), size / 1024.0, ", ".join(dlls)))
     add("")
@@ -727,6 +734,19 @@ def write_report(path, figures, variants):
         "maps of each step):")
     add("")
     lines.extend(SIZE_HISTORY.rstrip("\n").split("\n"))
+    add("")
+    add("Sections (each takes whole 512-byte blocks of the file; `python3 scripts/size.py` also "
+        "lists what fills them):")
+    add("")
+    for variant, (_, _, (headers, _, sections)) in zip(variants, figures["sizes"]):
+        add("%s:" % variant.title)
+        add("")
+        add("| section | bytes used | bytes in the file |")
+        add("|---|---|---|")
+        add("| headers | | %s |" % format(headers, ","))
+        for name, used, stored in sections:
+            add("| %s | %s | %s |" % (name, format(used, ","), format(stored, ",")))
+        add("")
     add("")
     with open(path, "w") as out:
         out.write("\n".join(lines))
