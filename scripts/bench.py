@@ -5,10 +5,14 @@ native micro-benchmarks, and the executable's size and imports; writes PERFORMAN
     bench.py --windows64 build/bench-windows64 --windows build/bench-windows
              --native build/bench-release [--runs N] [--cpu-seconds S] [--cpu-rounds R]
              [--skip-32] [--out FILE] [--figures FILE] [--from-figures FILE]
+    bench.py --windows64 build/bench-windows64 --ab LABEL=SETUP.EXE [--ab LABEL=SETUP.EXE]...
+             [--ab-kits simple,full] [--runs N]
 
 The measured figures are also kept in a JSON file (--figures, default
 build/bench-figures.json); --from-figures writes the report again from such a file without
-measuring.
+measuring. --ab measures only the time to the child of several 64-bit SETUP.EXE builds, in turn
+with the minimal launcher in one prefix, and prints their figures side by side (the before and
+after of a change).
 
 Two builds are measured in one run, side by side, each against the minimal launcher, the child
 and the probes built the same way: the 64-bit build started with the wine64 loader (64-bit Wine
@@ -33,6 +37,7 @@ import shutil
 import statistics
 import subprocess
 import sys
+import threading
 import time
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -249,68 +254,81 @@ class Bench:
         """Runs LOADER COMMAND... in the kit; answers the host start and end (ns), the runtime
         label of the process, and, with sample_every, samples [(host ns, process CPU ns,
         wineserver CPU ns)] taken that often (and then also looks at how the child runs, 2 s
-        into the run)."""
+        into the run). The end is taken as soon as the process has been reaped (a blocking
+        wait); the label and the samples come from a watcher thread meanwhile."""
         variant = kit.variant
-        child_seen = not sample_every
         samples = []
-        label = None
-        last_exe = None
+        seen = {"label": None}
         start = time.time_ns()
         process = subprocess.Popen([variant.loader] + command, cwd=kit.folder,
                                    env=self.environment.env, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
-        next_sample = time.monotonic()
-        while process.poll() is None:
-            try:
-                exe = os.readlink("/proc/%d/exe" % process.pid)
-            except OSError:
-                exe = None
-            if exe and (exe != last_exe or label is None):
-                found = runtime_of(process.pid)
-                if found:
-                    label, last_exe = found, exe
-            if sample_every and time.monotonic() >= next_sample:
-                own = cpu_ns(process.pid)
-                server = cpu_ns(self.server) if self.server else None
-                if own is not None:
-                    samples.append((time.time_ns(), own, server))
-                next_sample += sample_every
-            if not child_seen and time.time_ns() - start > 2e9:
-                for pid in pids_mapping(kit.path(CHILD), exclude=process.pid):
-                    variant.saw(CHILD, runtime_of(pid))
-                child_seen = True
-            time.sleep(0.02)
-        process.wait(timeout=600)
-        end = time.time_ns()
-        variant.saw(command[0], label)
-        return start, end, label, samples
+        reaped = threading.Event()
+
+        def watch():
+            child_seen = not sample_every
+            last_exe = None
+            next_sample = time.monotonic()
+            while not reaped.is_set():
+                try:
+                    exe = os.readlink("/proc/%d/exe" % process.pid)
+                except OSError:
+                    exe = None
+                if exe and (exe != last_exe or seen["label"] is None):
+                    found = runtime_of(process.pid)
+                    if found:
+                        seen["label"], last_exe = found, exe
+                if sample_every and time.monotonic() >= next_sample:
+                    own = cpu_ns(process.pid)
+                    server = cpu_ns(self.server) if self.server else None
+                    if own is not None and not reaped.is_set():
+                        samples.append((time.time_ns(), own, server))
+                    next_sample += sample_every
+                if not child_seen and time.time_ns() - start > 2e9:
+                    for pid in pids_mapping(kit.path(CHILD), exclude=process.pid):
+                        variant.saw(CHILD, runtime_of(pid))
+                    child_seen = True
+                reaped.wait(0.02)
+
+        watcher = threading.Thread(target=watch)
+        watcher.start()
+        try:
+            process.wait(timeout=600)
+        finally:
+            end = time.time_ns()
+            reaped.set()
+            watcher.join()
+        variant.saw(command[0], seen["label"])
+        return start, end, seen["label"], samples
+
+    def run_launcher(self, kit, which, child_args, setup_args=None):
+        """One run of a launcher ("setup": the kit's SETUP.EXE, "min": the minimal launcher)
+        with the child; the child's start, its end and the launcher's exit, in ms after the
+        launcher's start."""
+        record = "stamps-%s.txt" % which
+        if os.path.exists(kit.path(record)):
+            os.remove(kit.path(record))
+        child = "%s %s %s" % (CHILD, record, child_args)
+        if which == "setup":
+            kit.write_ini(kit.ini_maker(child))
+            command = [kit.exe_name] + (setup_args or [])
+        else:
+            command = [MINLAUNCH] + child.split()
+        start, end, _, _ = self.timed(kit, command)
+        stamps = (kit.read(record) or b"").split()
+        if len(stamps) != 2:
+            raise RuntimeError("%s: the child left no record" % which)
+        child_start, child_end = (filetime_to_ns(s) for s in stamps)
+        return {
+            "to_child": (child_start - start) / 1e6,
+            "to_exit": (end - start) / 1e6,
+            "child_end_to_exit": (end - child_end) / 1e6,
+        }
 
     def run_pair(self, kit, child_args, setup_args=None):
-        """One SETUP.EXE run and one minimal-launcher run of the same child; for each, the
-        child's start, its end and the launcher's exit, in ms after the launcher's start."""
-        results = {}
+        """One SETUP.EXE run and one minimal-launcher run of the same child, in turn."""
         order = ["setup", "min"] if self.counter % 2 else ["min", "setup"]
-        for which in order:
-            record = "stamps-%s.txt" % which
-            if os.path.exists(kit.path(record)):
-                os.remove(kit.path(record))
-            child = "%s %s %s" % (CHILD, record, child_args)
-            if which == "setup":
-                kit.write_ini(kit.ini_maker(child))
-                command = [kit.exe_name] + (setup_args or [])
-            else:
-                command = [MINLAUNCH] + child.split()
-            start, end, _, _ = self.timed(kit, command)
-            stamps = (kit.read(record) or b"").split()
-            if len(stamps) != 2:
-                raise RuntimeError("%s: the child left no record" % which)
-            child_start, child_end = (filetime_to_ns(s) for s in stamps)
-            results[which] = {
-                "to_child": (child_start - start) / 1e6,
-                "to_exit": (end - start) / 1e6,
-                "child_end_to_exit": (end - child_end) / 1e6,
-            }
-        return results
+        return {which: self.run_launcher(kit, which, child_args, setup_args) for which in order}
 
 
 # ----- the measurements
@@ -338,6 +356,64 @@ def launch_comparison(bench, variant, name, ini_maker, lookup, runs):
         "setup_to_exit": s("to_exit", "setup"), "min_to_exit": s("to_exit", "min"),
         "extra_to_child": extra_child, "extra_to_exit": extra_exit, "tail_difference": tail,
     }
+
+
+def ab_launches(bench, variant, builds, name, ini_maker, lookup, runs):
+    """SETUP.EXE of several builds ([(label, path of its SETUP.EXE)]) and the minimal launcher
+    in turn, the order rotated every round: each build's extra before the child and its tail,
+    paired with the same round's minimal launcher."""
+    kits = []
+    for label, exe in builds:
+        kit = bench.new_kit(variant, "%s-%s" % (name, label), ini_maker("%s x 0" % CHILD),
+                            lookup=lookup)
+        shutil.copy(exe, kit.path(kit.exe_name))
+        kit.ini_maker = ini_maker
+        kits.append((label, kit))
+    baseline_kit = kits[0][1]
+    bench.run_launcher(baseline_kit, "min", "0")  # warm-up: file cache, the first window
+    for _, kit in kits:
+        bench.run_launcher(kit, "setup", "0")
+    entries = [("min", baseline_kit)] + kits
+    rows = []
+    load_before = load_average()
+    for round_index in range(runs):
+        shift = round_index % len(entries)
+        row = {}
+        for label, kit in entries[shift:] + entries[:shift]:
+            row[label] = bench.run_launcher(kit, "min" if label == "min" else "setup", "0")
+        rows.append(row)
+    figures = {"runs": runs, "load": (load_before, load_average()), "builds": {}}
+    for label, _ in builds:
+        figures["builds"][label] = {
+            "extra_to_child": [r[label]["to_child"] - r["min"]["to_child"] - FIXED_START_MS
+                               for r in rows],
+            "tail_difference": [r[label]["child_end_to_exit"] - r["min"]["child_end_to_exit"]
+                                for r in rows]}
+    return figures
+
+
+def ab_report(figures, builds):
+    """The A/B figures as Markdown: per kit, each build's extra before the child and tail, and
+    its paired difference from the first build."""
+    lines = []
+    first = builds[0][0]
+    for kind, per_kit in figures.items():
+        lines.append("%s kit, %d rounds, load average %s -> %s; ms, min / median / max:"
+                     % (kind, per_kit["runs"], per_kit["load"][0].split(" / ")[0],
+                        per_kit["load"][1].split(" / ")[0]))
+        lines.append("")
+        lines.append("| SETUP.EXE build | extra before the child | paired difference from %s "
+                     "(median) | tail: child end to exit beyond the minimal launcher |" % first)
+        lines.append("|---|---|---|---|")
+        base = per_kit["builds"][first]["extra_to_child"]
+        for label, _ in builds:
+            own = per_kit["builds"][label]
+            lines.append("| %s | %s | %s | %s |" % (
+                label, summary(own["extra_to_child"], 1),
+                "%.1f" % median([a - b for a, b in zip(own["extra_to_child"], base)]),
+                summary(own["tail_difference"], 1)))
+        lines.append("")
+    return "\n".join(lines)
 
 
 def end_detection(bench, variant, runs):
@@ -765,7 +841,31 @@ def main():
     parser.add_argument("--out", default=os.path.join(ROOT, "PERFORMANCE.md"))
     parser.add_argument("--figures", default=os.path.join(ROOT, "build", "bench-figures.json"))
     parser.add_argument("--from-figures", help="write the report from a saved figures file")
+    parser.add_argument("--ab", action="append", default=[], metavar="LABEL=SETUP.EXE",
+                        help="compare 64-bit SETUP.EXE builds in turn with the minimal launcher "
+                             "(the 64-bit build's) instead of the whole benchmark; repeatable, "
+                             "the first is the reference")
+    parser.add_argument("--ab-kits", default="simple,full", help="kits of the --ab comparison")
     options = parser.parse_args()
+
+    if options.ab:
+        builds = [tuple(item.split("=", 1)) for item in options.ab]
+        variant = Variant("x64", "64-bit build, wine64 loader", options.windows64, harness.WINE64)
+        environment = harness.WineEnvironment(variant.build, loader=harness.WINE64)
+        kits = {"simple": (simple_ini, False), "full": (full_ini, True)}
+        figures = {}
+        try:
+            environment.start()
+            bench = Bench(environment)
+            for kind in options.ab_kits.split(","):
+                ini_maker, lookup = kits[kind]
+                figures[kind] = ab_launches(bench, variant, builds, kind, ini_maker, lookup,
+                                            options.runs)
+        finally:
+            environment.stop()
+        print("Scheduling: %s" % scheduling())
+        print(ab_report(figures, builds))
+        return
 
     if options.from_figures:
         with open(options.from_figures) as f:
