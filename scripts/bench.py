@@ -58,17 +58,29 @@ WINPROBE = "WINPROBE.EXE"
 CALLPROBE = "CALLPROBE.EXE"
 BENCH_PROGRAMS = (CHILD, MINLAUNCH, POLLCYCLE, WINPROBE, CALLPROBE)
 
-# The steps of CALLPROBE.EXE, in its order, with what SETUP.EXE does with each.
+# The steps of CALLPROBE.EXE, in its order, with what SETUP.EXE does with each. The agent window
+# is made inside the agent start's poll: it is not part of the extra time, and not of the sum.
+AGENT_STEP = "agent-window"
 CALL_STEPS = [
-    ("load-user32", "USER32 mapped and attached (an import of SETUP.EXE: before WinMain)"),
-    ("load-ole32-shell32", "ole32 and SHELL32 after USER32 (imports of SETUP.EXE)"),
-    ("local-time", "time and localtime for the banner"),
-    ("module-path", "GetModuleFileNameA and GetShortPathNameA"),
+    ("module-path", "GetModuleFileNameW, its conversion to the code page, GetShortPathNameA"),
     ("first-ini-read", "the first INI read (EnableDebug)"),
-    ("open-log-on-nul", "fopen of the log on NUL: and its close"),
-    ("service-manager", "ADVAPI32 by full path, OpenSCManagerA (all access), close, free"),
-    ("six-ini-reads", "the section's six INI reads"),
-    ("environment-expansion", "ExpandEnvironmentStringsA of a command"),
+    ("language", "the translator's language: four lookup file tests, GetLocaleInfoA"),
+    ("local-time", "time and localtime for the banner"),
+    ("lookup-file-read", "the lookup file read in 4 KB blocks, text mode (full kit; its "
+                         "parsing is SETUP.EXE's own and not in the probe)"),
+    ("open-log", "fopen of the log (NUL: without debugging, the kit's folder with it), two "
+                 "lines written and flushed"),
+    (AGENT_STEP, "USER32 by full path on a second thread, a class and a hidden window: the "
+                 "agent thread's work, inside the agent start's poll"),
+    ("service-manager", "GetVersionExA; ADVAPI32 and rpcrt4 by full path, OpenSCManagerA "
+                        "(all access), close"),
+    ("five-ini-reads", "the section's INI reads before the checks"),
+    ("program-files", "ole32 and SHELL32 by full path, COM and the shell's Program Files "
+                      "folder (only a kit whose check paths name $PROGFILES$)"),
+    ("path-checks", "a file status query per check path, its tokens left unexpanded"),
+    ("disk-space-checks", "GetDiskFreeSpaceExA per disk space check (full kit: 5)"),
+    ("launch-preparation", "the Visible read, SetCurrentDirectoryA to the kit folder, "
+                           "ExpandEnvironmentStringsA of a command"),
 ]
 
 
@@ -448,31 +460,47 @@ def window_cost(bench, variant, runs):
             "difference": [w - e for w, e in zip(times["window"], times["exit"])]}
 
 
-def call_costs(bench, variant, name, ini_maker, runs):
-    """CALLPROBE.EXE in fresh processes: microseconds per step."""
-    kit = bench.new_kit(variant, "callprobe-" + name, ini_maker("%s x 0" % CHILD))
-    bench.timed(kit, [CALLPROBE, "calls.txt", kit.base_name + ".INI"])  # warm-up
-    steps = {}
+def call_sum(calls):
+    """The median over the probe's runs of the sum of its steps, the agent's left out."""
+    return median([sum(ms for step, ms in run.items() if step != AGENT_STEP)
+                   for run in calls["per_run"]])
+
+
+def call_costs(bench, variant, name, ini_maker, lookup, runs):
+    """CALLPROBE.EXE in fresh processes: ms per step, each step's list and each run's steps."""
+    kit = bench.new_kit(variant, "callprobe-" + name, ini_maker("%s x 0" % CHILD), lookup=lookup)
+    command = [CALLPROBE, "calls.txt", kit.base_name + ".INI"]
+    bench.timed(kit, command)  # warm-up
+    steps, per_run = {}, []
     for _ in range(runs):
-        bench.timed(kit, [CALLPROBE, "calls.txt", kit.base_name + ".INI"])
+        if os.path.exists(kit.path("calls.txt")):
+            os.remove(kit.path("calls.txt"))
+        bench.timed(kit, command)
+        run = {}
         for line in (kit.read("calls.txt") or b"").decode("latin-1").splitlines():
             step, micros = line.split()
-            steps.setdefault(step, []).append(float(micros) / 1000.0)
-    return {"runs": runs, "steps": steps}
+            run[step] = float(micros) / 1000.0
+        if set(run) != {step for step, _ in CALL_STEPS}:
+            raise RuntimeError("CALLPROBE.EXE left steps %s" % sorted(run))
+        per_run.append(run)
+        for step, ms in run.items():
+            steps.setdefault(step, []).append(ms)
+    return {"runs": runs, "steps": steps, "per_run": per_run}
 
 
 def wait_cpu(bench, variant, seconds, rounds):
     """CPU time of each launcher's process (all its threads) and of the wineserver while the
     child sleeps: sampled every 250 ms, taken between 1 s after the child's start and 1 s
-    before its end, scaled to 30 s. SETUP.EXE, the minimal launcher and the poll-cycle program
-    in turn, `rounds` times."""
+    before its end, scaled to 30 s. SETUP.EXE, the minimal launcher, the poll-cycle program and
+    the poll-cycle program with a hidden window on a second thread, in turn, `rounds` times."""
     kit = bench.new_kit(variant, "waitcpu", simple_ini("%s x 0" % CHILD))
-    launchers = ["setup", "min", "poll"]
+    launchers = ["setup", "min", "poll", "pollwindow"]
+    prefixes = {"min": [MINLAUNCH], "poll": [POLLCYCLE], "pollwindow": [POLLCYCLE, "/window"]}
     rows = {which: [] for which in launchers}
     load_before = load_average()
     for round_index in range(rounds):
-        order = launchers[round_index % 3:] + launchers[:round_index % 3]
-        for which in order:
+        shift = round_index % len(launchers)
+        for which in launchers[shift:] + launchers[:shift]:
             record = "stamps-%s.txt" % which
             if os.path.exists(kit.path(record)):
                 os.remove(kit.path(record))
@@ -481,7 +509,7 @@ def wait_cpu(bench, variant, seconds, rounds):
                 kit.write_ini(simple_ini(child))
                 command = [kit.exe_name]
             else:
-                command = [MINLAUNCH if which == "min" else POLLCYCLE] + child.split()
+                command = prefixes[which] + child.split()
             _, _, _, samples = bench.timed(kit, command, sample_every=0.25)
             stamps = (kit.read(record) or b"").split()
             child_start, child_end = (filetime_to_ns(s) for s in stamps)
@@ -503,8 +531,8 @@ def measure_variant(bench, variant, runs, cpu_seconds, cpu_rounds):
             ("full", lambda: launch_comparison(bench, variant, "full", full_ini, True, runs)),
             ("detect", lambda: end_detection(bench, variant, runs)),
             ("window", lambda: window_cost(bench, variant, runs)),
-            ("calls", lambda: call_costs(bench, variant, "simple", simple_ini, runs)),
-            ("calls_full", lambda: call_costs(bench, variant, "full", full_ini, runs)),
+            ("calls", lambda: call_costs(bench, variant, "simple", simple_ini, False, runs)),
+            ("calls_full", lambda: call_costs(bench, variant, "full", full_ini, True, runs)),
             ("cpu", lambda: wait_cpu(bench, variant, cpu_seconds, cpu_rounds))):
         print("== %s: %s (load average %s)" % (variant.title, name, load_average()), flush=True)
         figures[name] = step()
@@ -698,13 +726,18 @@ def write_report(path, figures, variants):
     add("- Platform calls: `bench/programs/callprobe.cpp` makes the calls SETUP.EXE makes before "
         "its launch, in its order, in a fresh process that imports only KERNEL32 and the C "
         "runtime (like the minimal launcher), and times each step with "
-        "QueryPerformanceCounter.")
+        "QueryPerformanceCounter. Like SETUP.EXE, it loads USER32 on a second thread that keeps "
+        "a hidden window, and the kit's INI file decides its kit-dependent steps. The sum of "
+        "its steps (the agent's left out) is the platform's share of the extra before the "
+        "child; what SETUP.EXE spends beyond it is its own code, its lookup file parsing, and "
+        "the timer slack of the agent start's fixed waits.")
     add("- CPU while waiting: the child sleeps %d s; the CPU time of the launcher's process (all "
         "its threads, nanoseconds from /proc/PID/task/*/schedstat) and of the wineserver is "
         "sampled every 250 ms and taken between 1 s after the child's start and 1 s before its "
-        "end, scaled to 30 s. SETUP.EXE, the minimal launcher and `bench/programs/pollcycle.cpp` "
+        "end, scaled to 30 s. SETUP.EXE, the minimal launcher, `bench/programs/pollcycle.cpp` "
         "(nothing but the fixed cycle: up to 100 ms on the child, a 200 ms pause, a look at the "
-        "message queue) in turn, %d rounds." % (figures["cpu_seconds"], figures["cpu_rounds"]))
+        "message queue) and the same program keeping a hidden window on a second thread, as "
+        "SETUP.EXE's agent does (`/window`), in turn, %d rounds." % (figures["cpu_seconds"], figures["cpu_rounds"]))
     add("- End detection: children that sleep 600 to 1,200 ms (a random phase against the "
         "300 ms cycle); the delay from the child's last timestamp to the launcher's exit, and "
         "SETUP.EXE's delay beyond the minimal launcher's median.")
@@ -738,8 +771,8 @@ def write_report(path, figures, variants):
 
     add("## Where the time before the child goes: the platform calls SETUP.EXE makes")
     add("")
-    add("Medians over %d fresh processes of `CALLPROBE.EXE`, in ms; INI reads from the simple "
-        "kit's INI file (the full kit's in brackets)." % per[keys[0]]["calls"]["runs"])
+    add("Medians over %d fresh processes of `CALLPROBE.EXE`, in ms, in the simple kit (the "
+        "full kit's in brackets)." % per[keys[0]]["calls"]["runs"])
     add("")
     add("| step | what SETUP.EXE does with it | %s |" % columns(variants, heading))
     add("|---|---|%s" % ("---|" * len(variants)))
@@ -747,6 +780,12 @@ def write_report(path, figures, variants):
         add("| %s | %s | %s |" % (step, meaning, columns(variants, lambda v: "%.1f (%.1f)" % (
             median(per[v.key]["calls"]["steps"].get(step, [])),
             median(per[v.key]["calls_full"]["steps"].get(step, []))))))
+    add("| **sum without %s** | the platform calls the main thread makes before its launch, "
+        "beside the extra before the child above | %s |" % (AGENT_STEP, columns(
+            variants, lambda v: "**%.1f (%.1f)** against %.1f (%.1f)" % (
+                call_sum(per[v.key]["calls"]), call_sum(per[v.key]["calls_full"]),
+                median(per[v.key]["simple"]["extra_to_child"]),
+                median(per[v.key]["full"]["extra_to_child"])))))
     add("")
     add("## The platform's window cost, for information (%d runs each)"
         % per[keys[0]]["window"]["runs"])
@@ -771,16 +810,29 @@ def write_report(path, figures, variants):
     add(rule)
     row("load average before / after", lambda v: " → ".join(
         a.split(" / ")[0] for a in per[v.key]["cpu"]["load"]))
-    for which, label in (("setup", "SETUP.EXE"), ("poll", "poll-cycle program"),
-                         ("min", "minimal launcher")):
+    cpu_programs = (("setup", "SETUP.EXE"), ("poll", "poll-cycle program"),
+                    ("pollwindow", "poll-cycle program with a hidden window on a second thread"),
+                    ("min", "minimal launcher"))
+    for which, label in cpu_programs:
         row("%s: its process, ms (min / median / max)" % label, lambda v: summary(
-            [r["per_30s_ms"] for r in per[v.key]["cpu"]["rows"][which]], 1))
+            [r["per_30s_ms"] for r in per[v.key]["cpu"]["rows"].get(which, [])], 1))
         row("%s: the wineserver meanwhile, ms" % label, lambda v: summary(
-            [r["server_per_30s_ms"] for r in per[v.key]["cpu"]["rows"][which]
+            [r["server_per_30s_ms"] for r in per[v.key]["cpu"]["rows"].get(which, [])
              if r["server_per_30s_ms"] is not None], 1))
-    row("**SETUP.EXE / poll-cycle program** (medians; bound 1.1)", lambda v: "**%.2f**" % (
-        median([r["per_30s_ms"] for r in per[v.key]["cpu"]["rows"]["setup"]]) /
-        median([r["per_30s_ms"] for r in per[v.key]["cpu"]["rows"]["poll"]])))
+
+    def ratio(v, over, under):
+        rows = per[v.key]["cpu"]["rows"]
+        if not rows.get(over) or not rows.get(under):
+            return "-"
+        return "%.2f" % (median([r["per_30s_ms"] for r in rows[over]]) /
+                         median([r["per_30s_ms"] for r in rows[under]]))
+
+    row("**SETUP.EXE / poll-cycle program** (medians; bound 1.1)",
+        lambda v: "**%s**" % ratio(v, "setup", "poll"))
+    row("poll-cycle program with the window / without it (medians): the platform's share",
+        lambda v: ratio(v, "pollwindow", "poll"))
+    row("SETUP.EXE / poll-cycle program with the window (medians): SETUP.EXE's own share",
+        lambda v: ratio(v, "setup", "pollwindow"))
     add("")
     add("## End detection (%d runs each)" % per[keys[0]]["detect"]["runs"])
     add("")
