@@ -488,6 +488,25 @@ def call_costs(bench, variant, name, ini_maker, lookup, runs):
     return {"runs": runs, "steps": steps, "per_run": per_run}
 
 
+STEADY_WINDOW_S = 3.0  # ten 300 ms poll cycles
+
+
+def steady_rate(samples):
+    """The process's CPU time per 30 s at its steady rate: the median over consecutive 3 s
+    windows of the samples (ten poll cycles each). On this virtual machine a process's CPU
+    time now and then grows tenfold for a second or two with the same number of time slices and
+    context switches (the host's, not the program's, doing), in every program alike; the median
+    window leaves those bursts out, the whole-span figure keeps them."""
+    rates = []
+    start = 0
+    for end in range(1, len(samples)):
+        span = (samples[end][0] - samples[start][0]) / 1e9
+        if span >= STEADY_WINDOW_S - 0.05:
+            rates.append((samples[end][1] - samples[start][1]) / 1e6 * 30 / span)
+            start = end
+    return median(rates) if rates else None
+
+
 def wait_cpu(bench, variant, seconds, rounds):
     """CPU time of each launcher's process (all its threads) and of the wineserver while the
     child sleeps: sampled every 250 ms, taken between 1 s after the child's start and 1 s
@@ -520,6 +539,7 @@ def wait_cpu(bench, variant, seconds, rounds):
                 "span_s": span,
                 "per_30s_ms": (c1 - c0) / 1e6 * 30 / span,
                 "server_per_30s_ms": ((w1 - w0) / 1e6 * 30 / span) if w0 is not None else None,
+                "steady_per_30s_ms": steady_rate(window),
             })
     return {"rounds": rounds, "load": (load_before, load_average()), "rows": rows}
 
@@ -737,7 +757,12 @@ def write_report(path, figures, variants):
         "end, scaled to 30 s. SETUP.EXE, the minimal launcher, `bench/programs/pollcycle.cpp` "
         "(nothing but the fixed cycle: up to 100 ms on the child, a 200 ms pause, a look at the "
         "message queue) and the same program keeping a hidden window on a second thread, as "
-        "SETUP.EXE's agent does (`/window`), in turn, %d rounds." % (figures["cpu_seconds"], figures["cpu_rounds"]))
+        "SETUP.EXE's agent does (`/window`), in turn, %d rounds. The steady rate is each run's "
+        "median over 3 s windows (ten poll cycles): on this virtual machine a process's CPU "
+        "time now and then grows tenfold for a second or two with the same number of time "
+        "slices and context switches, in every program alike (the host's doing); the steady "
+        "rate leaves those bursts out, the whole-span figure keeps them."
+        % (figures["cpu_seconds"], figures["cpu_rounds"]))
     add("- End detection: children that sleep 600 to 1,200 ms (a random phase against the "
         "300 ms cycle); the delay from the child's last timestamp to the launcher's exit, and "
         "SETUP.EXE's delay beyond the minimal launcher's median.")
@@ -820,12 +845,19 @@ def write_report(path, figures, variants):
             [r["server_per_30s_ms"] for r in per[v.key]["cpu"]["rows"].get(which, [])
              if r["server_per_30s_ms"] is not None], 1))
 
-    def ratio(v, over, under):
+    for which, label in cpu_programs[:3]:
+        row("%s: its process at its steady rate, ms (median 3 s window)" % label,
+            lambda v: summary([r["steady_per_30s_ms"]
+                               for r in per[v.key]["cpu"]["rows"].get(which, [])
+                               if r.get("steady_per_30s_ms") is not None], 1))
+
+    def ratio(v, over, under, field="per_30s_ms"):
         rows = per[v.key]["cpu"]["rows"]
-        if not rows.get(over) or not rows.get(under):
+        over_values = [r[field] for r in rows.get(over, []) if r.get(field) is not None]
+        under_values = [r[field] for r in rows.get(under, []) if r.get(field) is not None]
+        if not over_values or not under_values:
             return "-"
-        return "%.2f" % (median([r["per_30s_ms"] for r in rows[over]]) /
-                         median([r["per_30s_ms"] for r in rows[under]]))
+        return "%.2f" % (median(over_values) / median(under_values))
 
     row("**SETUP.EXE / poll-cycle program** (medians; bound 1.1)",
         lambda v: "**%s**" % ratio(v, "setup", "poll"))
@@ -833,6 +865,10 @@ def write_report(path, figures, variants):
         lambda v: ratio(v, "pollwindow", "poll"))
     row("SETUP.EXE / poll-cycle program with the window (medians): SETUP.EXE's own share",
         lambda v: ratio(v, "setup", "pollwindow"))
+    row("the same three at the steady rate: SETUP.EXE / poll-cycle program; with the window / "
+        "without; SETUP.EXE / with the window", lambda v: "; ".join(
+            ratio(v, over, under, "steady_per_30s_ms") for over, under in (
+                ("setup", "poll"), ("pollwindow", "poll"), ("setup", "pollwindow"))))
     add("")
     add("## End detection (%d runs each)" % per[keys[0]]["detect"]["runs"])
     add("")
