@@ -114,10 +114,17 @@ void ExplainLookupFiles(const Kit& kit, const RunStart& start, KitExplanation& e
         if (!FindKitFile(path, file.hostPath, &file.kind)) continue;
         explanation.lookupFiles.push_back(file);
 
+        // Only a regular file is opened: a FIFO would block the reading. SETUP.EXE reads no
+        // text from anything else of the name, so the text stays as it is.
+        std::string& text = explanation.versionTexts[LanguageCode(language)];
+        if (file.kind != KitPathKind::File) {
+            text = kPackageVersion;
+            continue;
+        }
         Translator translator(start.moduleFolder, language,
                               LeadByteTestOf(LookupCodePage(kit.options, language)),
                               FindKitLookupFile);
-        explanation.versionTexts[LanguageCode(language)] = PackageInfo::VersionText(translator);
+        text = PackageInfo::VersionText(translator);
     }
     explanation.forcedLanguage = ForcedLanguage(start.moduleFolder, FindKitLookupFile);
 }

@@ -24,9 +24,9 @@ const char* ColourOf(Severity severity) {
     return "";
 }
 
-class TextOut {
+class KitTextWriter {
 public:
-    TextOut(std::ostream& out, int codePage) : out_(out), codePage_(codePage) {}
+    KitTextWriter(std::ostream& out, int codePage) : out_(out), codePage_(codePage) {}
     // A kit text, shown safely.
     std::string Kit(const std::string& text) const {
         return EscapeControls(CodePageToUtf8(text, codePage_));
@@ -47,7 +47,7 @@ std::string NumberText(const CheckEntry& entry) {
     return entry.number == -1 ? "any size" : std::to_string(entry.number) + " bytes";
 }
 
-void WriteChecks(const TextOut& text, const char* key, const std::vector<CheckEntry>& entries) {
+void WriteChecks(const KitTextWriter& text, const char* key, const std::vector<CheckEntry>& entries) {
     unsigned index = 0;
     for (const CheckEntry& entry : entries) {
         if (!entry.givesCheck) {
@@ -68,7 +68,7 @@ void WriteChecks(const TextOut& text, const char* key, const std::vector<CheckEn
     }
 }
 
-void WriteCategory(const TextOut& text, const CategoryExplanation& category) {
+void WriteCategory(const KitTextWriter& text, const CategoryExplanation& category) {
     std::ostream& out = text.out_;
     out << '\n' << category.name;
     if (category.section)
@@ -123,7 +123,7 @@ void WriteTextReport(const KitReport& report, std::ostream& out, bool colour) {
         << report.findings.Count(Severity::Warning) << " warnings, "
         << report.findings.Count(Severity::Note) << " notes\n";
 
-    const TextOut text(out, kit.iniCodePage);
+    const KitTextWriter text(out, kit.iniCodePage);
     out << "\nKit " << kit.folder << ", INI " << kit.iniPath << ", utility " << kit.utility << '\n';
     out << "Values used: date " << DateText(kit.machine.now) << ", $PROGFILES$ "
         << kit.options.progfiles << ", $INSDIR$ " << kit.machine.insdir << ", $INSDIRLONG$ "
