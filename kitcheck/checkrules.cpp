@@ -30,8 +30,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // The number part of an entry (after its first ';'), when it is more than a plain whole
 // number: what SETUP.EXE reads in it, in words. Empty when it is a number, or there is none.
 std::string NumberProblem(const CheckEntry& entry, std::size_t& offset) {
-    std::string stripped = entry.written;
-    StripBoth(stripped, ' ');
+    const std::string& stripped = entry.written;
     const std::size_t semicolon = stripped.find(';');
     if (semicolon == std::string::npos || semicolon + 1 == stripped.size()) return "";
     const std::string part = stripped.substr(semicolon + 1);
@@ -138,26 +137,17 @@ void LintTokens(const ListPlace& list, const CheckEntry& entry) {
         }
         at = end;
         if (word.size() < 2 || word == "$$") continue;
-        // The entry's column is that of its first byte past blanks.
-        const std::size_t blanks = entry.written.find_first_not_of(' ');
         const std::size_t inEntry = entry.written.find(word);
-        list.Add("KC208", entry, inEntry == std::string::npos ? 0 : unsigned(inEntry - blanks),
+        list.Add("KC208", entry, inEntry == std::string::npos ? 0 : unsigned(inEntry),
                  "in check " + Quoted(entry.text) + ", " + TokenProblem(word),
                  "write the token exactly as listed in README (letter case counts)");
     }
 }
 
-// The entry as written, without the blanks around it.
-std::string Stripped(const CheckEntry& entry) {
-    std::string text = entry.written;
-    StripBoth(text, ' ');
-    return text;
-}
-
 void LintEntry(const ListPlace& list, const CheckEntry& entry) {
     if (!entry.givesCheck) {
         list.Add("KC105", entry, 0,
-                 "entry " + Quoted(Stripped(entry)) + " of " + list.Key() + " gives no check",
+                 "entry " + Quoted(entry.written) + " of " + list.Key() + " gives no check",
                  "write a path or \\DRIVE_X:;N before the ';', or remove the entry");
         return;
     }
@@ -171,7 +161,7 @@ void LintEntry(const ListPlace& list, const CheckEntry& entry) {
             entry.number == -1 ? "4095" : std::to_string(entry.number);
         if (list.kind == ListKind::CheckPath)
             list.Add("KC205", entry, 0,
-                     "disk space entry " + Quoted(Stripped(entry)) + " in CheckPath: when drive " +
+                     "disk space entry " + Quoted(entry.written) + " in CheckPath: when drive " +
                          entry.driveText.substr(0, 1) + " has " + need +
                          " MB free the package counts as installed and nothing is launched",
                      "move the entry to FreeSpace");
@@ -187,7 +177,7 @@ void LintEntry(const ListPlace& list, const CheckEntry& entry) {
     }
     if (list.kind == ListKind::FreeSpace)
         list.Add("KC206", entry, 0,
-                 "path entry " + Quoted(Stripped(entry)) + " in FreeSpace: it passes only when " +
+                 "path entry " + Quoted(entry.written) + " in FreeSpace: it passes only when " +
                      Quoted(entry.path) + " exists" +
                      (entry.number >= 0 ? " with " + std::to_string(entry.number) + " bytes" : ""),
                  "write a disk space check as \\DRIVE_X:;N, or move the entry to CheckPath");

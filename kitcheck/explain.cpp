@@ -8,6 +8,7 @@
 #include "host/driveutils.h"
 #include "host/environment.h"
 #include "host/iniutils.h"
+#include "host/text.h"
 #include "identity/packageinfo.h"
 #include "identity/translator.h"
 #include "launch/distcheckpath.h"
@@ -48,12 +49,14 @@ ReadValue Read(const Kit& kit, const std::string& section, const char* key,
 CheckEntry ExplainEntry(const std::string& value, std::size_t begin, std::size_t end,
                         unsigned valueColumn, CheckFolders& folders) {
     CheckEntry entry;
-    entry.written = value.substr(begin, end - begin);
+    const std::string raw = value.substr(begin, end - begin);
     std::size_t blanks = 0;
-    while (blanks < entry.written.size() && entry.written[blanks] == ' ') ++blanks;
+    while (blanks < raw.size() && raw[blanks] == ' ') ++blanks;
     entry.column = valueColumn + unsigned(begin + blanks);
+    entry.written = raw;
+    StripBoth(entry.written, ' ');
 
-    std::unique_ptr<DistCheck> check = CheckOfEntry(entry.written, folders);
+    std::unique_ptr<DistCheck> check = CheckOfEntry(raw, folders);
     if (!check) return entry;
     entry.givesCheck = true;
     entry.drive = check->KindOf() == DistCheck::kDiskSpaceKind;

@@ -16,7 +16,7 @@ struct IniSection;
 
 // One entry of a CheckPath or FreeSpace value as SETUP.EXE parses it.
 struct CheckEntry {
-    std::string written;    // the entry as it stands between the separators
+    std::string written;    // the entry between the separators, without blanks at its ends
     unsigned column = 0;    // where it stands on the value's line (its first byte past blanks)
     bool givesCheck = false;  // false: the entry gives no check (";12", "\DRIVE_;12", blanks)
     bool drive = false;     // a disk space check (the entry begins with \DRIVE_)
