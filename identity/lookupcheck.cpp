@@ -117,6 +117,9 @@ std::string FaultReason(int state, int byte) {
 // Follows the tokens of the record loop: notes where each record begins and the first token
 // of the wrong kind.
 struct CheckSink {
+    CheckSink(PlacedInput& input, const LookupFileParser& parser, LookupFileCheck& check)
+        : input(input), parser(parser), check(check) {}
+
     PlacedInput& input;
     const LookupFileParser& parser;
     LookupFileCheck& check;
@@ -188,7 +191,7 @@ LookupFileCheck CheckLookupFile(const std::string& path, LeadByteTest isLeadByte
 
     PlacedInput input(stream);
     LookupFileParser parser(isLeadByte);
-    CheckSink sink{input, parser, check};
+    CheckSink sink(input, parser, check);
     const ParseResult result = ReadLookupRecords(input, parser, isLeadByte, sink);
     check.taken = LookupFileTaken(result, check.records.size());
     if (!check.taken && check.reason.empty()) {

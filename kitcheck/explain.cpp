@@ -9,6 +9,7 @@
 #include "host/environment.h"
 #include "host/iniutils.h"
 #include "host/text.h"
+#include "identity/checksum.h"
 #include "identity/packageinfo.h"
 #include "identity/translator.h"
 #include "launch/distcheckpath.h"
@@ -108,6 +109,25 @@ CategoryExplanation ExplainCategory(const Kit& kit, const RunStart& start) {
     return category;
 }
 
+// The banner's version text with the lookup file as SETUP.EXE would load it: the translator's
+// table is filled from the checker's reading of the file (the same records, read by the same
+// loop) with the one record a lookup of the version text finds, the first of its key.
+std::string VersionTextOf(const RunStart& start, const LookupFileEntry& file) {
+    Translator translator(start.moduleFolder, file.language, LeadByteTestOf(file.codePage),
+                          FindKitLookupFile);
+    if (!file.check.taken) return kPackageVersion;  // no file SETUP.EXE could read
+    const std::uint32_t key = TextKey(kPackageVersion);
+    for (const LookupRecordEntry& record : file.check.records)
+        if (record.key == key) {
+            ComponentTable* table = translator.Table(kUtilityComponent);
+            table->Insert(std::unique_ptr<TranslationRecord>(
+                new TranslationRecord(record.key, 0, record.source, record.translated)));
+            break;
+        }
+    translator.Table(kUtilityComponent)->MarkLoaded();
+    return PackageInfo::VersionText(translator);
+}
+
 void ExplainLookupFiles(const Kit& kit, const RunStart& start, KitExplanation& explanation) {
     for (int language = 0; language < kLanguageCount; ++language) {
         LookupFileEntry file;
@@ -115,19 +135,17 @@ void ExplainLookupFiles(const Kit& kit, const RunStart& start, KitExplanation& e
         const std::string path = LookupFilePath(start.moduleFolder, kUtilityComponent, language);
         file.name = FileNameOfPath(path, kWithExtension);
         if (!FindKitFile(path, file.hostPath, &file.kind)) continue;
-        explanation.lookupFiles.push_back(file);
-
-        // Only a regular file is opened: a FIFO would block the reading. SETUP.EXE reads no
-        // text from anything else of the name, so the text stays as it is.
-        std::string& text = explanation.versionTexts[LanguageCode(language)];
-        if (file.kind != KitPathKind::File) {
-            text = kPackageVersion;
-            continue;
+        file.codePage = LookupCodePage(kit.options, language);
+        // Only what reads as a regular file is opened: a FIFO would block. SETUP.EXE reads no
+        // text from anything else of the name.
+        if (file.kind == KitPathKind::File || file.kind == KitPathKind::Other) {
+            std::string bytes;
+            file.status = ReadKitFile(file.hostPath, kKitIniSizeLimit, bytes);
+            if (file.status == KitFileStatus::Read)
+                file.check = CheckLookupFile(file.hostPath, LeadByteTestOf(file.codePage));
         }
-        Translator translator(start.moduleFolder, language,
-                              LeadByteTestOf(LookupCodePage(kit.options, language)),
-                              FindKitLookupFile);
-        text = PackageInfo::VersionText(translator);
+        explanation.versionTexts[LanguageCode(language)] = VersionTextOf(start, file);
+        explanation.lookupFiles.push_back(std::move(file));
     }
     explanation.forcedLanguage = ForcedLanguage(start.moduleFolder, FindKitLookupFile);
 }

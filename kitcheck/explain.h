@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "identity/lookupcheck.h"
 #include "kitcheck/kitmodel.h"
 
 struct IniKey;
@@ -59,6 +60,11 @@ struct LookupFileEntry {
     std::string name;          // as SETUP.EXE names it, RuzIreDE.LKP
     std::string hostPath;      // where it lies in the kit
     KitPathKind kind = KitPathKind::File;
+    int codePage = 1252;       // the code page it is read in
+    // For a file: whether it could be read whole (a FIFO or a device is never opened), and
+    // its reading as SETUP.EXE reads it.
+    KitFileStatus status = KitFileStatus::NotAFile;
+    LookupFileCheck check;
 };
 
 struct KitExplanation {

@@ -224,7 +224,7 @@ std::string KitUsage() {
 }
 
 std::string DateText(const std::tm& date) {
-    char text[32];
+    char text[80];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d", date.tm_year + 1900,
                   date.tm_mon + 1, date.tm_mday, date.tm_hour, date.tm_min);
     return text;

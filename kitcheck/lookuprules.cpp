@@ -25,16 +25,13 @@ void LintLookupFile(const Kit& kit, const LookupFileEntry& file, FindingList& fi
                      "remove the folder or rename it");
         return;
     }
-    std::string bytes;
-    const KitFileStatus status = ReadKitFile(file.hostPath, kKitIniSizeLimit, bytes);
-    if (status != KitFileStatus::Read) {
+    if (file.status != KitFileStatus::Read) {
         findings.Add("KC218", file.hostPath, 0, 0,
-                     file.name + " could not be checked: " + KitFileStatusText(status),
+                     file.name + " could not be checked: " + KitFileStatusText(file.status),
                      "make it a readable text file");
         return;
     }
-    const int codePage = LookupCodePage(kit.options, file.language);
-    const LookupFileCheck check = CheckLookupFile(file.hostPath, LeadByteTestOf(codePage));
+    const LookupFileCheck& check = file.check;
     if (!check.opened) {
         findings.Add("KC218", file.hostPath, 0, 0, file.name + " could not be opened",
                      "make it a readable text file");
@@ -58,7 +55,7 @@ void LintLookupFile(const Kit& kit, const LookupFileEntry& file, FindingList& fi
                      "source text " + Quoted(record.source) + " is given again; the record at "
                      "line " + std::to_string(inserted.first->second->place.line) + " is the "
                      "one used",
-                     "remove one of the two records", codePage);
+                     "remove one of the two records", file.codePage);
     }
 }
 
