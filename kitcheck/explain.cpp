@@ -152,6 +152,12 @@ void ExplainLookupFiles(const Kit& kit, const RunStart& start, KitExplanation& e
 
 }  // namespace
 
+const char* LanguageName(int language) {
+    static const char* const kNames[] = {"English", "French",  "German",  "Spanish",
+                                         "Russian", "Italian", "Japanese"};
+    return unsigned(language) < 7 ? kNames[language] : kNames[0];
+}
+
 std::string RunLogPlace(const std::string& logPath) {
     return "beside the kit, " + logPath +
            " (on read-only media, such as a CD, the file cannot be written and the run "

@@ -86,6 +86,9 @@ struct CategoryMachine {
 };
 extern const CategoryMachine kCategoryMachines[5];
 
+// A language's name in English ("German" for 2).
+const char* LanguageName(int language);
+
 // Where the run log goes, in words: beside the kit, and what happens on read-only media.
 std::string RunLogPlace(const std::string& logPath);
 

@@ -69,22 +69,23 @@ bool ReadProgfiles(const std::string& value, KitOptions& options, std::string&) 
     return true;
 }
 
-bool ReadInsdir(const std::string& value, KitOptions& options, std::string& error) {
+// A Windows folder: --insdir and --insdir-long.
+bool ReadFolder(const std::string& value, std::string& folder, const char* option,
+                std::string& error) {
     if (value.empty()) {
-        error = "--insdir wants a Windows folder, for example D:\\KIT";
+        error = std::string(option) + " wants a Windows folder, for example D:\\KIT";
         return false;
     }
-    options.insdir = value;
+    folder = value;
     return true;
 }
 
+bool ReadInsdir(const std::string& value, KitOptions& options, std::string& error) {
+    return ReadFolder(value, options.insdir, "--insdir", error);
+}
+
 bool ReadInsdirLong(const std::string& value, KitOptions& options, std::string& error) {
-    if (value.empty()) {
-        error = "--insdir-long wants a Windows folder, for example D:\\Kits\\Example Tool";
-        return false;
-    }
-    options.insdirLong = value;
-    return true;
+    return ReadFolder(value, options.insdirLong, "--insdir-long", error);
 }
 
 bool ReadEnvironment(const std::string& value, KitOptions& options, std::string& error) {

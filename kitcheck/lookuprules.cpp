@@ -9,17 +9,14 @@
 
 namespace {
 
-const char* const kLanguageNames[] = {"English", "French",  "German",  "Spanish",
-                                      "Russian", "Italian", "Japanese"};
-
 // The language choice probes French, Spanish, German and Japanese.
 bool IsProbed(int language) { return language == 1 || language == 3 || language == 2 || language == 6; }
 
-void LintLookupFile(const Kit& kit, const LookupFileEntry& file, FindingList& findings) {
+void LintLookupFile(const LookupFileEntry& file, FindingList& findings) {
     if (file.kind == KitPathKind::Folder) {
         findings.Add("KC110", file.hostPath, 0, 0,
                      file.name + " is a folder: SETUP.EXE counts it as the " +
-                         kLanguageNames[file.language] + " lookup file" +
+                         LanguageName(file.language) + " lookup file" +
                          (IsProbed(file.language) ? " when it chooses the language" : "") +
                          " and reads no text from it",
                      "remove the folder or rename it");
@@ -61,6 +58,6 @@ void LintLookupFile(const Kit& kit, const LookupFileEntry& file, FindingList& fi
 
 }  // namespace
 
-void LintLookupFiles(const Kit& kit, const KitExplanation& explanation, FindingList& findings) {
-    for (const LookupFileEntry& file : explanation.lookupFiles) LintLookupFile(kit, file, findings);
+void LintLookupFiles(const Kit&, const KitExplanation& explanation, FindingList& findings) {
+    for (const LookupFileEntry& file : explanation.lookupFiles) LintLookupFile(file, findings);
 }

@@ -9,9 +9,6 @@
 
 namespace {
 
-const char* const kLanguageNames[] = {"English", "French",  "German",  "Spanish",
-                                      "Russian", "Italian", "Japanese"};
-
 const char* ColourOf(Severity severity) {
     switch (severity) {
     case Severity::Error:
@@ -152,10 +149,10 @@ void WriteTextReport(const KitReport& report, std::ostream& out, bool colour) {
                     EscapeControls(CodePageToUtf8(version->second,
                                                   LookupCodePage(kit.options, file.language))) +
                     "'";
-        text.Row(kLanguageNames[file.language], line);
+        text.Row(LanguageName(file.language), line);
     }
     text.Row("Language", explanation.forcedLanguage >= 0
-                             ? std::string(kLanguageNames[explanation.forcedLanguage]) +
+                             ? std::string(LanguageName(explanation.forcedLanguage)) +
                                    " on every machine (the only one of FR, ES, DE, JP shipped)"
                              : "the user's locale decides (none or several of FR, ES, DE, JP "
                                "shipped)");

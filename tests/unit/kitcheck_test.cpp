@@ -100,13 +100,7 @@ TEST_P(ExitStatus, EachOutcomeHasItsStatus) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ExitStatus, ::testing::ValuesIn(kStatusCases),
-                         [](const ::testing::TestParamInfo<StatusCase>& info) {
-                             std::string name;
-                             for (char c : std::string(info.param.name))
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, ExitStatus, ::testing::ValuesIn(kStatusCases), RowName());
 
 // An INI file that cannot be read ends the check with status 2 and says why; a FIFO is never
 // opened for a read that could block.

@@ -311,13 +311,7 @@ TEST_P(KitFindings, EachKitGivesExactlyItsFindings) {
     EXPECT_EQ(actual, expected) << fixture.name << "\n" << messages;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, KitFindings, ::testing::ValuesIn(kKits),
-                         [](const ::testing::TestParamInfo<FixtureKit>& info) {
-                             std::string name;
-                             for (char c : std::string(info.param.name))
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, KitFindings, ::testing::ValuesIn(kKits), RowName());
 
 // Every rule of the table is produced by some kit above: a rule no kit shows is untested.
 TEST(KitFindingRules, EveryRuleIsShownByAFixtureKit) {
@@ -328,9 +322,10 @@ TEST(KitFindingRules, EveryRuleIsShownByAFixtureKit) {
                 shown = shown || std::string(finding.code) == kFindingRules[i].code;
         EXPECT_TRUE(shown) << kFindingRules[i].code;
         for (const FixtureKit& kit : kKits)
-            for (const Expected& finding : kit.findings)
+            for (const Expected& finding : kit.findings) {
                 if (std::string(finding.code) == kFindingRules[i].code)
                     EXPECT_EQ(finding.severity, kFindingRules[i].severity) << finding.code;
+            }
     }
 }
 

@@ -81,13 +81,7 @@ TEST_P(LookupCheck, DecidesAsTheLoaderAndPlacesTheFault) {
     EXPECT_NE(check.reason.find(test.reason), std::string::npos) << test.name << ": " << check.reason;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LookupCheck, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<CheckCase>& info) {
-                             std::string name;
-                             for (char c : std::string(info.param.name))
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, LookupCheck, ::testing::ValuesIn(kCases), RowName());
 
 TEST(LookupCheckRecords, RecordsKeepTheirPlacesAndUnescapedTexts) {
     TempKit kit;
