@@ -323,8 +323,8 @@ TEST(KitFindingRules, EveryRuleIsShownByAFixtureKit) {
         EXPECT_TRUE(shown) << kFindingRules[i].code;
         for (const FixtureKit& kit : kKits)
             for (const Expected& finding : kit.findings) {
-                if (std::string(finding.code) == kFindingRules[i].code)
-                    EXPECT_EQ(finding.severity, kFindingRules[i].severity) << finding.code;
+                if (std::string(finding.code) != kFindingRules[i].code) continue;
+                EXPECT_EQ(finding.severity, kFindingRules[i].severity) << finding.code;
             }
     }
 }
