@@ -64,6 +64,17 @@ bool FindIni(const KitOptions& options, Kit& kit, std::string& error) {
     return false;
 }
 
+// The utility's name as the kit spells it, when the kit holds it: Windows reports the file's
+// own spelling (the message box's default title shows it).
+void SpellUtilityAsTheKit(Kit& kit) {
+    std::string hostPath, folder, name;
+    KitPathKind kind;
+    if (!ResolveKitName(kit.folder, kit.utility, hostPath, kind) || kind != KitPathKind::File)
+        return;
+    SplitKitPath(hostPath, folder, name);
+    kit.utility = name;
+}
+
 }  // namespace
 
 int LookupCodePage(const KitOptions& options, int language) {
@@ -76,6 +87,7 @@ int LookupCodePage(const KitOptions& options, int language) {
 bool LoadKit(const KitOptions& options, Kit& kit, std::string& error) {
     kit.options = options;
     if (!FindIni(options, kit, error)) return false;
+    SpellUtilityAsTheKit(kit);
 
     const KitFileStatus status = ReadKitFile(kit.iniPath, kKitIniSizeLimit, kit.iniBytes);
     if (status != KitFileStatus::Read) {

@@ -14,7 +14,8 @@ struct Kit {
     KitOptions options;
     std::string folder;    // the kit folder on this machine
     std::string iniPath;   // the INI file on this machine, its name as the folder spells it
-    std::string utility;   // the utility's file name: SETUP.EXE, INSTALL.EXE...
+    std::string utility;   // the utility's file name: SETUP.EXE, INSTALL.EXE..., spelt as the
+                           // kit spells it when the kit holds it
     int iniCodePage = 1252;  // the code page the INI file's text is read in
     std::string iniBytes;
     IniFile ini;

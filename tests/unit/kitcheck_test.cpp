@@ -192,6 +192,22 @@ TEST(TextReport, FindingsComeOneALineInTheFormEditorsRead) {
     EXPECT_NE(coloured.out.find("\x1b[1;31merror\x1b[0m: Visible=Show"), std::string::npos);
 }
 
+// The utility's name is the kit's own spelling of its file, which Windows reports to it: the
+// message box's default title shows it.
+TEST(TextReport, TheUtilityIsNamedAsTheKitSpellsIt) {
+    TempKit kit;
+    kit.Write("setup.ini", "[Windows 98]\nMessageText=Hi\n");
+    kit.Write("Setup.exe", "MZ");
+    const KitRun run = Kitcheck({kit.Folder()});
+    EXPECT_NE(run.out.find("utility Setup.exe\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("title 'Orvanex - Setup.exe'"), std::string::npos) << run.out;
+
+    const KitRun install = Kitcheck({kit.Folder() + "/setup.ini", "--exe", "INSTALL.EXE"});
+    EXPECT_EQ(install.status, kKitUnusable);
+    const KitRun byIni = Kitcheck({kit.Folder() + "/setup.ini"});
+    EXPECT_NE(byIni.out.find("utility Setup.exe\n"), std::string::npos) << byIni.out;
+}
+
 TEST(Options, ValuesAreReadInEitherFormAndOptionsMayFollowThePath) {
     KitOptions options;
     std::string error;
