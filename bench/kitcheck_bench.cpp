@@ -92,6 +92,33 @@ BENCHMARK_CAPTURE(BM_KitcheckWholeKit, text, "text")->Unit(benchmark::kMilliseco
 BENCHMARK_CAPTURE(BM_KitcheckWholeKit, json, "json")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_KitcheckWholeKit, sarif, "sarif")->Unit(benchmark::kMillisecond);
 
+// A file of many lines: keys SETUP.EXE never reads, keys and sections given again. Names are
+// compared through maps, so the time grows with the lines, not with their square.
+void BM_KitcheckManyLines(benchmark::State& state) {
+    char pattern[] = "/tmp/kitcheck-bench-XXXXXX";
+    if (!mkdtemp(pattern)) return state.SkipWithError("no folder");
+    const std::string folder = pattern;
+    std::string ini = "[Windows 98]\r\nCommand=C:\\Tools\\a.exe\r\n";
+    for (long i = 0; i < state.range(0); ++i)
+        ini += "Key" + std::to_string(i % (state.range(0) / 2)) + "=value\r\n[Windows 95]\r\n";
+    std::FILE* out = std::fopen((folder + "/SETUP.INI").c_str(), "wb");
+    if (out) {
+        std::fwrite(ini.data(), 1, ini.size(), out);
+        std::fclose(out);
+    }
+    const std::vector<std::string> arguments = {"--format", "json", folder};
+    for (auto _ : state) {
+        std::ostringstream report, err;
+        RunKitcheck(arguments, report, err);
+        benchmark::DoNotOptimize(report.str().size());
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_KitcheckManyLines)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
 void BM_CheckLookupFile(benchmark::State& state) {
     BenchKit kit;
     const std::string path = kit.Folder() + "/RuzIreDE.LKP";

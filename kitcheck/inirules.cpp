@@ -2,6 +2,7 @@
 // them, values it cuts or whose quotes Windows takes off, truth words, and the file's encoding.
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "host/codepage.h"
 #include "host/iniutils.h"
@@ -88,6 +89,22 @@ bool IsKnown(const std::string& name, const char* const (&known)[N]) {
     return false;
 }
 
+// A name as Windows compares it: ASCII letters in capitals, a double-byte character of the
+// code page whole. Two names are equal for Windows (IniNamesEqual) when these are equal, so
+// names given twice are found through a map, in one pass, however many lines a file has.
+std::string FoldedName(const std::string& name, int codePage) {
+    const LeadByteTest isLeadByte = LeadByteTestOf(codePage);
+    std::string folded = name;
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        if (isLeadByte(static_cast<unsigned char>(folded[i])) && i + 1 < folded.size()) {
+            ++i;
+            continue;
+        }
+        if (folded[i] >= 'a' && folded[i] <= 'z') folded[i] = char(folded[i] - 'a' + 'A');
+    }
+    return folded;
+}
+
 bool IsCategoryName(const KitExplanation& explanation, const std::string& name) {
     for (const CategoryExplanation& category : explanation.categories)
         if (IniNamesEqual(name, category.name)) return true;
@@ -113,13 +130,13 @@ void LintSections(const Kit& kit, const KitExplanation& explanation, FindingList
                              "has nothing to do",
                              "add the section if the kit should act there");
 
-    const std::vector<IniSection>& sections = kit.ini.Sections();
-    for (std::size_t i = 0; i < sections.size(); ++i) {
-        const IniSection& section = sections[i];
+    std::unordered_map<std::string, const IniSection*> firstOfName;
+    for (const IniSection& section : kit.ini.Sections()) {
+        const IniSection* first =
+            firstOfName.emplace(FoldedName(section.name, kit.iniCodePage), &section).first->second;
         if (!section.hasHeader) continue;
         const unsigned line = section.place.line, column = section.place.column;
-        const IniSection* first = kit.ini.FindSection(section.name.c_str());
-        if (first != &section && first && first->hasHeader) {
+        if (first != &section && first->hasHeader) {
             findings.Add("KC202", file, line, column,
                          "section [" + section.name + "] is given twice; only the first, at "
                          "line " + std::to_string(first->place.line) + ", counts",
@@ -202,15 +219,13 @@ template <std::size_t N>
 void LintKeys(const Kit& kit, const IniSection& section, const char* const (&known)[N],
               FindingList& findings) {
     const std::string& file = kit.iniPath;
-    for (std::size_t i = 0; i < section.keys.size(); ++i) {
-        const IniKey& key = section.keys[i];
+    std::unordered_map<std::string, const IniKey*> firstOfName;
+    for (const IniKey& key : section.keys) {
         if (key.IsComment()) continue;
         const unsigned line = key.place.line, column = key.place.column;
-        const IniKey* first = nullptr;
-        for (std::size_t j = 0; j < i && !first; ++j)
-            if (!section.keys[j].IsComment() && IniNamesEqual(section.keys[j].name, key.name))
-                first = &section.keys[j];
-        if (first) {
+        const IniKey* first =
+            firstOfName.emplace(FoldedName(key.name, kit.iniCodePage), &key).first->second;
+        if (first != &key) {
             findings.Add("KC203", file, line, column,
                          "key " + key.name + " of [" + section.name + "] is given twice; only "
                          "the first, at line " + std::to_string(first->place.line) + ", counts",
