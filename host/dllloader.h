@@ -17,7 +17,16 @@ struct DllSearchFunctions {
     BOOL(WINAPI* setDllDirectoryA)(LPCSTR folder);
 };
 
-// kernel32's own entries (nothing is loaded: kernel32 is in every process).
+// An export of kernel32 that not every Windows has, found at run time so that the program
+// still starts where it is missing (nothing is loaded: kernel32 is in every process); null
+// where this Windows lacks it.
+FARPROC Kernel32Function(const char* name);
+template <class Fn>
+Fn Kernel32Export(const char* name) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(Kernel32Function(name)));
+}
+
+// kernel32's own entries.
 DllSearchFunctions Kernel32DllSearchFunctions();
 
 // Takes the application's folder out of the loader's search for the rest of the process, so a

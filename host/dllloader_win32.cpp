@@ -12,20 +12,18 @@ const DWORD kSearchSystem32 = 0x800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
 // path: dependencies are looked for beside the library first, that is in the system folder.
 DWORD g_loadFlags = LOAD_WITH_ALTERED_SEARCH_PATH;
 
-template <class Fn>
-Fn Kernel32Export(HMODULE kernel, const char* name) {
-    return kernel ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(kernel, name)))
-                  : nullptr;
-}
-
 }  // namespace
 
-DllSearchFunctions Kernel32DllSearchFunctions() {
+FARPROC Kernel32Function(const char* name) {
     HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    return kernel ? GetProcAddress(kernel, name) : nullptr;
+}
+
+DllSearchFunctions Kernel32DllSearchFunctions() {
     DllSearchFunctions functions;
-    functions.setDefaultDllDirectories = Kernel32Export<BOOL(WINAPI*)(DWORD)>(
-        kernel, "SetDefaultDllDirectories");
-    functions.setDllDirectoryA = Kernel32Export<BOOL(WINAPI*)(LPCSTR)>(kernel, "SetDllDirectoryA");
+    functions.setDefaultDllDirectories =
+        Kernel32Export<BOOL(WINAPI*)(DWORD)>("SetDefaultDllDirectories");
+    functions.setDllDirectoryA = Kernel32Export<BOOL(WINAPI*)(LPCSTR)>("SetDllDirectoryA");
     return functions;
 }
 

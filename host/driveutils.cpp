@@ -1,11 +1,40 @@
-// Module path and drive functions. The module path is read through the platform seam so that
-// the path rules (folder, base name, extension) are tested natively on made-up paths.
+// Module path and drive functions. The module path and the temporary folder are read through
+// the platform seam, so that the path rules (folder, base name, extension, which form the code
+// page can name) are tested natively on made-up paths.
 #include "host/driveutils.h"
 
 #include "host/platform.h"
 
 namespace {
 const unsigned kMaxPath = 260;
+const unsigned kMaxWidePath = 1024;  // UTF-16 units of a module or temporary folder path
+
+// Converts a UTF-16 text into the code page: 1 when every character kept a form of its own,
+// 0 when some became the default character, -1 when the system made no conversion (out is
+// then left as it was).
+int ToAnsi(const char16_t* text, unsigned length, std::string& out) {
+    char buffer[2 * kMaxWidePath];  // a double-byte code page takes up to two bytes a unit
+    int usedDefault = 0;
+    int bytes = ThePlatform().wideToAnsi(text, length, buffer, sizeof(buffer), &usedDefault);
+    if (bytes <= 0) return -1;
+    out.assign(buffer, unsigned(bytes));
+    return !usedDefault;
+}
+
+// The forms in which the code page can name a path.
+enum AnsiForm { kNoConversion, kLongForm, kShortForm, kNoAnsiForm };
+
+// A NUL-terminated UTF-16 path in the code page, into out: as it is where every character has
+// a form there; else its 8.3 form where that has (a volume without short names gives the long
+// form back, which has not); else with default characters, which no file name holds.
+AnsiForm AnsiFormOf(const char16_t* path, unsigned length, std::string& out) {
+    const int exact = ToAnsi(path, length, out);
+    if (exact) return exact > 0 ? kLongForm : kNoConversion;
+    char16_t shortPath[kMaxWidePath];
+    unsigned shortLength = ThePlatform().getShortPathNameWide(path, shortPath, kMaxWidePath);
+    return shortLength < kMaxWidePath && ToAnsi(shortPath, shortLength, out) > 0 ? kShortForm
+                                                                                : kNoAnsiForm;
+}
 
 std::string ModulePath(unsigned bufferSize) {
     std::string buffer(bufferSize, '\0');
@@ -14,6 +43,7 @@ std::string ModulePath(unsigned bufferSize) {
     buffer.resize(length);
     return buffer;
 }
+
 }  // namespace
 
 std::string FolderOfPath(const std::string& path) {
@@ -40,6 +70,52 @@ void GetProgramFolder(std::string& out, int shortForm) {
 
 void GetProgramFileName(std::string& out, int keepExtension) {
     out = FileNameOfPath(ModulePath(1024), keepExtension);
+}
+
+KitLocation FindKitLocation() {
+    std::string path;      // the module path in the code page
+    std::string longName;  // the long file name, where the path is not in its long form
+    char16_t wide[kMaxWidePath];
+    const unsigned length = ThePlatform().getModuleFileNameWide(wide, kMaxWidePath);
+    AnsiForm form = kNoConversion;
+    if (length && length < kMaxWidePath) {
+        wide[length] = u'\0';
+        form = AnsiFormOf(wide, length, path);
+        unsigned nameAt = length;
+        while (nameAt > 0 && wide[nameAt - 1] != u'\\') --nameAt;
+        if (form != kLongForm && ToAnsi(wide + nameAt, length - nameAt, longName) <= 0)
+            longName.clear();  // the code page cannot hold it either
+    }
+    if (form == kNoConversion) {  // as the ANSI calls report it
+        path = ModulePath(1024);
+        form = kLongForm;
+    }
+
+    KitLocation kit;
+    kit.baseName = FileNameOfPath(longName.empty() ? path : longName, kWithoutExtension);
+    kit.longFolder = FolderOfPath(path);
+    AddTrailingBackslash(kit.longFolder);
+    if (form == kLongForm) MakeShortPath(path);
+    kit.shortFolder = FolderOfPath(path);
+    AddTrailingBackslash(kit.shortFolder);
+    kit.ansiName = form != kNoAnsiForm;
+    return kit;
+}
+
+std::string TemporaryFolder() {
+    std::string folder;
+    char16_t wide[kMaxWidePath];
+    const unsigned length = ThePlatform().getTempPathWide(wide, kMaxWidePath);
+    if (length && length < kMaxWidePath) {
+        wide[length] = u'\0';
+        const AnsiForm form = AnsiFormOf(wide, length, folder);
+        if (form == kNoAnsiForm) folder.clear();
+        if (form != kNoConversion) return folder;
+    }
+    char buffer[kMaxPath + 1];
+    const unsigned ansiLength = ThePlatform().getTempPath(buffer, sizeof(buffer));
+    if (ansiLength < sizeof(buffer)) folder.assign(buffer, ansiLength);
+    return folder;
 }
 
 void AddTrailingBackslash(std::string& path) {

@@ -1,6 +1,6 @@
 // The platform seam: the few answers of the operating system that tests must be able to
-// change (version, privilege, free space, locale, code page, clock, module path, INI reads,
-// environment, the binding of system libraries, allocation and thread-creation failure) and the
+// change (version, privilege, free space, locale, code page, clock, module path, temporary
+// folder, the conversion of UTF-16 names to the code page, INI reads, environment, the binding of system libraries, allocation and thread-creation failure) and the
 // pauses they must be able to see. Every entry is a plain function pointer, filled with the
 // Win32 call on Windows and with a settable fake in the native build, so a test replaces one
 // entry and sees what the code does with that answer.
@@ -36,6 +36,22 @@ struct Platform {
     unsigned (*getModuleFileName)(char* buffer, unsigned size);
     // GetShortPathNameA: the short form's length, 0 on failure.
     unsigned (*getShortPathName)(const char* path, char* buffer, unsigned size);
+    // GetModuleFileNameW of the main module: characters stored, 0 where the system has no
+    // wide module path (the Windows 95 family) or the call fails.
+    unsigned (*getModuleFileNameWide)(char16_t* buffer, unsigned size);
+    // GetShortPathNameW: the short form's length, 0 where the system has none or fails.
+    unsigned (*getShortPathNameWide)(const char16_t* path, char16_t* buffer, unsigned size);
+    // GetTempPathW: its length, 0 where the system has none or fails.
+    unsigned (*getTempPathWide)(char16_t* buffer, unsigned size);
+    // GetTempPathA: its length, 0 on failure.
+    unsigned (*getTempPath)(char* buffer, unsigned size);
+    // WideCharToMultiByte of `length` UTF-16 units into the ANSI code page without
+    // best-fit look-alikes: the number of bytes stored (no NUL is added), with usedDefault set
+    // to 1 when some character has no form of its own and became the default character, else
+    // 0; 0 when the system makes no such conversion (no WC_NO_BEST_FIT_CHARS before Windows
+    // 2000, a UTF-8 code page) or the buffer is too small.
+    int (*wideToAnsi)(const char16_t* text, unsigned length, char* buffer, unsigned size,
+                      int* usedDefault);
     // GetPrivateProfileStringA.
     unsigned (*getProfileString)(const char* section, const char* key, const char* def,
                                  char* buffer, unsigned size, const char* path);

@@ -1,6 +1,7 @@
 // Native answers of the platform seam, for the unit tests that run on Linux. Each entry gives
 // a plain, predictable answer (an NT administrator, a big drive, English, no double-byte code
-// page, the real clock and real pauses); tests replace the entries they care about.
+// page, the module path in the code page alone, no temporary folder, the real clock and real
+// pauses); tests replace the entries they care about.
 #include "host/platform.h"
 
 #include <time.h>
@@ -56,6 +57,24 @@ unsigned FakeShortPathName(const char* path, char* buffer, unsigned size) {
     return CopyOut(path, buffer, size);
 }
 
+// The module path and the temporary folder are known only in the code page, as on the
+// Windows 95 family; a test that needs wide names installs its own.
+unsigned NoWideName(char16_t*, unsigned) { return 0; }
+unsigned NoWideShortPath(const char16_t*, char16_t*, unsigned) { return 0; }
+unsigned NoTempPath(char*, unsigned) { return 0; }
+
+// A single-byte code page that holds U+0000 to U+00FF (Latin-1), with '?' as its default.
+int Latin1WideToAnsi(const char16_t* text, unsigned length, char* buffer, unsigned size,
+                     int* usedDefault) {
+    *usedDefault = 0;
+    if (length > size) return 0;
+    for (unsigned i = 0; i < length; ++i) {
+        if (text[i] > 0xFF) *usedDefault = 1;
+        buffer[i] = text[i] > 0xFF ? '?' : char(text[i]);
+    }
+    return int(length);
+}
+
 unsigned FakeProfileString(const char*, const char*, const char* def, char* buffer, unsigned size,
                            const char*) {
     if (size == 0) return 0;
@@ -93,6 +112,11 @@ Platform FakePlatform() {
     p.localNow = RealLocalNow;
     p.getModuleFileName = FakeModuleFileName;
     p.getShortPathName = FakeShortPathName;
+    p.getModuleFileNameWide = NoWideName;
+    p.getShortPathNameWide = NoWideShortPath;
+    p.getTempPathWide = NoWideName;
+    p.getTempPath = NoTempPath;
+    p.wideToAnsi = Latin1WideToAnsi;
     p.getProfileString = FakeProfileString;
     p.expandEnvironment = FakeExpandEnvironment;
     p.bindSystemLibrary = EveryLibraryBinds;

@@ -1,6 +1,8 @@
 // Win32 answers of the platform seam: each entry is the system call itself, or the smallest
 // wrapper that turns it into the seam's terms.
 #include "host/platform.h"
+
+#include "host/dllloader.h"
 #include "host/windows_include.h"
 
 // In ntprivutils_win32.cpp: reaches ADVAPI32 through the bound system functions.
@@ -24,13 +26,8 @@ typedef BOOL(WINAPI* GetDiskFreeSpaceExFn)(LPCSTR, PULARGE_INTEGER, PULARGE_INTE
 
 int Win32GetDiskFreeBytes(const char* root, std::uint64_t* freeBytes) {
     *freeBytes = 0;
-    // GetDiskFreeSpaceExA is missing from the first Windows 95 release; KERNEL32 is always
-    // loaded, so asking it for the export loads nothing from disk.
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    GetDiskFreeSpaceExFn getFreeEx =
-        kernel ? reinterpret_cast<GetDiskFreeSpaceExFn>(
-                     reinterpret_cast<void*>(GetProcAddress(kernel, "GetDiskFreeSpaceExA")))
-               : nullptr;
+    // GetDiskFreeSpaceExA is missing from the first Windows 95 release.
+    GetDiskFreeSpaceExFn getFreeEx = Kernel32Export<GetDiskFreeSpaceExFn>("GetDiskFreeSpaceExA");
     if (getFreeEx) {
         ULARGE_INTEGER available, total, totalFree;
         if (getFreeEx(root, &available, &total, &totalFree)) {
@@ -73,6 +70,40 @@ unsigned Win32GetShortPathName(const char* path, char* buffer, unsigned size) {
     return GetShortPathNameA(path, buffer, size);
 }
 
+// The wide calls are found at run time: the Windows 95 family lacks some of them, and a missing
+// import would stop the program from starting there.
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 names are Windows' wide strings");
+
+wchar_t* Wide(char16_t* text) { return reinterpret_cast<wchar_t*>(text); }
+const wchar_t* Wide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
+
+unsigned Win32GetModuleFileNameWide(char16_t* buffer, unsigned size) {
+    auto get = Kernel32Export<DWORD(WINAPI*)(HMODULE, LPWSTR, DWORD)>("GetModuleFileNameW");
+    return get ? get(nullptr, Wide(buffer), size) : 0;
+}
+
+unsigned Win32GetShortPathNameWide(const char16_t* path, char16_t* buffer, unsigned size) {
+    auto get = Kernel32Export<DWORD(WINAPI*)(LPCWSTR, LPWSTR, DWORD)>("GetShortPathNameW");
+    return get ? get(Wide(path), Wide(buffer), size) : 0;
+}
+
+unsigned Win32GetTempPathWide(char16_t* buffer, unsigned size) {
+    auto get = Kernel32Export<DWORD(WINAPI*)(DWORD, LPWSTR)>("GetTempPathW");
+    return get ? get(size, Wide(buffer)) : 0;
+}
+
+unsigned Win32GetTempPath(char* buffer, unsigned size) { return GetTempPathA(size, buffer); }
+
+int Win32WideToAnsi(const char16_t* text, unsigned length, char* buffer, unsigned size,
+                    int* usedDefault) {
+    const DWORD kNoBestFitChars = 0x400;  // WC_NO_BEST_FIT_CHARS
+    BOOL defaultUsed = FALSE;
+    int bytes = WideCharToMultiByte(CP_ACP, kNoBestFitChars, Wide(text), int(length), buffer,
+                                    int(size), nullptr, &defaultUsed);
+    *usedDefault = defaultUsed ? 1 : 0;
+    return bytes > 0 ? bytes : 0;
+}
+
 unsigned Win32GetProfileString(const char* section, const char* key, const char* def, char* buffer,
                                unsigned size, const char* path) {
     return GetPrivateProfileStringA(section, key, def, buffer, size, path);
@@ -97,6 +128,11 @@ Platform Win32Platform() {
     p.localNow = Win32LocalNow;
     p.getModuleFileName = Win32GetModuleFileName;
     p.getShortPathName = Win32GetShortPathName;
+    p.getModuleFileNameWide = Win32GetModuleFileNameWide;
+    p.getShortPathNameWide = Win32GetShortPathNameWide;
+    p.getTempPathWide = Win32GetTempPathWide;
+    p.getTempPath = Win32GetTempPath;
+    p.wideToAnsi = Win32WideToAnsi;
     p.getProfileString = Win32GetProfileString;
     p.expandEnvironment = Win32ExpandEnvironment;
     p.bindSystemLibrary = Win32BindSystemLibrary;

@@ -90,6 +90,14 @@ unsigned MachineShortPathName(const char* path, char* buffer, unsigned size) {
     return CopyOrNeeded(text, buffer, size);
 }
 
+// The machine's paths are described in the code page; it has no UTF-16 names to convert.
+unsigned NoWideName(char16_t*, unsigned) { return 0; }
+unsigned NoWideShortPath(const char16_t*, char16_t*, unsigned) { return 0; }
+int NoConversion(const char16_t*, unsigned, char*, unsigned, int* usedDefault) {
+    *usedDefault = 0;
+    return 0;
+}
+
 unsigned MachineProfileString(const char* section, const char* key, const char* defaultText,
                               char* buffer, unsigned size, const char* path) {
     if (size == 0) return 0;
@@ -124,6 +132,16 @@ unsigned MachineExpand(const char* text, char* buffer, unsigned size) {
     const unsigned needed = unsigned(out.size() + 1);
     if (needed <= size) std::memcpy(buffer, out.c_str(), needed);
     return needed;
+}
+
+// GetTempPathA: the variable TMP, else TEMP, with a trailing backslash; 0 when neither is set.
+unsigned MachineTempPath(char* buffer, unsigned size) {
+    const char* folder = MachineVariable("TMP");
+    if (!folder || !*folder) folder = MachineVariable("TEMP");
+    if (!folder || !*folder) return 0;
+    std::string text = folder;
+    if (text.back() != '\\') text += '\\';
+    return CopyOrNeeded(text, buffer, size);
 }
 
 int NeverFails() { return 0; }
@@ -173,6 +191,11 @@ void InstallKitPlatform(const KitMachine& machine) {
     p.localNow = MachineNow;
     p.getModuleFileName = MachineModuleFileName;
     p.getShortPathName = MachineShortPathName;
+    p.getModuleFileNameWide = NoWideName;
+    p.getShortPathNameWide = NoWideShortPath;
+    p.getTempPathWide = NoWideName;
+    p.getTempPath = MachineTempPath;
+    p.wideToAnsi = NoConversion;
     p.getProfileString = MachineProfileString;
     p.expandEnvironment = MachineExpand;
     p.allocationFails = NeverFails;

@@ -13,24 +13,61 @@
 
 RunStart DecideRunStart(const std::string& commandLine) {
     RunStart start;
-    GetProgramFolder(start.moduleFolder, kShortFolder);
-    GetProgramFolder(start.longFolder, kLongFolder);
-    GetProgramFileName(start.baseName, kWithoutExtension);
+    const KitLocation kit = FindKitLocation();
+    start.moduleFolder = kit.shortFolder;
+    start.longFolder = kit.longFolder;
+    start.baseName = kit.baseName;
+    start.kitNamed = kit.ansiName;
 
     start.debug = ParseDebugSwitch(commandLine);
     start.iniPath = start.moduleFolder + start.baseName + ".INI";
     std::string enableDebug;
     ReadIniString("Control", "EnableDebug", "No", start.iniPath.c_str(), enableDebug);
     if (!start.debug) start.debug = IsIniTrue(enableDebug);
-    start.logName = start.debug ? start.moduleFolder + start.baseName + ".TXT" : "NUL:";
+    start.logName = DecideRunLogPlace(start, 1, std::string()).path;
     return start;
+}
+
+RunLogPlace DecideRunLogPlace(const RunStart& start, int kitWritable,
+                              const std::string& temporaryFolder) {
+    RunLogPlace place;
+    if (!start.debug) {
+        place.path = "NUL:";
+        return place;
+    }
+    if (start.kitNamed && kitWritable) {
+        place.path = start.moduleFolder;
+    } else if (!temporaryFolder.empty()) {
+        place.path = temporaryFolder;
+        AddTrailingBackslash(place.path);
+        if (start.kitNamed) {
+            // The folder as $INSDIRLONG$ gives it: without its last backslash.
+            place.firstLine = "Run log of the kit in ";
+            place.firstLine.append(start.longFolder, 0, start.longFolder.size() - 1);
+            place.firstLine += ", which cannot be written";
+        } else {
+            place.firstLine = "The kit folder has no name in the ANSI code page";
+        }
+    } else {
+        return place;
+    }
+    place.path += start.baseName;
+    place.path += ".TXT";
+    return place;
 }
 
 void StartRun(const RunStart& start, const std::string& commandLine, Translator& translator,
               RunLog& log) {
     const std::string banner = BuildRunBanner(translator);
-    log.Open(start.logName.c_str());
+    std::string firstLine;  // of the log's place in the temporary folder, when it goes there
+    const bool besideTheKit = !start.logName.empty() && log.Open(start.logName.c_str());
+    if (!besideTheKit && start.debug) {
+        const RunLogPlace place = DecideRunLogPlace(start, 0, TemporaryFolder());
+        if (!place.path.empty() && log.OpenUnlessLink(place.path.c_str()))
+            firstLine = place.firstLine;
+    }
     g_shared.log = &log;
+    if (!firstLine.empty()) log << firstLine << Endl;
     log << banner << Endl;
     log << "Command line : " << commandLine << Endl;
 }

@@ -16,21 +16,42 @@ struct RunStart {
     std::string moduleFolder;  // the executable's folder in 8.3 form, ending in a backslash
     std::string longFolder;    // the same folder as the system reports it, ending in a backslash
     std::string baseName;      // the executable's file name without folder and extension
+    int kitNamed = 1;          // 0 when the ANSI code page can name neither form of the kit
     std::string iniPath;       // moduleFolder + baseName + ".INI"
     int debug = 0;             // 1 when /D was given or EnableDebug of [Control] is true
-    std::string logName;       // moduleFolder + baseName + ".TXT" when debugging, else "NUL:"
+    std::string logName;       // the log beside the kit: DecideRunLogPlace(*this, 1, "").path
 };
 
-// The kit folder (found once here: the kit's files are looked for in it), the names and the
-// debug decision. The module path comes through the platform seam;
+// The kit folder (found once here, by FindKitLocation: the kit's files are looked for in it),
+// the names and the debug decision. The module path comes through the platform seam;
 // EnableDebug of section Control is always read, and tested only when the command line holds
 // no /D switch.
 RunStart DecideRunStart(const std::string& commandLine);
 
+// Where a run writes its log, and the line it writes before its banner there.
+struct RunLogPlace {
+    std::string path;       // the file appended to; "NUL:" without debugging; empty: no log
+    std::string firstLine;  // empty beside the kit
+};
+
+// The run log's place, from the run's start, whether its log could be opened beside the kit
+// (kitWritable) and the user's temporary folder (TemporaryFolder(); may be empty):
+// - without debugging, the null device "NUL:";
+// - beside the kit, moduleFolder + baseName + ".TXT", when the kit folder has a name in the
+//   code page and kitWritable is 1;
+// - else, in the temporary folder, baseName + ".TXT", with the first line "Run log of the kit
+//   in <longFolder without its last backslash>, which cannot be written", or "The kit folder
+//   has no name in the ANSI code page" where it has none;
+// - else, with no temporary folder, nowhere (an empty path).
+RunLogPlace DecideRunLogPlace(const RunStart& start, int kitWritable,
+                              const std::string& temporaryFolder);
+
 // The start of the run once its names are decided, in this order: the banner (the version text
-// through the translator first, then the clock), the log opened on start.logName and published
-// as the shared log (a failed open leaves a log that drops every write), then the banner and the
-// "Command line : " line (the command line as received), each ended with Endl.
+// through the translator first, then the clock), the log opened on start.logName, or, when
+// that fails with debugging on, on its place in the temporary folder (never through a link
+// there), and published as the shared log (a log that cannot be opened anywhere drops every
+// write), then the first line of its place, the banner and the "Command line : " line (the
+// command line as received), each ended with Endl.
 void StartRun(const RunStart& start, const std::string& commandLine, Translator& translator,
               RunLog& log);
 

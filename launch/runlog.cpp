@@ -2,21 +2,20 @@
 
 #include <cstring>
 
-#include "host/nativepath.h"
+#include "launch/runlogfile.h"
 
 RunLog::~RunLog() { Close(); }
 
-bool RunLog::Open(const char* path) {
+bool RunLog::Open(const char* path) { return Reopen(OpenAppending, path); }
+
+bool RunLog::OpenUnlessLink(const char* path) {
+    return Reopen(OpenAppendingUnlessLink, path);
+}
+
+bool RunLog::Reopen(std::FILE* (*open)(const char*), const char* path) {
     LockGuard guard(lock_);
     if (file_) std::fclose(file_);
-    // "a" appends and creates; "t" asks the Windows C runtime for CR LF line ends. The C
-    // runtime opens without a sharing restriction, so other programs may read the log meanwhile.
-    // The native build reads the name as a Windows path, "NUL:" included.
-#ifdef _WIN32
-    file_ = std::fopen(path, "at");
-#else
-    file_ = std::fopen(NativePath(path).c_str(), "a");
-#endif
+    file_ = open(path);
     return file_ != nullptr;
 }
 

@@ -3,7 +3,9 @@
 #   1. native unit tests (GoogleTest under ctest), also under AddressSanitizer + UBSan and
 #      ThreadSanitizer, and a short run of every libFuzzer target (clang);
 #   2. unit tests of the Win32-facing modules, cross-built and run under Wine;
-#   3. end-to-end tests of the real SETUP.EXE under Wine with Xvfb.
+#   3. end-to-end tests of the real SETUP.EXE under Wine with Xvfb;
+#   4. the 64-bit measuring build (SETUP.EXE and the end-to-end helpers, not the unit tests) and
+#      a short end-to-end smoke run of it under 64-bit Wine, so that build cannot rot.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -37,3 +39,16 @@ python3 tests/win32/run_win32.py --build build/windows
 
 echo "== end-to-end tests under Wine"
 python3 tests/e2e/run_e2e.py --build build/windows
+
+echo "== 64-bit build and an end-to-end smoke run under 64-bit Wine"
+cmake --preset windows64 >/dev/null
+cmake --build --preset windows64 --target setup e2e_child e2e_closebox e2e_sessionmsg \
+  e2e_planted
+python3 tests/e2e/run_e2e.py --build build/windows64 --wine64 \
+  -k test_debug_switch_writes_banner_and_command_line \
+  -k test_agent_lines_surround_the_script \
+  -k test_environment_references_are_expanded_for_log_and_child \
+  -k test_program_files_and_date_offset_tokens \
+  -k test_progfiles_is_the_program_files_folder_of_the_build \
+  -k test_one_shipped_language_wins_whatever_the_locale \
+  -k test_session_end_gives_up_the_wait

@@ -13,6 +13,7 @@ import contextlib
 import os
 import shutil
 import signal
+import struct
 import subprocess
 import tempfile
 import threading
@@ -43,6 +44,12 @@ NT = "Windows NT - Privileged"
 # also between "Main exit" and the empty line after it (a line end of its own).
 AGENT_CLOSING = ("Unregistering class", "CreateMyWindow returning")
 
+# Loaders: the `wine` wrapper starts the 32-bit loader first (through qemu where the kernel cannot
+# run i386 code) and hands a 64-bit program over only then; 64-bit programs are started with the
+# 64-bit loader directly.
+WINE = "wine"
+WINE64 = "/usr/lib/wine/wine64"
+
 
 def section(name, **keys):
     """The text of one INI section with the keys in the order given."""
@@ -55,10 +62,12 @@ def all_sections(**keys):
 
 
 class WineEnvironment:
-    """A private Wine prefix with a warm wineserver, and an Xvfb display."""
+    """A private Wine prefix with a warm wineserver, and an Xvfb display. `loader` starts every
+    Windows program of the run (WINE64 for the programs of a 64-bit build)."""
 
-    def __init__(self, build_dir, keep=False):
+    def __init__(self, build_dir, keep=False, loader=WINE):
         self.build_dir = os.path.abspath(build_dir)
+        self.loader = loader
         self.root = tempfile.mkdtemp(prefix="launch-e2e-")
         self.prefix = os.path.join(self.root, "prefix")
         self.kits = os.path.join(self.root, "kits")
@@ -67,6 +76,7 @@ class WineEnvironment:
         os.makedirs(self.programs)
         self._programs_lock = threading.Lock()
         self.keep = keep
+        self._temp_folder = None
         self.xvfb = None
         self.display = None
         self.env = dict(os.environ)
@@ -84,7 +94,7 @@ class WineEnvironment:
         # A persistent wineserver, started before anything else, keeps every start fast.
         os.makedirs(self.prefix)
         subprocess.run(["wineserver", "-p"], env=self.env, check=True)
-        subprocess.run(["wine", "wineboot", "-i"], env=self.env, check=True,
+        subprocess.run([self.loader, "wineboot", "-i"], env=self.env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
         self._register_versions()
 
@@ -115,7 +125,7 @@ class WineEnvironment:
         reg = os.path.join(self.root, "versions.reg")
         with open(reg, "w", newline="\r\n") as out:
             out.write("\n".join(lines) + "\n")
-        subprocess.run(["wine", "regedit", "/S", self.windows_path(reg)], env=self.env, check=True,
+        subprocess.run([self.loader, "regedit", "/S", self.windows_path(reg)], env=self.env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
 
     def stop(self):
@@ -133,7 +143,7 @@ class WineEnvironment:
 
     def reg(self, *arguments):
         """Runs Wine's reg tool; answers what it printed."""
-        result = subprocess.run(["wine", "reg"] + list(arguments), env=self.env,
+        result = subprocess.run([self.loader, "reg"] + list(arguments), env=self.env,
                                 capture_output=True, text=True, timeout=120)
         return result.stdout
 
@@ -167,6 +177,27 @@ class WineEnvironment:
             ("ProgramFilesDir", "/reg:32", "Q:\\NoSuchFolder"),
             ("ProgramFilesDir (x86)", "/reg:32", "Q:\\NoSuchFolder"),
             ("ProgramFilesDir (x86)", "/reg:64", folder)])
+
+    def temp_folder(self):
+        """The host path of the user's temporary folder in the prefix, as GetTempPath gives it
+        to a program of the prefix (asked once)."""
+        with self._programs_lock:
+            if self._temp_folder is None:
+                windows = subprocess.run([self.loader, "cmd", "/c", "echo", "%TEMP%"], env=self.env,
+                                         capture_output=True, text=True, timeout=120).stdout.strip()
+                self._temp_folder = subprocess.run(
+                    ["winepath", "-u", windows], env=self.env, capture_output=True, text=True,
+                    timeout=120).stdout.strip()
+                assert os.path.isdir(self._temp_folder), (windows, self._temp_folder)
+        return self._temp_folder
+
+    def program_files(self):
+        """The host folder that the build's SETUP.EXE knows as the Program Files folder: in
+        this 64-bit prefix, "Program Files (x86)" for a 32-bit program, "Program Files" for a
+        64-bit one."""
+        exe = os.path.join(self.build_dir, "launch", "SETUP.EXE")
+        name = "Program Files" if pe_machine(exe) == "amd64" else "Program Files (x86)"
+        return os.path.join(self.prefix, "drive_c", name)
 
     @staticmethod
     def windows_path(path):
@@ -294,10 +325,10 @@ class Kit:
         helper = None
         if close_box is not None:
             helper = subprocess.Popen(
-                ["wine", self.environment.program("CLOSEBOX.EXE"), close_box, "closebox.txt",
+                [self.environment.loader, self.environment.program("CLOSEBOX.EXE"), close_box, "closebox.txt",
                  str(timeout * 1000)],
                 cwd=self.folder, env=run_env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        command = ["wine", self.exe_name] + (wine_args if wine_args is not None else ([args] if args else []))
+        command = [self.environment.loader, self.exe_name] + (wine_args if wine_args is not None else ([args] if args else []))
         started = time.monotonic()
         # Wine's output goes to a file, not a pipe: a Wine service process started during the
         # run (winedevice.exe, for one) inherits the descriptor and keeps a pipe open long after
@@ -337,7 +368,7 @@ class Kit:
     def run_program(self, name, *arguments, timeout=60):
         """Runs a test program of the programs folder by its full path, in the kit folder (where
         its record lands), and waits for it."""
-        return subprocess.run(["wine", self.environment.program(name)] + list(arguments),
+        return subprocess.run([self.environment.loader, self.environment.program(name)] + list(arguments),
                               cwd=self.folder, env=self.run_environment(), timeout=timeout,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
@@ -351,13 +382,13 @@ class Kit:
         """Starts the kit's executable without waiting; returns the Popen object."""
         run_env = self.run_environment(env)
         with open(self._output_path(), "ab") as output:
-            return subprocess.Popen(["wine", self.exe_name] + ([args] if args else []),
+            return subprocess.Popen([self.environment.loader, self.exe_name] + ([args] if args else []),
                                     cwd=self.folder, env=run_env, stdout=output,
                                     stderr=subprocess.STDOUT, start_new_session=True)
 
     def end_session(self):
         """Sends the session-end messages to every top-level window of the prefix."""
-        subprocess.run(["wine", "wineboot", "--end-session"], env=self.environment.env,
+        subprocess.run([self.environment.loader, "wineboot", "--end-session"], env=self.environment.env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
 
     def wait_for_file(self, name, timeout=30):
@@ -367,6 +398,34 @@ class Kit:
                 return True
             time.sleep(0.05)
         return False
+
+
+@contextlib.contextmanager
+def read_only_view(folder):
+    """For a `with` block: the folder as read-only media show it, through a bind mount
+    remounted read-only on a new folder beside it ("<folder>-ro"). The tests run as root, whom
+    file modes alone would not stop. The mount is undone when the block ends, however it ends."""
+    view = folder + "-ro"
+    os.makedirs(view)
+    mounted = False
+    try:
+        subprocess.run(["mount", "--bind", folder, view], check=True)
+        mounted = True
+        subprocess.run(["mount", "-o", "remount,bind,ro", view], check=True)
+        yield view
+    finally:
+        if mounted and subprocess.run(["umount", view]).returncode != 0:
+            subprocess.run(["umount", "-l", view], check=True)  # a Wine process still holds it
+        os.rmdir(view)
+
+
+def pe_machine(path):
+    """The processor a Windows program is built for, from its PE header: 'x86' or 'amd64'."""
+    with open(path, "rb") as f:
+        header = f.read(4096)
+    pe_offset = struct.unpack_from("<I", header, 0x3C)[0]
+    machine = struct.unpack_from("<H", header, pe_offset + 4)[0]
+    return {0x14C: "x86", 0x8664: "amd64"}[machine]
 
 
 def exclusive(test):

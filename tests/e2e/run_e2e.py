@@ -2,7 +2,10 @@
 """Runs the end-to-end tests: every function test_* of every tests/e2e/test_*.py, each with a
 fresh kit, against the Windows build's SETUP.EXE under Wine.
 
-    run_e2e.py --build build/windows [-k SUBSTRING] [-j WORKERS] [--keep]
+    run_e2e.py --build build/windows [-k SUBSTRING]... [-j WORKERS] [--keep] [--wine64]
+
+With several -k, a test runs when its name holds any of them, and each must select a test.
+--wine64 starts every program with the 64-bit loader, for the programs of the 64-bit build.
 
 Prints one line per test and closes with 'e2e: N passed, N failed'; exits 1 on any failure.
 """
@@ -22,7 +25,7 @@ sys.path.insert(0, HERE)
 import harness  # noqa: E402
 
 
-def discover(pattern):
+def discover(patterns):
     tests = []
     for path in sorted(glob.glob(os.path.join(HERE, "test_*.py"))):
         name = os.path.splitext(os.path.basename(path))[0]
@@ -33,7 +36,7 @@ def discover(pattern):
             function = getattr(module, attribute)
             if attribute.startswith("test_") and callable(function):
                 full = "%s.%s" % (name, attribute)
-                if not pattern or pattern in full:
+                if not patterns or any(pattern in full for pattern in patterns):
                     tests.append((full, function))
     return tests
 
@@ -51,16 +54,22 @@ def run_one(environment, full, function):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default="build/windows")
-    parser.add_argument("-k", dest="pattern", default="")
+    parser.add_argument("-k", dest="patterns", action="append", default=[])
     parser.add_argument("-j", dest="workers", type=int, default=3)
     parser.add_argument("--keep", action="store_true", help="keep the prefix and kit folders")
+    parser.add_argument("--wine64", action="store_true", help="start programs with the wine64 loader")
     options = parser.parse_args()
 
-    tests = discover(options.pattern)
+    tests = discover(options.patterns)
     if not tests:
         print("e2e: no tests selected")
         return 1
-    environment = harness.WineEnvironment(options.build, keep=options.keep)
+    unmatched = [p for p in options.patterns if not any(p in full for full, _ in tests)]
+    if unmatched:
+        print("e2e: no test matches %s" % ", ".join(unmatched))
+        return 1
+    loader = harness.WINE64 if options.wine64 else harness.WINE
+    environment = harness.WineEnvironment(options.build, keep=options.keep, loader=loader)
     started = time.monotonic()
     results = []
     try:

@@ -124,9 +124,7 @@ def test_bare_drive_and_wildcards_are_never_found(kit):
 
 def test_program_files_and_date_offset_tokens(kit):
     # A 32-bit program's Program Files folder on 64-bit Windows is "Program Files (x86)".
-    program_files = os.path.join(drive_c(kit), "Program Files (x86)")
-    if not os.path.isdir(program_files):
-        program_files = os.path.join(drive_c(kit), "Program Files")
+    program_files = kit.environment.program_files()
     vendor = "ChecksE2E-" + os.path.basename(kit.folder)
     folder = os.path.join(program_files, vendor)
     os.makedirs(folder)

@@ -2,6 +2,7 @@
 
 import os
 import re
+import shutil
 
 import harness
 
@@ -70,8 +71,51 @@ def test_log_that_cannot_be_opened_still_exits_zero(kit):
     # log file's place makes the open fail just the same.
     os.mkdir(kit.log_path())
     kit.write_ini("[Windows NT - Privileged]\nCommand=%s\n" % kit.child_command())
-    result = kit.run("/D")
-    assert result.returncode == 0
-    assert os.path.isdir(kit.log_path())
-    # The run goes on without its log: the child is still launched.
-    assert kit.child_record() is not None
+    temp_log = os.path.join(kit.environment.temp_folder(), kit.base_name + ".TXT")
+    try:
+        result = kit.run("/D")
+        assert result.returncode == 0
+        assert os.path.isdir(kit.log_path())
+        # The run goes on, its log in the user's temporary folder: the child is still launched.
+        assert kit.child_record() is not None
+        with open(temp_log, "rb") as log:
+            assert log.read().startswith(
+                b"Run log of the kit in %s, which cannot be written\r\n\r\n****"
+                % kit.windows_path().rstrip("\\").encode("latin-1"))
+    finally:
+        if os.path.exists(temp_log):
+            os.remove(temp_log)
+
+
+def test_command_line_is_what_follows_the_program_name(kit):
+    # The outer SETUP.EXE launches a copy of itself with each Command below written exactly as
+    # its command line; the copy lies in a folder with a blank in its name and logs on its own
+    # (EnableDebug), so its "Command line : " shows what it took for its arguments. A quoted
+    # name keeps its blanks, the blanks after the name are skipped (bytes above 127 are not
+    # blanks), and a quoted name runs on up to the next blank outside quotes. (No value both
+    # begins and ends with a double quote: the INI reader would take those two away.)
+    inner = kit.path("inner kit")
+    os.makedirs(inner)
+    shutil.copy(kit.path(kit.exe_name), os.path.join(inner, "SETUP.EXE"))
+    with open(os.path.join(inner, "SETUP.INI"), "wb") as out:
+        out.write(b"[Control]\r\nEnableDebug=Yes\r\n")
+    program = kit.windows_path("inner kit/SETUP.EXE")
+    inner_log = os.path.join(inner, "SETUP.TXT")
+    cases = [
+        ('"%s" "two words" /D' % program, '"two words" /D'),
+        ('"%s"   /D \t tab  and  spaces' % program, '/D \t tab  and  spaces'),
+        ('"%s" \xe9t\xe9 /D' % program, '\xe9t\xe9 /D'),
+        ('"%s"/D glued' % program, 'glued'),
+    ]
+    for command, expected in cases:
+        if os.path.exists(inner_log):
+            os.remove(inner_log)
+        kit.write_ini(harness.all_sections(Command=command))
+        result = kit.run("/D")
+        assert result.returncode == 0, command
+        assert "Command : %s\n" % command in result.log, (command, result.log)
+        with open(inner_log, "rb") as f:
+            log = f.read().decode("latin-1").replace("\r\n", "\n")
+        match = BANNER.match(log)
+        assert match, (command, log)
+        assert match.group("command") == expected, (command, log)

@@ -312,8 +312,10 @@ def test_a_session_end_before_the_launch_still_starts_the_child_but_does_not_wai
         < log.index("Launching command line : %s\nWaiting...\n" % command) \
         < log.index("Main exit\n"), log
     assert log.count("Waiting...") == 1
+    # The utility may end before the child it gave up on has written its record.
+    assert kit.wait_for_file("child.txt"), "the child did not start"
     record = kit.child_record()
-    assert record is not None and "ended" not in record, record  # started, not waited for
+    assert "ended" not in record, record  # started, not waited for
 
 
 # ----- the kit folder

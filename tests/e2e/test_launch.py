@@ -103,7 +103,7 @@ def test_the_section_is_logged_and_the_launch_follows_the_checks(kit):
 
 def run_elsewhere(kit, args, folder):
     """Runs the kit's executable by its full path with another current folder."""
-    command = ["wine", kit.windows_path(kit.exe_name), args]
+    command = [kit.environment.loader, kit.windows_path(kit.exe_name), args]
     return subprocess.run(command, cwd=folder, env=kit.environment.env, timeout=60,
                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 

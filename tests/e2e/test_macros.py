@@ -1,6 +1,7 @@
 """Folder macro tokens end to end: $PROGFILES$ is the Program Files folder that Windows gives a
-32-bit program, $INSDIR$ the kit folder in short form and $INSDIRLONG$ in long form, both
-without a trailing backslash; and a shfolder.dll planted beside SETUP.EXE is never loaded."""
+program of the build's kind (32-bit as shipped, 64-bit in the measuring build), $INSDIR$ the kit
+folder in short form and $INSDIRLONG$ in long form, both without a trailing backslash; and a
+shfolder.dll planted beside SETUP.EXE is never loaded."""
 
 import os
 import shutil
@@ -15,26 +16,28 @@ def path_lines(result):
     return [line for line in result.lines() if line.startswith(("Check path [", "Package "))]
 
 
-def test_progfiles_is_the_32_bit_program_files_folder(kit):
+def test_progfiles_is_the_program_files_folder_of_the_build(kit):
     drive_c = os.path.join(kit.environment.prefix, "drive_c")
-    # The prefix is a 64-bit one: a 32-bit program's folder is "Program Files (x86)".
-    x86 = os.path.join(drive_c, "Program Files (x86)")
-    native = os.path.join(drive_c, "Program Files")
-    assert os.path.isdir(x86) and os.path.isdir(native)
+    # The prefix is a 64-bit one: a 32-bit program's folder is "Program Files (x86)", a 64-bit
+    # program's is "Program Files". Each holds a marker; only the build's own may be found.
+    own = kit.environment.program_files()
+    other = os.path.join(drive_c,
+                         "Program Files" if own.endswith("(x86)") else "Program Files (x86)")
+    assert os.path.isdir(own) and os.path.isdir(other)
     vendor = "MacrosE2E-" + os.path.basename(kit.folder)
     made = []
     try:
-        for root, marker in ((x86, "x86.txt"), (native, "native.txt")):
+        for root, marker in ((own, "own.txt"), (other, "other.txt")):
             os.makedirs(os.path.join(root, vendor))
             made.append(os.path.join(root, vendor))
             with open(os.path.join(root, vendor, marker), "wb") as f:
                 f.write(b"12345")
-        checks = "$PROGFILES$\\%s\\native.txt;5,$PROGFILES$\\%s\\x86.txt;5" % (vendor, vendor)
+        checks = "$PROGFILES$\\%s\\other.txt;5,$PROGFILES$\\%s\\own.txt;5" % (vendor, vendor)
         write_script(kit, checks)
         result = kit.run("/D")
         assert path_lines(result) == [
-            "Check path [0] failed test : $PROGFILES$\\%s\\native.txt (5)" % vendor,
-            "Check path [1] found : $PROGFILES$\\%s\\x86.txt (5). Package already installed" % vendor,
+            "Check path [0] failed test : $PROGFILES$\\%s\\other.txt (5)" % vendor,
+            "Check path [1] found : $PROGFILES$\\%s\\own.txt (5). Package already installed" % vendor,
             "Package is already installed. Nothing to do",
         ], result.log
         assert kit.child_record() is None

@@ -52,6 +52,117 @@ TEST_F(DriveTest, FolderAndNamesOfTheExecutable) {
     }
 }
 
+// The kit's names on the NT family, from the module path in UTF-16. The seam's code page is
+// Latin-1 with '?' as its default character, so Cyrillic and Greek letters have no form in it,
+// as under a Western code page; "Ωmega" stands for a name whose ANSI form from the system would
+// be a best-fit look-alike ("Omega"), which may name another folder.
+TEST_F(DriveTest, TheKitIsNamedInTheFormTheCodePageHolds) {
+    struct Case {
+        const char* name;
+        std::u16string wide;         // the module path; empty: the system has no UTF-16 path
+        std::u16string shortForm;    // its 8.3 form; empty: none
+        const char* ansi;            // what GetModuleFileNameA reports
+        const char* shortFolder;
+        const char* longFolder;
+        const char* baseName;
+        int ansiName;
+    } cases[] = {
+        {"ASCII: the names of the ANSI calls", u"C:\\Program Files\\Kit\\Setup Kit.exe", u"",
+         "C:\\Program Files\\Kit\\Setup Kit.exe", "C:\\PROGRA~1\\Kit\\",
+         "C:\\Program Files\\Kit\\", "Setup Kit", 1},
+        {"letters of the code page", u"C:\\Kits\\Caf\u00e9\\SETUP.EXE", u"",
+         "C:\\Kits\\Caf\xe9\\SETUP.EXE", "C:\\Kits\\Caf\xe9\\", "C:\\Kits\\Caf\xe9\\", "SETUP", 1},
+        {"Cyrillic folder: its 8.3 form, the long base name",
+         u"C:\\Kits\\\u041d\u0430\u0431\u043e\u0440\\Setup Kit.exe", u"C:\\Kits\\D0B0~1\\SETUPK~1.EXE",
+         "C:\\Kits\\?????\\Setup Kit.exe", "C:\\Kits\\D0B0~1\\", "C:\\Kits\\D0B0~1\\", "Setup Kit", 1},
+        {"Cyrillic file name: the 8.3 base name",
+         u"C:\\Kits\\\u0423\u0441\u0442\u0430\u043d\u043e\u0432\u043a\u0430.exe", u"C:\\Kits\\D183~1.EXE",
+         "C:\\Kits\\?????????.exe", "C:\\Kits\\", "C:\\Kits\\", "D183~1", 1},
+        {"no short names: the default character, never a look-alike",
+         u"C:\\Kits\\\u03a9mega\\SETUP.EXE", u"C:\\Kits\\\u03a9mega\\SETUP.EXE",
+         "C:\\Kits\\Omega\\SETUP.EXE", "C:\\Kits\\?mega\\", "C:\\Kits\\?mega\\", "SETUP", 0},
+        {"no 8.3 form at all", u"C:\\Kits\\\u03a9mega\\\u03a9.exe", u"", "C:\\Kits\\Omega\\O.exe",
+         "C:\\Kits\\?mega\\", "C:\\Kits\\?mega\\", "?", 0},
+        {"no UTF-16 path: the ANSI calls", u"", u"", "C:\\KITS\\SETUP.V2.EXE", "C:\\KITS\\",
+         "C:\\KITS\\", "SETUP.V2", 1},
+        {"a root folder", u"C:\\SETUP.EXE", u"", "C:\\SETUP.EXE", "C:\\", "C:\\", "SETUP", 1},
+    };
+    for (const Case& c : cases) {
+        fakemodule::InstallWide(c.ansi, c.wide);
+        if (!c.shortForm.empty()) fakemodule::wideShortForms[c.wide] = c.shortForm;
+        const KitLocation kit = FindKitLocation();
+        EXPECT_EQ(kit.shortFolder, c.shortFolder) << c.name;
+        EXPECT_EQ(kit.longFolder, c.longFolder) << c.name;
+        EXPECT_EQ(kit.baseName, c.baseName) << c.name;
+        EXPECT_EQ(kit.ansiName, c.ansiName) << c.name;
+    }
+}
+
+int NoExactConversion(const char16_t*, unsigned, char*, unsigned, int* usedDefault) {
+    *usedDefault = 0;
+    return 0;
+}
+
+// Before Windows 2000 (no WC_NO_BEST_FIT_CHARS) and under a UTF-8 code page the system makes no
+// exact conversion: the ANSI calls name the kit, as they always did.
+TEST_F(DriveTest, WithoutAnExactConversionTheAnsiCallsNameTheKit) {
+    fakemodule::InstallWide("C:\\Program Files\\\xd0\x9d\\SETUP.EXE",
+                            u"C:\\Program Files\\\u041d\\SETUP.EXE");
+    fakemodule::wideShortForms[fakemodule::widePath] = u"C:\\PROGRA~1\\D0B0~1\\SETUP.EXE";
+    ThePlatform().wideToAnsi = NoExactConversion;
+    const KitLocation kit = FindKitLocation();
+    EXPECT_EQ(kit.longFolder, "C:\\Program Files\\\xd0\x9d\\");
+    EXPECT_EQ(kit.shortFolder, "C:\\PROGRA~1\\\xd0\x9d\\");
+    EXPECT_EQ(kit.baseName, "SETUP");
+    EXPECT_EQ(kit.ansiName, 1);
+}
+
+std::u16string g_wideTemp;
+const char* g_ansiTemp = nullptr;
+unsigned WideTemp(char16_t* buffer, unsigned size) {
+    return fakemodule::CopyWide(g_wideTemp, buffer, size);
+}
+unsigned AnsiTemp(char* buffer, unsigned size) {
+    if (!g_ansiTemp) return 0;
+    std::snprintf(buffer, size, "%s", g_ansiTemp);
+    return unsigned(std::strlen(g_ansiTemp));
+}
+
+TEST_F(DriveTest, TheTemporaryFolderInTheFormTheCodePageHolds) {
+    const std::u16string cyrillic = u"C:\\Users\\\u0410\u043d\u043d\u0430\\AppData\\Local\\Temp\\";
+    struct Case {
+        const char* name;
+        std::u16string wide;       // GetTempPathW's answer; empty: none
+        std::u16string shortForm;  // its 8.3 form; empty: none
+        const char* ansi;          // GetTempPathA's answer; null: none
+        const char* folder;
+    } cases[] = {
+        {"the long form", u"C:\\Users\\Anna\\AppData\\Local\\Temp\\", u"", "C:\\ANSI\\",
+         "C:\\Users\\Anna\\AppData\\Local\\Temp\\"},
+        {"a user name in Cyrillic: the 8.3 form", cyrillic,
+         u"C:\\Users\\D090~1\\AppData\\Local\\Temp\\", "C:\\Users\\????\\AppData\\Local\\Temp\\",
+         "C:\\Users\\D090~1\\AppData\\Local\\Temp\\"},
+        {"no form the code page holds: none", cyrillic, cyrillic, "C:\\Users\\Anna\\", ""},
+        {"no 8.3 form: none", cyrillic, u"", "C:\\Users\\Anna\\", ""},
+        {"no GetTempPathW: GetTempPathA", u"", u"", "C:\\WINDOWS\\TEMP\\", "C:\\WINDOWS\\TEMP\\"},
+        {"no folder at all", u"", u"", nullptr, ""},
+    };
+    ThePlatform().getTempPathWide = WideTemp;
+    ThePlatform().getTempPath = AnsiTemp;
+    for (const Case& c : cases) {
+        fakemodule::InstallWide("", u"");
+        if (!c.shortForm.empty()) fakemodule::wideShortForms[c.wide] = c.shortForm;
+        g_wideTemp = c.wide;
+        g_ansiTemp = c.ansi;
+        EXPECT_EQ(TemporaryFolder(), c.folder) << c.name;
+    }
+    // Where the system makes no exact conversion, GetTempPathA answers.
+    g_wideTemp = cyrillic;
+    g_ansiTemp = "C:\\WINDOWS\\TEMP\\";
+    ThePlatform().wideToAnsi = NoExactConversion;
+    EXPECT_EQ(TemporaryFolder(), "C:\\WINDOWS\\TEMP\\");
+}
+
 TEST(AddTrailingBackslash, AppendsOnlyWhenMissing) {
     std::string a = "C:\\KITS", b = "C:\\KITS\\", c;
     AddTrailingBackslash(a);

@@ -71,6 +71,30 @@ TEST_F(KitPlatformTest, TheKitFoldersAndFileNameAreTheMachines) {
     EXPECT_EQ(text, "E:\\Software Kits\\Kit2\\a.txt");
 }
 
+// The kit as SETUP.EXE finds it for its run, and the temporary folder its log falls back to:
+// the machine's, whatever the build server's own module path and temporary folder are.
+TEST_F(KitPlatformTest, TheKitLocationAndTemporaryFolderAreTheMachines) {
+    InstallKitPlatform(machine_);
+    const KitLocation kit = FindKitLocation();
+    EXPECT_EQ(kit.shortFolder, "E:\\SOFTWA~1\\KIT\\");
+    EXPECT_EQ(kit.longFolder, "E:\\Software Kits\\Kit\\");
+    EXPECT_EQ(kit.baseName, "INSTALL");
+    EXPECT_EQ(kit.ansiName, 1);
+    EXPECT_EQ(TemporaryFolder(), "C:\\Windows\\Temp\\");  // the default TMP
+
+    struct Case { const char* tmp; const char* temp; const char* folder; } cases[] = {
+        {"D:\\Tmp", "D:\\Temp", "D:\\Tmp\\"},  // TMP first, given its backslash
+        {"", "D:\\Temp\\", "D:\\Temp\\"},       // an empty TMP: TEMP
+        {"", "", ""},                          // neither: none
+    };
+    for (const Case& c : cases) {
+        SetMachineVariable(machine_, "TMP", c.tmp);
+        SetMachineVariable(machine_, "TEMP", c.temp);
+        InstallKitPlatform(machine_);
+        EXPECT_EQ(TemporaryFolder(), c.folder) << c.tmp << " " << c.temp;
+    }
+}
+
 TEST_F(KitPlatformTest, TheClockIsTheMachines) {
     InstallKitPlatform(machine_);
     std::string text = "$YYYY$-$MM$-$DD$ $TIME$ $YYYYMMDD(-21)$";

@@ -5,6 +5,7 @@
 #include "launch/run.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -97,6 +98,57 @@ TEST_F(DecideRunStartTest, TheSwitchOrEnableDebugTurnsDebuggingOn) {
     }
 }
 
+// A kit on a volume without short names, in a folder whose name the code page cannot hold.
+TEST_F(DecideRunStartTest, AKitWithoutAnAnsiNameHasNoLogBesideIt) {
+    fakemodule::InstallWide("C:\\Kits\\Omega\\SETUP.EXE", u"C:\\Kits\\\u03a9mega\\SETUP.EXE");
+    RunStart start = DecideRunStart("/D");
+    EXPECT_EQ(start.kitNamed, 0);
+    EXPECT_EQ(start.iniPath, "C:\\Kits\\?mega\\SETUP.INI");  // names no file, and no look-alike
+    EXPECT_EQ(start.logName, "");
+    EXPECT_EQ(DecideRunStart("").logName, "NUL:");
+}
+
+// Where the log goes, for every kind of kit; the kit folder in the first line is written as
+// $INSDIRLONG$ gives it.
+TEST(DecideRunLogPlace, BesideTheKitInTheTemporaryFolderOrNowhere) {
+    RunStart kit;
+    kit.moduleFolder = "E:\\KIT\\";
+    kit.longFolder = "E:\\Kit Folder\\";
+    kit.baseName = "SETUP";
+    kit.debug = 1;
+    RunStart root = kit;
+    root.moduleFolder = root.longFolder = "E:\\";
+    RunStart unnamed = kit;
+    unnamed.kitNamed = 0;
+    RunStart quiet = kit;
+    quiet.debug = 0;
+    const char* cannot = "Run log of the kit in E:\\Kit Folder, which cannot be written";
+    const char* noName = "The kit folder has no name in the ANSI code page";
+    struct Case {
+        const char* name;
+        const RunStart& start;
+        int writable;
+        const char* temp;
+        const char* path;
+        const char* firstLine;
+    } cases[] = {
+        {"writable kit", kit, 1, "C:\\TEMP\\", "E:\\KIT\\SETUP.TXT", ""},
+        {"read-only kit", kit, 0, "C:\\TEMP\\", "C:\\TEMP\\SETUP.TXT", cannot},
+        {"a folder without its backslash", kit, 0, "C:\\TEMP", "C:\\TEMP\\SETUP.TXT", cannot},
+        {"read-only root", root, 0, "C:\\TEMP\\", "C:\\TEMP\\SETUP.TXT",
+         "Run log of the kit in E:, which cannot be written"},
+        {"read-only kit, no temporary folder", kit, 0, "", "", ""},
+        {"no ANSI name", unnamed, 1, "C:\\TEMP\\", "C:\\TEMP\\SETUP.TXT", noName},
+        {"no ANSI name, no temporary folder", unnamed, 1, "", "", ""},
+        {"debugging off", quiet, 0, "C:\\TEMP\\", "NUL:", ""},
+    };
+    for (const Case& c : cases) {
+        const RunLogPlace place = DecideRunLogPlace(c.start, c.writable, c.temp);
+        EXPECT_EQ(place.path, c.path) << c.name;
+        EXPECT_EQ(place.firstLine, c.firstLine) << c.name;
+    }
+}
+
 // A German kit: the version text comes from its lookup file, and the clock is read only once
 // the text is there (the file may take a while to read; the run date is the banner's end).
 Translator* g_bannerTranslator = nullptr;
@@ -160,6 +212,20 @@ const char kBanner[] =
     "Copyright (c) 2007 Orvanex Software. All rights reserved.\n"
     "\n";
 
+// The user's temporary folder, as GetTempPathA gives it.
+std::string g_temporaryFolder;
+unsigned TemporaryFolderOfTest(char* buffer, unsigned size) {
+    std::snprintf(buffer, size, "%s", g_temporaryFolder.c_str());
+    return unsigned(g_temporaryFolder.size());
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 class RunOutlineTest : public lookuptest::KitFolder {
 protected:
     void SetUp() override {
@@ -172,7 +238,25 @@ protected:
     }
     void TearDown() override {
         g_shared.log = nullptr;
+        if (!temp_.empty()) {
+            std::remove((temp_ + "/SETUP.TXT").c_str());
+            rmdir(temp_.c_str());
+        }
         KitFolder::TearDown();
+    }
+
+    // Gives the run a temporary folder of its own.
+    void UseTemporaryFolder() {
+        char pattern[] = "/tmp/runtemp-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        temp_ = pattern;
+        g_temporaryFolder = temp_ + "\\";
+        ThePlatform().getTempPath = TemporaryFolderOfTest;
+    }
+    std::string TempLog() const { return ReadAll(temp_ + "/SETUP.TXT"); }
+    bool TempLogExists() const {
+        struct stat status;
+        return lstat((temp_ + "/SETUP.TXT").c_str(), &status) == 0;
     }
 
     int Run(const std::string& commandLine) {
@@ -183,16 +267,13 @@ protected:
         g_steps.clear();
         return result;
     }
-    std::string Log() const {
-        std::ifstream in(folder_ + "/SETUP.TXT", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string Log() const { return ReadAll(folder_ + "/SETUP.TXT"); }
     bool LogExists() const {
         struct stat status;
         return stat((folder_ + "/SETUP.TXT").c_str(), &status) == 0;
     }
+
+    std::string temp_;  // the temporary folder of UseTemporaryFolder
 };
 
 // The log of one run with an agent window, as the recording steps write it.
@@ -246,6 +327,56 @@ TEST_F(RunOutlineTest, ALogThatCannotBeOpenedLeavesTheRunAsItIs) {
     struct stat status;
     ASSERT_EQ(stat((folder_ + "/SETUP.TXT").c_str(), &status), 0);
     EXPECT_TRUE(S_ISDIR(status.st_mode));
+}
+
+// A kit on read-only media: every debug run appends its whole log to the temporary folder,
+// after a line that names the kit folder.
+TEST_F(RunOutlineTest, AKitThatCannotBeWrittenLogsToTheTemporaryFolder) {
+    UseTemporaryFolder();
+    ASSERT_EQ(mkdir((folder_ + "/SETUP.TXT").c_str(), 0700), 0);  // the kit's log cannot open
+    EXPECT_EQ(Run("/D"), 0);
+    g_control["EnableDebug"] = "Yes";
+    EXPECT_EQ(Run("second"), 0);
+    const std::string line = "Run log of the kit in " + folder_ + ", which cannot be written\n";
+    EXPECT_EQ(TempLog(), line + Outline("/D") + line + Outline("second"));
+}
+
+TEST_F(RunOutlineTest, AWritableKitLeavesTheTemporaryFolderAlone) {
+    UseTemporaryFolder();
+    EXPECT_EQ(Run("/D"), 0);
+    EXPECT_EQ(Log(), Outline("/D"));
+    EXPECT_FALSE(TempLogExists());
+}
+
+// A link planted under the log's name in a shared temporary folder: the run writes no log at
+// all, neither into the file the link names nor anywhere else, and goes on.
+TEST_F(RunOutlineTest, ALinkInTheTemporaryFolderIsNeverWrittenThrough) {
+    UseTemporaryFolder();
+    ASSERT_EQ(mkdir((folder_ + "/SETUP.TXT").c_str(), 0700), 0);
+    const std::string target = folder_ + "/target.txt";
+    for (bool targetExists : {true, false}) {
+        std::remove(target.c_str());
+        if (targetExists) Write("target.txt", "precious");
+        std::remove((temp_ + "/SETUP.TXT").c_str());
+        ASSERT_EQ(symlink(target.c_str(), (temp_ + "/SETUP.TXT").c_str()), 0);
+        EXPECT_EQ(Run("/D"), 0);
+        EXPECT_EQ(ReadAll(target), targetExists ? "precious" : "") << targetExists;
+        EXPECT_EQ(access(target.c_str(), F_OK) == 0, targetExists);
+    }
+}
+
+// A folder the code page cannot name, on a volume without short names: the run goes on with
+// names that hold no file, and its log says why it is in the temporary folder.
+TEST_F(RunOutlineTest, AKitWithoutAnAnsiNameLogsToTheTemporaryFolderSayingSo) {
+    UseTemporaryFolder();
+    const std::u16string folder(folder_.begin(), folder_.end());  // ASCII
+    fakemodule::InstallWide("", folder + u"\\\u041d\u0430\u0431\u043e\u0440\\SETUP.EXE");
+    EXPECT_EQ(Run("-D"), 0);
+    EXPECT_FALSE(TempLogExists());  // without debugging, no log anywhere
+    EXPECT_EQ(Run("/D"), 0);
+    EXPECT_EQ(TempLog(), "The kit folder has no name in the ANSI code page\n" + Outline("/D"));
+    EXPECT_EQ(g_scriptStart.kitNamed, 0);
+    EXPECT_EQ(g_scriptStart.moduleFolder, folder_ + "\\?????\\");
 }
 
 }  // namespace

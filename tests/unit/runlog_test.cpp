@@ -4,6 +4,8 @@
 
 #include "temp_path.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -21,14 +23,19 @@ std::string ReadAll(const std::string& path) {
 
 std::string TempPath(const char* name) { return UniqueTempPath(name); }
 
+// Two runs, each opening the log with `open` and appending one line.
+void AppendTwoRuns(const std::string& path, bool (RunLog::*open)(const char*)) {
+    for (int run = 0; run < 2; ++run) {
+        RunLog log;
+        ASSERT_TRUE((log.*open)(path.c_str()));
+        log << "run " << run << Endl;
+    }
+}
+
 TEST(RunLog, AppendsToWhatEarlierRunsLeft) {
     std::string path = TempPath("runlog_append.txt");
     std::remove(path.c_str());
-    for (int run = 0; run < 2; ++run) {
-        RunLog log;
-        ASSERT_TRUE(log.Open(path.c_str()));
-        log << "run " << run << Endl;
-    }
+    AppendTwoRuns(path, &RunLog::Open);
     EXPECT_EQ(ReadAll(path), "run 0\nrun 1\n");
 }
 
@@ -70,6 +77,35 @@ TEST(RunLog, InsertionsFromTwoThreadsNeverInterleave) {
     for (std::size_t at = 0; at < text.size(); at += 300)
         ASSERT_TRUE(text.compare(at, 300, a) == 0 || text.compare(at, 300, b) == 0)
             << "torn insertion at " << at;
+}
+
+// OpenUnlessLink appends like Open, but a name that is a symbolic link - to a file or to
+// nothing - is not opened, and what the link names is neither written nor created.
+TEST(RunLog, OpenUnlessLinkAppendsButNeverThroughALink) {
+    const std::string path = TempPath("runlog_nolink.txt");
+    const std::string target = TempPath("runlog_nolink_target.txt");
+    std::remove(path.c_str());
+    AppendTwoRuns(path, &RunLog::OpenUnlessLink);
+    EXPECT_EQ(ReadAll(path), "run 0\nrun 1\n");
+    std::remove(path.c_str());
+
+    for (bool targetExists : {true, false}) {
+        std::remove(target.c_str());
+        if (targetExists) std::ofstream(target, std::ios::binary) << "precious";
+        ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+        RunLog log;
+        EXPECT_FALSE(log.OpenUnlessLink(path.c_str())) << targetExists;
+        log << "dropped" << Endl;
+        EXPECT_FALSE(log.IsOpen());
+        EXPECT_EQ(access(target.c_str(), F_OK) == 0, targetExists);
+        if (targetExists) {
+            EXPECT_EQ(ReadAll(target), "precious");
+            // Open itself follows the link, as fopen does: the difference is the point.
+            EXPECT_TRUE(log.Open(path.c_str()));
+        }
+        std::remove(path.c_str());
+    }
+    std::remove(target.c_str());
 }
 
 }  // namespace

@@ -1,0 +1,100 @@
+// The Win32 answers behind the kit's names and the run log's fallback: the wide module path and
+// temporary folder found at run time, the conversion without best-fit look-alikes, and the
+// log file opened in the temporary folder through a handle that is checked before writing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "host/driveutils.h"
+#include "host/platform.h"
+#include "host/windows_include.h"
+#include "launch/runlog.h"
+#include "launch/runlogfile.h"
+
+namespace {
+
+std::string Ansi(const char16_t* text, int* usedDefault) {
+    char buffer[256];
+    unsigned length = 0;
+    while (text[length]) ++length;
+    int bytes = ThePlatform().wideToAnsi(text, length, buffer, sizeof(buffer), usedDefault);
+    return bytes > 0 ? std::string(buffer, unsigned(bytes)) : std::string("(none)");
+}
+
+TEST(WideNames, ConversionMarksCharactersWithoutAFormOfTheirOwn) {
+    int usedDefault = -1;
+    EXPECT_EQ(Ansi(u"C:\\Kits\\Setup Kit.exe", &usedDefault), "C:\\Kits\\Setup Kit.exe");
+    EXPECT_EQ(usedDefault, 0);
+    // Georgian is in no ANSI code page: the default character stands in for it.
+    const std::string georgian = Ansi(u"C:\\\u10d0\u10d1\\SETUP.EXE", &usedDefault);
+    EXPECT_EQ(usedDefault, 1);
+    EXPECT_EQ(georgian.substr(0, 3), "C:\\");
+    EXPECT_EQ(georgian.substr(georgian.size() - 10), "\\SETUP.EXE");
+}
+
+// The test program lies in an ASCII folder: the UTF-16 discovery names it as the ANSI calls do.
+TEST(WideNames, AnAsciiKitIsNamedAsTheAnsiCallsNameIt) {
+    char16_t wide[MAX_PATH];
+    ASSERT_GT(ThePlatform().getModuleFileNameWide(wide, MAX_PATH), 0u);
+    const KitLocation kit = FindKitLocation();
+    std::string shortFolder, longFolder, baseName;
+    GetProgramFolder(shortFolder, kShortFolder);
+    GetProgramFolder(longFolder, kLongFolder);
+    GetProgramFileName(baseName, kWithoutExtension);
+    EXPECT_EQ(kit.shortFolder, shortFolder);
+    EXPECT_EQ(kit.longFolder, longFolder);
+    EXPECT_EQ(kit.baseName, baseName);
+    EXPECT_EQ(kit.ansiName, 1);
+}
+
+TEST(WideNames, TheTemporaryFolderIsAFolderEndingInABackslash) {
+    const std::string folder = TemporaryFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), '\\');
+    const DWORD attributes = GetFileAttributesA(folder.c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << folder;
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_DIRECTORY) << folder;
+}
+
+class LogInTemporaryFolder : public ::testing::Test {
+protected:
+    void SetUp() override { path_ = TemporaryFolder() + "launch_nolink_test.txt"; }
+    void TearDown() override {
+        DeleteFileA(path_.c_str());
+        RemoveDirectoryA(path_.c_str());
+    }
+    std::string Read() const {
+        std::string bytes;
+        if (std::FILE* in = std::fopen(path_.c_str(), "rb")) {
+            char buffer[256];
+            std::size_t count;
+            while ((count = std::fread(buffer, 1, sizeof(buffer), in)) > 0) bytes.append(buffer, count);
+            std::fclose(in);
+        }
+        return bytes;
+    }
+    std::string path_;
+};
+
+// Opened through its handle, the file is appended to in text mode, as fopen's "at" does.
+TEST_F(LogInTemporaryFolder, CreatesThenAppendsWithCrLfLineEnds) {
+    DeleteFileA(path_.c_str());
+    for (int run = 0; run < 2; ++run) {
+        RunLog log;
+        ASSERT_TRUE(log.OpenUnlessLink(path_.c_str()));
+        log << "run " << run << Endl;
+    }
+    EXPECT_EQ(Read(), "run 0\r\nrun 1\r\n");
+    // Another program may read the log while it is open.
+    RunLog log;
+    ASSERT_TRUE(log.OpenUnlessLink(path_.c_str()));
+    EXPECT_EQ(Read(), "run 0\r\nrun 1\r\n");
+}
+
+TEST_F(LogInTemporaryFolder, AFolderUnderTheNameIsNotOpened) {
+    ASSERT_TRUE(CreateDirectoryA(path_.c_str(), nullptr));
+    EXPECT_EQ(OpenAppendingUnlessLink(path_.c_str()), nullptr);
+}
+
+}  // namespace
