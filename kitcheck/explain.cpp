@@ -158,10 +158,14 @@ const char* LanguageName(int language) {
     return unsigned(language) < 7 ? kNames[language] : kNames[0];
 }
 
-std::string RunLogPlace(const std::string& logPath) {
-    return "beside the kit, " + logPath +
-           " (on read-only media, such as a CD, the file cannot be written and the run "
-           "leaves no log)";
+std::string DescribeRunLogPlace(RunStart start) {
+    start.debug = 1;
+    const RunLogPlace beside = DecideRunLogPlace(start, 1, std::string());
+    const RunLogPlace elsewhere = DecideRunLogPlace(start, 0, "%TEMP%");
+    if (!start.kitNamed) return elsewhere.path + " (" + elsewhere.firstLine + ")";
+    return "beside the kit, " + beside.path +
+           " (where the kit folder cannot be written, as on a CD, in " + elsewhere.path +
+           ", after the line \"" + elsewhere.firstLine + "\")";
 }
 
 KitExplanation ExplainKit(const Kit& kit) {
@@ -179,10 +183,10 @@ KitExplanation ExplainKit(const Kit& kit) {
     const RunStart start = DecideRunStart("");
     explanation.debug = start.debug;
     explanation.enableDebug = Read(kit, "Control", "EnableDebug", "No");
-    std::string baseName;
-    GetProgramFileName(baseName, kWithoutExtension);
-    explanation.logPath = start.moduleFolder + baseName + ".TXT";
-    explanation.logPlace = RunLogPlace(explanation.logPath);
+    RunStart debugStart = start;
+    debugStart.debug = 1;
+    explanation.logPath = DecideRunLogPlace(debugStart, 1, std::string()).path;
+    explanation.logPlace = DescribeRunLogPlace(start);
     ExplainLookupFiles(kit, start, explanation);
     return explanation;
 }

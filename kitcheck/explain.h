@@ -11,6 +11,7 @@
 
 #include "identity/lookupcheck.h"
 #include "kitcheck/kitmodel.h"
+#include "launch/run.h"
 
 struct IniKey;
 struct IniSection;
@@ -89,8 +90,10 @@ extern const CategoryMachine kCategoryMachines[5];
 // A language's name in English ("German" for 2).
 const char* LanguageName(int language);
 
-// Where the run log goes, in words: beside the kit, and what happens on read-only media.
-std::string RunLogPlace(const std::string& logPath);
+// Where a debug run writes its log, in words: beside the kit, and in the user's temporary folder
+// (as %TEMP%) with the line written before its banner there when the kit folder cannot be
+// written or has no name in the ANSI code page.
+std::string DescribeRunLogPlace(RunStart start);
 
 KitExplanation ExplainKit(const Kit& kit);
 

@@ -108,6 +108,12 @@ def test_json_report_tells_everything(kitcheck, root):
 
     assert report["debug"]["enabled"] is False
     assert report["debug"]["log"] == "E:\\KIT\\SETUP.TXT"
+    # Where a kit folder cannot be written, SETUP.EXE logs in the temporary folder instead,
+    # naming the kit by its long folder.
+    assert report["debug"]["log_place"] == (
+        'beside the kit, E:\\KIT\\SETUP.TXT (where the kit folder cannot be written, as on a '
+        'CD, in %TEMP%\\SETUP.TXT, after the line "Run log of the kit in E:\\Kit Folder, which '
+        'cannot be written")')
     assert report["lookup"] == {
         "files": ["RuzIreDE.LKP", "RuzIreRU.LKP"],
         "forced_language": "DE",
