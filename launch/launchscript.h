@@ -24,6 +24,10 @@ struct ScriptActions {
     int (*launchAndWait)(const char* command, int showValue, RunLog& log);
 };
 
+// The title the message box shows: MessageTitle as read, or, when it is empty, "Orvanex - "
+// and the utility's file name with its extension.
+std::string ShownMessageTitle(const std::string& title);
+
 // The evaluation itself, with the given actions and check folders.
 void RunLaunchScript(const std::string& iniPath, const std::string& moduleFolder, int debug,
                      RunLog& log, const ScriptActions& actions, CheckFolders& folders);
