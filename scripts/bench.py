@@ -439,7 +439,7 @@ def measure_variant(bench, variant, runs, cpu_seconds, cpu_rounds):
 
 def micro_benchmarks(native_build):
     figures = []
-    for program in ("macros_bench", "checks_bench", "identity_bench"):
+    for program in ("macros_bench", "checks_bench", "identity_bench", "kitcheck_bench"):
         path = os.path.join(native_build, "bench", program)
         out = subprocess.run([path, "--benchmark_format=json", "--benchmark_repetitions=5",
                               "--benchmark_report_aggregates_only=true",

@@ -1,0 +1,137 @@
+// The JSON report: the values used, the explanation per category, the debug and lookup file
+// facts and the findings, kit texts converted from their code page to UTF-8.
+#include "host/dllloader.h"
+#include "kitcheck/jsonwriter.h"
+#include "kitcheck/report.h"
+#include "kitcheck/textcodec.h"
+
+namespace {
+
+void WriteChecks(JsonWriter& json, const char* name, const std::vector<CheckEntry>& entries,
+                 int codePage) {
+    json.Key(name).BeginArray();
+    for (const CheckEntry& entry : entries) {
+        if (!entry.givesCheck) continue;
+        json.BeginObject();
+        json.Member("text", CodePageToUtf8(entry.text, codePage));
+        json.Member("kind", entry.drive ? "drive" : "path");
+        if (entry.drive) {
+            json.Key("drive");
+            if (entry.driveLetter)
+                json.String(std::string(1, entry.driveLetter));
+            else
+                json.Null();
+        } else {
+            json.Key("expanded");
+            if (entry.expanded)
+                json.String(CodePageToUtf8(entry.path, codePage));
+            else
+                json.Null();
+        }
+        json.Key("number").Number(entry.number);
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+void WriteCategory(JsonWriter& json, const CategoryExplanation& category, int codePage) {
+    json.BeginObject();
+    json.Member("name", category.name);
+    json.Key("section_found").Bool(category.section != nullptr);
+    json.Key("command");
+    if (category.command.value.empty())
+        json.Null();
+    else
+        json.String(CodePageToUtf8(category.command.value, codePage));
+    json.Key("command_expanded");
+    if (category.command.value.empty() || !category.expandOk)
+        json.Null();
+    else
+        json.String(CodePageToUtf8(category.launched, codePage));
+    json.Key("visible").Bool(category.shown);
+    json.Key("message");
+    if (category.text.value.empty()) {
+        json.Null();
+    } else {
+        json.BeginObject();
+        json.Member("title", CodePageToUtf8(category.shownTitle, codePage));
+        json.Member("text", CodePageToUtf8(category.text.value, codePage));
+        json.EndObject();
+    }
+    WriteChecks(json, "path_checks", category.pathChecks, codePage);
+    WriteChecks(json, "space_checks", category.spaceChecks, codePage);
+    json.Key("ignored_entries").BeginArray();
+    for (const auto* list : {&category.pathChecks, &category.spaceChecks})
+        for (const CheckEntry& entry : *list)
+            if (!entry.givesCheck) json.String(CodePageToUtf8(entry.written, codePage));
+    json.EndArray();
+    json.EndObject();
+}
+
+}  // namespace
+
+void WriteJsonReport(const KitReport& report, std::ostream& out) {
+    const Kit& kit = report.kit;
+    const KitExplanation& explanation = report.explanation;
+    const int codePage = kit.iniCodePage;
+    JsonWriter json(out);
+    json.BeginObject();
+    json.Member("kit", kit.folder);
+    json.Member("ini", kit.iniPath);
+    json.Member("utility", kit.utility);
+    json.Member("date", DateText(kit.machine.now));
+    json.Key("folders").BeginObject();
+    json.Member("progfiles", kit.options.progfiles);
+    json.Member("insdir", kit.machine.insdir);
+    json.Member("insdir_long", kit.machine.insdirLong);
+    json.EndObject();
+    json.Key("codepage").Number(codePage);
+    json.Key("environment").BeginObject();
+    for (const auto& variable : kit.machine.environment) json.Member(variable.first, variable.second);
+    json.EndObject();
+
+    json.Key("categories").BeginArray();
+    for (const CategoryExplanation& category : explanation.categories)
+        WriteCategory(json, category, codePage);
+    json.EndArray();
+
+    json.Key("debug").BeginObject();
+    json.Key("enabled").Bool(explanation.debug != 0);
+    json.Member("log", explanation.logPath);
+    json.Member("log_place", explanation.logPlace);
+    json.EndObject();
+
+    json.Key("lookup").BeginObject();
+    json.Key("files").BeginArray();
+    for (const LookupFileEntry& file : explanation.lookupFiles) json.String(file.name);
+    json.EndArray();
+    json.Key("forced_language");
+    if (explanation.forcedLanguage < 0)
+        json.Null();
+    else
+        json.String(LanguageCode(explanation.forcedLanguage));
+    json.Key("version_texts").BeginObject();
+    for (const LookupFileEntry& file : explanation.lookupFiles) {
+        const std::string code = LanguageCode(file.language);
+        auto text = explanation.versionTexts.find(code);
+        if (text != explanation.versionTexts.end())
+            json.Member(code, CodePageToUtf8(text->second, LookupCodePage(kit.options, file.language)));
+    }
+    json.EndObject();
+    json.EndObject();
+
+    json.Key("findings").BeginArray();
+    for (const Finding& finding : report.findings.All()) {
+        json.BeginObject();
+        json.Member("code", finding.code);
+        json.Member("severity", SeverityText(finding.severity));
+        json.Member("file", finding.file);
+        json.Key("line").Number(finding.line);
+        json.Key("column").Number(finding.column);
+        json.Member("message", FindingText(report, finding, finding.message));
+        json.Member("hint", FindingText(report, finding, finding.hint));
+        json.EndObject();
+    }
+    json.EndArray();
+    json.EndObject();
+}
