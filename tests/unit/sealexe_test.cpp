@@ -1,6 +1,6 @@
 // Sealing an executable in place: the PE signature test, the block filled with nothing else
 // changed, a sealed file sealed again, and every refusal leaving the file as it was. The
-// executables are small PE images made here: headers, a seal block, bytes around it.
+// executables are small PE images (sealfixture.h): headers, a seal block, bytes around it.
 #include "kitcheck/sealexe.h"
 
 #include <gtest/gtest.h>
@@ -16,57 +16,17 @@
 #include <string>
 #include <vector>
 
+#include "sealfixture.h"
+
 namespace {
 
-void Put16(std::string& image, std::size_t at, std::uint32_t value) {
-    image[at] = char(value & 0xFF);
-    image[at + 1] = char((value >> 8) & 0xFF);
-}
-void Put32(std::string& image, std::size_t at, std::uint32_t value) {
-    Put16(image, at, value & 0xFFFF);
-    Put16(image, at + 2, value >> 16);
-}
-
-const std::size_t kPe = 0x80;          // e_lfanew
-const std::size_t kOptional = kPe + 24;
-
-// A PE image: MS-DOS header, PE signature, COFF header, optional header of the given magic
-// with `directories` data directory entries, then `body` bytes of a repeating pattern.
-std::string PeImage(std::uint32_t magic = 0x10B, std::uint32_t directories = 16,
-                    std::size_t body = 8192) {
-    const std::size_t countAt = magic == 0x20B ? 108 : 92;
-    const std::size_t optionalSize = countAt + 4 + 8 * directories;
-    std::string image(kOptional + optionalSize, '\0');
-    image[0] = 'M';
-    image[1] = 'Z';
-    Put32(image, 0x3C, kPe);
-    image.replace(kPe, 4, std::string("PE\0\0", 4));
-    Put16(image, kPe + 4, 0x14C);  // i386
-    Put16(image, kPe + 4 + 16, std::uint32_t(optionalSize));
-    Put16(image, kOptional, magic);
-    Put32(image, kOptional + countAt, directories);
-    for (std::size_t i = 0; i < body; ++i) image += char((i * 7 + 3) & 0xFF);
-    return image;
-}
-
-// Where the certificate table entry's size lies.
-std::size_t CertificateSizeAt(std::uint32_t magic = 0x10B) {
-    return kOptional + (magic == 0x20B ? 112 : 96) + 8 * 4 + 4;
-}
-
-std::string EmptyBlock() {
-    std::string block(kSealBlockSize, '\0');
-    WriteEmptySeal(reinterpret_cast<unsigned char*>(&block[0]));
-    return block;
-}
-
-// An executable as the build makes it: a PE image with the empty block inside.
-const std::size_t kBlockAt = 3000;
-std::string BuiltExecutable() {
-    std::string image = PeImage();
-    image.replace(kBlockAt, kSealBlockSize, EmptyBlock());
-    return image;
-}
+using sealtest::BuiltExecutable;
+using sealtest::CertificateSizeAt;
+using sealtest::EmptyBlock;
+using sealtest::kBlockAt;
+using sealtest::kOptional;
+using sealtest::PeImage;
+using sealtest::Put32;
 
 std::vector<SealFile> KitFiles(const std::string& ini = "SETUP.INI") {
     return {{ini, 120, Sha256Of("ini", 3)}, {"RuzIreDE.LKP", 4000, Sha256Of("de", 2)}};
