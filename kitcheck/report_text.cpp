@@ -101,7 +101,8 @@ void WriteCategory(const KitTextWriter& text, const CategoryExplanation& categor
 std::string SealSummary(const KitReport& report) {
     const KitSealReport& seal = report.seal;
     const std::string& utility = report.kit.utility;
-    const std::string files = std::to_string(seal.files.size()) + " files";
+    const std::string files =
+        std::to_string(seal.files.size()) + (seal.files.size() == 1 ? " file" : " files");
     switch (seal.state) {
     case KitSealState::NoExecutable:
         return "the kit holds no " + utility + ": no seal to check";

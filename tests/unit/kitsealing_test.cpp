@@ -81,6 +81,8 @@ TEST(SealKit, ARenamedUtilitySealsItsOwnIni) {
     kit.Write("INSTALL.EXE", BuiltExecutable());
     const KitRun run = Kitcheck({"--exe", "INSTALL.EXE", "--seal", kit.Folder()});
     EXPECT_EQ(run.status, kKitClean) << run.err << run.out;
+    EXPECT_TRUE(Holds(run.out, "  INSTALL.EXE   : sealed now with 1 file; the seal matches the kit\n"))
+        << run.out;
     EXPECT_EQ(ReadFile(kit.Path("INSTALL.EXE")),
               BuiltExecutable(SealOfTexts("INSTALL", {{"INSTALL.INI", kIni}})));
 }
