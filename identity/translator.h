@@ -94,6 +94,10 @@ bool FindTranslation(Translator& translator, std::uint32_t key, int component,
 // The component whose lookup files hold the utility's own texts (RuzIre...LKP).
 const int kUtilityComponent = 0;
 
+// The language index of English, the language of the texts as the program passes them: a
+// translator given it reads no lookup file for kTranslateAsSelected.
+const int kEnglishLanguage = 0;
+
 // Translate options, a combination of these bits.
 const int kTranslateAsSelected = 0;     // look for a translation unless English is selected
 const int kTranslateEvenInEnglish = 1;  // look for a translation even with English selected

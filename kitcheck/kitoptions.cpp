@@ -128,6 +128,11 @@ bool ReadStrict(const std::string&, KitOptions& options, std::string&) {
     return true;
 }
 
+bool ReadSeal(const std::string&, KitOptions& options, std::string&) {
+    options.seal = true;
+    return true;
+}
+
 bool ReadHelp(const std::string&, KitOptions& options, std::string&) {
     options.help = true;
     return true;
@@ -148,6 +153,8 @@ const OptionRow kOptions[] = {
                         "(932 JP, 1251 RU, 1252 otherwise)", ReadCodePage},
     {"--format", "text|json|sarif", "the report's form; default text", ReadFormat},
     {"--strict", nullptr, "a warning fails the check too (exit status 1)", ReadStrict},
+    {"--seal", nullptr, "once the check passes, seal the utility's INI and lookup files into "
+                        "it, in place (before signing it)", ReadSeal},
     {"--help", nullptr, "this text", ReadHelp},
 };
 
@@ -213,8 +220,8 @@ std::string KitUsage() {
         "usage: kitcheck [options] PATH\n"
         "Explains what the launch utility will do with a kit on each kind of Windows and\n"
         "reports what in the kit is wrong. PATH is a kit folder or its INI file.\n"
-        "Exit status: 0 no error, 1 an error (or, with --strict, a warning), 2 a usage error\n"
-        "or a kit that cannot be read.\n\noptions:\n";
+        "Exit status: 0 no error, 1 an error (or, with --strict, a warning) or, with --seal,\n"
+        "nothing sealed, 2 a usage error or a kit that cannot be read.\n\noptions:\n";
     for (const OptionRow& row : kOptions) {
         std::string left = std::string("  ") + row.name;
         if (row.argument) left += std::string(" ") + row.argument;

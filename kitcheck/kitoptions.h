@@ -25,6 +25,7 @@ struct KitOptions {
     int codePage = 0;        // --codepage; 0: by language (932 JP, 1251 RU, 1252 otherwise)
     ReportFormat format = ReportFormat::Text;  // --format
     bool strict = false;     // --strict: a warning fails the check too
+    bool seal = false;       // --seal: seal the utility once the check has passed
     bool help = false;       // --help
 };
 

@@ -1,5 +1,5 @@
 // The JSON report: the values used, the explanation per category, the debug and lookup file
-// facts and the findings, kit texts converted from their code page to UTF-8.
+// facts, the utility's seal and the findings, kit texts converted from their code page to UTF-8.
 #include "host/dllloader.h"
 #include "kitcheck/jsonwriter.h"
 #include "kitcheck/report.h"
@@ -70,6 +70,48 @@ void WriteCategory(JsonWriter& json, const CategoryExplanation& category, int co
 
 }  // namespace
 
+void WriteSealObject(JsonWriter& json, const KitReport& report) {
+    const KitSealReport& seal = report.seal;
+    const int codePage = report.kit.iniCodePage;  // of the kit's file names
+    json.BeginObject();
+    json.Key("executable");
+    if (seal.state == KitSealState::NoExecutable)
+        json.Null();
+    else
+        json.String(seal.executable);
+    json.Member("state", KitSealStateName(seal.state));
+    json.Key("detail");
+    if (seal.detail.empty())
+        json.Null();
+    else
+        json.String(seal.detail);
+    json.Key("signed").Bool(seal.isSigned);
+    json.Key("sealed_now").Bool(seal.sealedNow);
+    json.Key("files").BeginArray();
+    for (const SealFile& file : seal.files) {
+        json.BeginObject();
+        json.Member("name", CodePageToUtf8(file.name, codePage));
+        json.Key("size").Number(static_cast<long long>(file.size));
+        json.Member("sha256", Sha256Hex(file.digest));
+        json.EndObject();
+    }
+    json.EndArray();
+    json.Key("matches");
+    if (seal.state == KitSealState::Sealed)
+        json.Bool(seal.mismatches.empty());
+    else
+        json.Null();
+    json.Key("mismatches").BeginArray();
+    for (const SealMismatch& mismatch : seal.mismatches) {
+        json.BeginObject();
+        json.Member("file", CodePageToUtf8(mismatch.file, codePage));
+        json.Member("reason", SealMismatchText(mismatch.reason));
+        json.EndObject();
+    }
+    json.EndArray();
+    json.EndObject();
+}
+
 void WriteJsonReport(const KitReport& report, std::ostream& out) {
     const Kit& kit = report.kit;
     const KitExplanation& explanation = report.explanation;
@@ -119,6 +161,9 @@ void WriteJsonReport(const KitReport& report, std::ostream& out) {
     }
     json.EndObject();
     json.EndObject();
+
+    json.Key("seal");
+    WriteSealObject(json, report);
 
     json.Key("findings").BeginArray();
     for (const Finding& finding : report.findings.All()) {

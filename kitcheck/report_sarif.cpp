@@ -1,5 +1,6 @@
 // The SARIF 2.1.0 report: the rule table as the driver's rules, one result per finding with
-// its file as a file URI and its line and column as the region (none for a whole file).
+// its file as a file URI and its line and column as the region (none for a whole file); the
+// utility's seal as the run's "seal" property.
 #include <cstdio>
 
 #include "kitcheck/jsonwriter.h"
@@ -89,6 +90,11 @@ void WriteSarifReport(const KitReport& report, std::ostream& out) {
         json.EndObject();
     }
     json.EndArray();
+
+    // Whether the utility is sealed is no finding unless the seal is broken: the run says it.
+    json.Key("properties").BeginObject().Key("seal");
+    WriteSealObject(json, report);
+    json.EndObject();
 
     json.EndObject().EndArray();
     json.EndObject();

@@ -1,6 +1,7 @@
 // The text report: the findings in the form editors and CI services pick up, then what
-// SETUP.EXE does in each category, then the run log and the lookup files. Kit texts are
-// converted to UTF-8 and their control characters escaped, so every line stays one line.
+// SETUP.EXE does in each category, then the run log, the lookup files and the utility's seal.
+// Kit texts are converted to UTF-8 and their control characters escaped, so every line stays
+// one line.
 #include <sstream>
 
 #include "host/dllloader.h"
@@ -96,6 +97,46 @@ void WriteCategory(const KitTextWriter& text, const CategoryExplanation& categor
     if (category.pathChecks.empty() && category.spaceChecks.empty()) text.Row("Checks", "none");
 }
 
+// What the seal of the utility means for the kit, in one line.
+std::string SealSummary(const KitReport& report) {
+    const KitSealReport& seal = report.seal;
+    const std::string& utility = report.kit.utility;
+    const std::string files =
+        std::to_string(seal.files.size()) + (seal.files.size() == 1 ? " file" : " files");
+    switch (seal.state) {
+    case KitSealState::NoExecutable:
+        return "the kit holds no " + utility + ": no seal to check";
+    case KitSealState::Unknown:
+        return "no seal could be read: " + seal.detail;
+    case KitSealState::Unsealed:
+        return "not sealed: it runs whatever INI and lookup files lie beside it (kitcheck --seal "
+               "seals them)";
+    case KitSealState::Damaged:
+        return "the seal block is damaged: " + utility + " launches nothing";
+    case KitSealState::Newer:
+        return "a seal of a version this kitcheck does not know";
+    case KitSealState::Sealed:
+        break;
+    }
+    return std::string(seal.sealedNow ? "sealed now with " : "sealed with ") + files +
+           (seal.mismatches.empty() ? "; the seal matches the kit"
+                                    : "; the seal does not match the kit: " + utility +
+                                          " launches nothing");
+}
+
+void WriteSeal(const KitTextWriter& text, const KitReport& report) {
+    const KitSealReport& seal = report.seal;
+    text.out_ << "\nSeal\n";
+    std::string summary = SealSummary(report);
+    if (seal.isSigned) summary += " (signed)";
+    text.Row(report.kit.utility, summary);
+    for (const SealFile& file : seal.files)
+        text.Row(text.Kit(file.name),
+                 std::to_string(file.size) + " bytes, SHA-256 " + Sha256Hex(file.digest));
+    for (const SealMismatch& mismatch : seal.mismatches)
+        text.Row("Mismatch", text.Kit(mismatch.file) + " " + SealMismatchText(mismatch.reason));
+}
+
 }  // namespace
 
 std::string FindingText(const KitReport& report, const Finding& finding, const std::string& text) {
@@ -156,4 +197,6 @@ void WriteTextReport(const KitReport& report, std::ostream& out, bool colour) {
                                    " on every machine (the only one of FR, ES, DE, JP shipped)"
                              : "the user's locale decides (none or several of FR, ES, DE, JP "
                                "shipped)");
+
+    WriteSeal(text, report);
 }

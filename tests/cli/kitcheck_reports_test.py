@@ -10,9 +10,11 @@ whether or not that tool is at hand, for the structure the schema requires and f
 findings as the JSON report. Prints 'N passed, N failed'.
 """
 
+import hashlib
 import json
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -51,6 +53,27 @@ def make_kit(root):
     return kit
 
 
+# The seal block's marker and size: the utility carries one block, which a seal fills.
+SEAL_MARKER = b"KitSeal\x1a" + bytes([0xC3, 0x5A, 0x1E, 0x97, 0x6B, 0xF0, 0x28, 0xD4])
+SEAL_SIZE = 1536
+
+
+def seal_setup(kit, files):
+    """Writes a SETUP.EXE whose seal names `files` [(name as sealed, bytes)], the INI first;
+    the bytes around the block stand for the rest of the program."""
+    entries = b"".join(bytes([len(name)]) + name.encode() + struct.pack("<I", len(data)) +
+                       hashlib.sha256(data).digest() for name, data in files)
+    block = SEAL_MARKER + struct.pack("<III", 1, SEAL_SIZE, len(files)) + entries
+    block += bytes(SEAL_SIZE - len(block))
+    with open(os.path.join(kit, "SETUP.EXE"), "wb") as out:
+        out.write(b"MZ" + bytes(510) + block + bytes(512))
+
+
+def kit_file(kit, name):
+    with open(os.path.join(kit, name), "rb") as f:
+        return f.read()
+
+
 def run(kitcheck, form, kit):
     completed = subprocess.run([kitcheck, "--format", form] + OPTIONS + [kit],
                                capture_output=True, timeout=60)
@@ -66,6 +89,10 @@ def no_checks(name, found=False, message=None):
 
 def test_json_report_tells_everything(kitcheck, root):
     kit = make_kit(root)
+    sealed = [("SETUP.INI", kit_file(kit, "SETUP.INI")),
+              ("RuzIreDE.LKP", kit_file(kit, "RuzIreDE.LKP")),
+              ("RuzIreRU.LKP", kit_file(kit, "ruzireru.lkp"))]  # named as SETUP.EXE names it
+    seal_setup(kit, sealed)
     status, output = run(kitcheck, "json", kit)
     assert status == 1, status  # the entry ";12" is an error
     report = json.loads(output.decode("utf-8"))
@@ -133,6 +160,13 @@ def test_json_report_tells_everything(kitcheck, root):
         assert finding["file"] == ini
         assert finding["message"] and finding["hint"], finding
 
+    assert report["seal"] == {
+        "executable": os.path.join(kit, "SETUP.EXE"), "state": "sealed", "detail": None,
+        "signed": False, "sealed_now": False,
+        "files": [{"name": name, "size": len(data), "sha256": hashlib.sha256(data).hexdigest()}
+                  for name, data in sealed],
+        "matches": True, "mismatches": []}, report["seal"]
+
 
 def required(node, path, *names):
     for name in names:
@@ -143,6 +177,8 @@ def test_sarif_report_meets_the_schema(kitcheck, root):
     kit = make_kit(root)
     with open(os.path.join(kit, "RuzIreES.LKP"), "wb") as out:
         out.write(b'0 0 "a" "b"\n0 ; 0 "c" "d"\n')
+    # Sealed with another INI: SETUP.EXE would launch nothing.
+    seal_setup(kit, [("SETUP.INI", b"[Windows 98]\r\n")])
     status, output = run(kitcheck, "sarif", kit)
     assert status == 1, status
     sarif_path = os.path.join(root, "report.sarif")
@@ -174,12 +210,19 @@ def test_sarif_report_meets_the_schema(kitcheck, root):
             assert location["region"]["startLine"] >= 1
             assert location["region"]["startColumn"] >= 1
 
-    # The same findings as the JSON report.
+    # The same findings as the JSON report, and the same seal as the run's property.
     _, json_output = run(kitcheck, "json", kit)
-    findings = json.loads(json_output.decode("utf-8"))["findings"]
+    report = json.loads(json_output.decode("utf-8"))
+    findings = report["findings"]
     assert [(r["ruleId"], r["locations"][0]["physicalLocation"].get("region", {}).get("startLine", 0))
             for r in run_["results"]] == [(f["code"], f["line"]) for f in findings]
     assert ("KC109", 2) in [(f["code"], f["line"]) for f in findings]
+    assert [(f["code"], os.path.basename(f["file"]), f["line"]) for f in findings
+            if f["code"] == "KC111"] == [("KC111", "RuzIreDE.LKP", 0), ("KC111", "RuzIreES.LKP", 0),
+                                         ("KC111", "SETUP.INI", 0), ("KC111", "ruzireru.lkp", 0)]
+    assert run_["properties"]["seal"] == report["seal"]
+    assert report["seal"]["matches"] is False and report["seal"]["mismatches"][0] == {
+        "file": "SETUP.INI", "reason": "changed size"}, report["seal"]
 
     if not os.access(VALIDATOR, os.X_OK):
         print("note: no SARIF validator at %s: only the schema's required structure was checked"

@@ -18,34 +18,6 @@
 
 namespace {
 
-const char kCleanIni[] =
-    "[Windows NT - Privileged]\n"
-    "Command=%SystemRoot%\\System32\\msiexec.exe /i Tool.msi /qn\n"
-    "[Windows NT - Non-Privileged]\n"
-    "MessageText=Ask an administrator.\n"
-    "[Windows 98]\n"
-    "MessageText=Not supported.\n"
-    "[Windows 95]\n"
-    "MessageText=Not supported.\n"
-    "[Unrecognized]\n"
-    "MessageText=Not supported.\n";
-
-struct KitRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-KitRun Kitcheck(std::vector<std::string> arguments, bool colour = false) {
-    std::ostringstream out, err;
-    KitRun run;
-    run.status = RunKitcheck(arguments, out, err, colour);
-    run.out = out.str();
-    run.err = err.str();
-    ResetPlatform();
-    return run;
-}
-
 struct StatusCase {
     const char* name;
     std::string ini;         // SETUP.INI's bytes; unused where setUp makes it otherwise

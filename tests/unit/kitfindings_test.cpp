@@ -11,8 +11,10 @@
 #include "host/platform.h"
 #include "kitcheck/explain.h"
 #include "kitcheck/kitmodel.h"
+#include "kitcheck/kitsealing.h"
 #include "kitcheck/rules.h"
 #include "kitfixture.h"
+#include "sealfixture.h"
 
 namespace {
 
@@ -50,6 +52,19 @@ std::string Utf16(const std::string& ascii) {
 }
 
 const std::string kLongText(1030, 'x');
+
+// The kit of the seal fixtures, and SETUP.EXE sealed with it.
+const char kSealedIni[] = "[Windows 98]\nCommand=C:\\Tools\\a.exe\n";
+std::string SealedSetup() {
+    return sealtest::BuiltExecutable(sealtest::SealOfTexts(
+        "SETUP", {{"SETUP.INI", kSealedIni}, {"RuzIreDE.LKP", kGermanLookup}}));
+}
+// The sealed SETUP.EXE with one byte of its block changed (at `at`, to `value`).
+std::string SetupWithBlockByte(std::size_t at, char value) {
+    std::string exe = SealedSetup();
+    exe[sealtest::kBlockAt + at] = value;
+    return exe;
+}
 
 const FixtureKit kKits[] = {
     {"clean",
@@ -264,6 +279,34 @@ const FixtureKit kKits[] = {
       {"KC216", W, "ruzirees.lkp", 2, 3},
       {"KC217", W, "RuzIreIT.LKP", 2, 1},
       {"KC218", W, "RuzIreJP.LKP", 0, 0}}},
+    {"sealed and unchanged, the lookup file in other letter case",
+     kSealedIni,
+     {{"SETUP.EXE", SealedSetup()}, {"ruzirede.lkp", kGermanLookup}},
+     {},
+     false,
+     {}},
+    {"unsealed", kSealedIni, {{"SETUP.EXE", sealtest::BuiltExecutable()}}, {}, false, {}},
+    {"sealed, then changed: every difference",
+     std::string(kSealedIni) + "Visible=No\n",
+     {{"SETUP.EXE", SealedSetup()}, {"RuzIreFR.LKP", kGermanLookup}, {"RozEzuES.LKP", kGermanLookup}},
+     {},
+     false,
+     {{"KC111", E, "SETUP.INI", 0, 0},
+      {"KC111", E, "RuzIreDE.LKP", 0, 0},
+      {"KC111", E, "RuzIreFR.LKP", 0, 0},
+      {"KC111", E, "RozEzuES.LKP", 0, 0}}},
+    {"a damaged seal block",
+     kSealedIni,
+     {{"SETUP.EXE", SetupWithBlockByte(kSealBlockSize - 1, 1)}, {"RuzIreDE.LKP", kGermanLookup}},
+     {},
+     false,
+     {{"KC112", E, "SETUP.EXE", 0, 0}}},
+    {"a seal of a later version",
+     kSealedIni,
+     {{"SETUP.EXE", SetupWithBlockByte(16, 2)}, {"RuzIreDE.LKP", kGermanLookup}},
+     {},
+     false,
+     {{"KC219", W, "SETUP.EXE", 0, 0}}},
 };
 
 typedef std::tuple<std::string, std::string, std::string, unsigned, unsigned> Row;
@@ -292,7 +335,8 @@ TEST_P(KitFindings, EachKitGivesExactlyItsFindings) {
     Kit kit;
     std::string error;
     ASSERT_TRUE(LoadKit(options, kit, error)) << error;
-    const FindingList findings = LintKit(kit, ExplainKit(kit));
+    FindingList findings = LintKit(kit, ExplainKit(kit));
+    LintKitSeal(kit, ExamineKitSeal(kit), findings);
 
     std::vector<Row> actual, expected;
     std::string messages;

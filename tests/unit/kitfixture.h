@@ -1,5 +1,6 @@
 // A kit folder of its own for a kitcheck test: files and folders written into a fresh
-// temporary folder, removed with everything in it when the test ends.
+// temporary folder, removed with everything in it when the test ends; kitcheck run on string
+// streams; an INI file with nothing to report.
 #ifndef TESTS_UNIT_KITFIXTURE_H
 #define TESTS_UNIT_KITFIXTURE_H
 
@@ -10,7 +11,12 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include "host/platform.h"
+#include "kitcheck/kitcheck.h"
 
 class TempKit {
 public:
@@ -49,6 +55,36 @@ public:
 private:
     std::string folder_;
 };
+
+// An INI file with a section for every category and nothing to report.
+const char kCleanIni[] =
+    "[Windows NT - Privileged]\n"
+    "Command=%SystemRoot%\\System32\\msiexec.exe /i Tool.msi /qn\n"
+    "[Windows NT - Non-Privileged]\n"
+    "MessageText=Ask an administrator.\n"
+    "[Windows 98]\n"
+    "MessageText=Not supported.\n"
+    "[Windows 95]\n"
+    "MessageText=Not supported.\n"
+    "[Unrecognized]\n"
+    "MessageText=Not supported.\n";
+
+// kitcheck's exit status and what it wrote on each stream.
+struct KitRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+inline KitRun Kitcheck(const std::vector<std::string>& arguments, bool colour = false) {
+    std::ostringstream out, err;
+    KitRun run;
+    run.status = RunKitcheck(arguments, out, err, colour);
+    run.out = out.str();
+    run.err = err.str();
+    ResetPlatform();
+    return run;
+}
 
 // A test name of a table row's name: letters and digits kept, everything else '_'.
 struct RowName {
