@@ -1,6 +1,7 @@
 // Speed of the text key against Boost.CRC's table-driven CRC with the same parameters, of
-// loading a lookup file of 10,000 records into a component table, and of SHA-256 on buffers
-// and on that lookup file as a kit's seal check reads it.
+// loading a lookup file of 10,000 records into a component table, of SHA-256 on buffers and on
+// that lookup file as a kit's seal check reads it, and of the whole seal check a run makes
+// before it reads a kit that ships that lookup file.
 #include <benchmark/benchmark.h>
 #include <boost/crc.hpp>
 #include <unistd.h>
@@ -8,12 +9,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "identity/checksum.h"
 #include "identity/componenttable.h"
+#include "identity/kitfolderfiles.h"
 #include "identity/lookupfile.h"
+#include "identity/sealblock.h"
 #include "identity/sha256.h"
 #include "identity/sha256file.h"
+#include "launch/kitseal.h"
 
 namespace {
 
@@ -67,6 +72,7 @@ public:
         if (!folder_.empty()) rmdir(folder_.c_str());
     }
     const std::string& Path() const { return path_; }
+    const std::string& Folder() const { return folder_; }
 
 private:
     std::string folder_, path_;
@@ -109,5 +115,62 @@ void BM_Sha256LookupFile10000(benchmark::State& state) {
     state.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_Sha256LookupFile10000)->Unit(benchmark::kMillisecond);
+
+// The run's seal check (FindKitSealFault) of a kit of SETUP.INI and the 10,000-record
+// RuzIreDE.LKP: both files hashed, and the other 27 lookup file names looked for. Beside it, the
+// same check of an unsealed program, which looks at nothing.
+const char kBenchIni[] =
+    "[Windows NT - Privileged]\r\nCommand=setup\\install.exe /quiet\r\n"
+    "CheckPath=$PROGFILES$\\Tool\\tool.exe;12345\r\nFreeSpace=\\DRIVE_C:;50\r\n";
+
+// Writes SETUP.INI beside the lookup file (each run of the benchmark removes it at its end,
+// so that the lookup file's folder can go).
+void WriteBenchIni(const LookupFile& kit) {
+    if (std::FILE* file = std::fopen((kit.Folder() + "/SETUP.INI").c_str(), "wb")) {
+        std::fputs(kBenchIni, file);
+        std::fclose(file);
+    }
+}
+
+std::vector<unsigned char> SealOfBenchKit(const LookupFile& kit) {
+    std::vector<unsigned char> block(kSealBlockSize);
+    std::vector<SealFile> files;
+    for (const std::string& name : {std::string("SETUP.INI"), std::string("RuzIreDE.LKP")}) {
+        const FileDigest digest = Sha256File(kit.Folder() + "/" + name);
+        if (digest.status != FileDigestStatus::Hashed) return std::vector<unsigned char>();
+        files.push_back({name, digest.bytesRead, digest.digest});
+    }
+    if (WriteSeal("SETUP", files, block.data()) != SealWriteResult::Written) block.clear();
+    return block;
+}
+
+void KitSealCheck(benchmark::State& state, bool sealed) {
+    static LookupFile kit;
+    WriteBenchIni(kit);
+    static const std::vector<unsigned char> seal = SealOfBenchKit(kit);
+    std::vector<unsigned char> empty(kSealBlockSize);
+    WriteEmptySeal(empty.data());
+    const unsigned char* block = sealed ? seal.data() : empty.data();
+    for (auto _ : state) {
+        if (seal.empty()) {
+            state.SkipWithError("the kit could not be sealed");
+            break;
+        }
+        KitFolderFiles files(kit.Folder() + "\\");
+        const std::string fault = FindKitSealFault(block, "SETUP", files);
+        if (!fault.empty()) {
+            state.SkipWithError(fault.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(fault);
+    }
+    std::remove((kit.Folder() + "/SETUP.INI").c_str());
+}
+
+void BM_KitSealCheckSealed10000(benchmark::State& state) { KitSealCheck(state, true); }
+BENCHMARK(BM_KitSealCheckSealed10000)->Unit(benchmark::kMillisecond);
+
+void BM_KitSealCheckUnsealed(benchmark::State& state) { KitSealCheck(state, false); }
+BENCHMARK(BM_KitSealCheckUnsealed);
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "fuzz/fuzzcheck.h"
 #include "host/platform.h"
 #include "identity/componenttable.h"
+#include "identity/lookupcheck.h"
 #include "identity/lookupfile.h"
 #include "identity/lookupstream.h"
 #include "identity/translatorparser.h"
@@ -135,6 +136,20 @@ std::vector<Record> LoadAndCheck(const std::string& bytes, unsigned failurePatte
 
     FUZZ_CHECK(loaded == expectLoaded);
     FUZZ_CHECK(loaded == (table.Loaded() == 1));
+
+    // The checker reads the file as the loader does: the same decision when no memory is
+    // refused, the records in file order, and for a rejected file a place and a reason.
+    const LookupFileCheck check = CheckLookupFile(ScratchPath(), isLeadByte);
+    FUZZ_CHECK(check.opened);
+    FUZZ_CHECK(check.records.size() == fileOrder.size());
+    for (std::size_t i = 0; i < check.records.size(); ++i) {
+        FUZZ_CHECK(check.records[i].source == fileOrder[i].source);
+        FUZZ_CHECK(check.records[i].place.line >= 1 && check.records[i].place.column >= 1);
+    }
+    if (failurePattern == 0) FUZZ_CHECK(check.taken == loaded);
+    FUZZ_CHECK(check.taken == (wellFormed && !fileOrder.empty()));
+    if (!check.taken)
+        FUZZ_CHECK(!check.reason.empty() && check.fault.line >= 1 && check.fault.column >= 1);
     if (!loaded) {
         FUZZ_CHECK(table.Count() == 0);
         FUZZ_CHECK(table.Capacity() == ComponentTable::kCapacityStep);

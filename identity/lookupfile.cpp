@@ -2,10 +2,7 @@
 // from its unescaped source text, so it matches the text as the program passes it.
 #include "identity/lookupfile.h"
 
-#include "host/platform.h"
-#include "identity/checksum.h"
 #include "identity/lookupstream.h"
-#include "identity/translatorparser.h"
 
 namespace {
 
@@ -19,16 +16,12 @@ const Escape kEscapes[] = {
     {'t', '\t'},  {'v', '\v'}, {'?', '?'},  {'"', '"'},  {'\'', '\''},
 };
 
-// Reads the two texts of a record: TextRead when both came, else the result that stopped it.
-ParseResult ReadTexts(LookupFileParser& parser, LookupStream& input, std::string& source,
-                      std::string& translated) {
-    ParseResult result = parser.ReadToken(input);
-    if (result != ParseResult::TextRead) return result;
-    source = parser.TokenText();
-    result = parser.ReadToken(input);
-    if (result == ParseResult::TextRead) translated = parser.TokenText();
-    return result;
-}
+// SETUP.EXE's sink: every record into the table, nothing else looked at.
+struct TableSink {
+    ComponentTable& table;
+    void Token(ParseResult) {}
+    void Record(std::unique_ptr<TranslationRecord> record) { table.Insert(std::move(record)); }
+};
 
 }  // namespace
 
@@ -68,22 +61,9 @@ bool LoadLookupFile(ComponentTable& table, const std::string& path, LeadByteTest
     if (!input.Open(path)) return false;
 
     LookupFileParser parser(isLeadByte);
-    ParseResult result = parser.ReadToken(input);
-    while (result == ParseResult::NumbersRead) {
-        std::uint32_t secondNumber = parser.SecondNumber();
-        std::string source, translated;
-        result = ReadTexts(parser, input, source, translated);
-        if (result != ParseResult::TextRead) break;
-        UnescapeText(source, isLeadByte);
-        UnescapeText(translated, isLeadByte);
-        std::uint32_t key = TextKey(source.c_str());
-        // A record that finds no memory is skipped; the rest of the file still counts.
-        table.Insert(std::unique_ptr<TranslationRecord>(NewOrNull<TranslationRecord>(
-            key, secondNumber, std::move(source), std::move(translated))));
-        result = parser.ReadToken(input);
-    }
-
-    if (result == ParseResult::EndOfInput && table.Count() > 0) {
+    TableSink sink{table};
+    const ParseResult result = ReadLookupRecords(input, parser, isLeadByte, sink);
+    if (LookupFileTaken(result, table.Count())) {
         table.MarkLoaded();
         return true;
     }

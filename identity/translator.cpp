@@ -41,10 +41,17 @@ std::string LookupFilePath(const std::string& lookupFolder, int component, int l
     return lookupFolder + ComponentName(component) + LanguageCode(language) + ".LKP";
 }
 
-int ForcedLanguage(const std::string& lookupFolder) {
+bool FindLookupFileAsNamed(const std::string& path, std::string& found) {
+    if (!LookupFileExists(path)) return false;
+    found = path;
+    return true;
+}
+
+int ForcedLanguage(const std::string& lookupFolder, LookupFileFinder find) {
     int found = 0, foundLanguage = -1;
+    std::string path;
     for (int language : kProbedLanguages)
-        if (LookupFileExists(LookupFilePath(lookupFolder, 0, language))) {
+        if (find(LookupFilePath(lookupFolder, 0, language), path)) {
             ++found;
             foundLanguage = language;
         }
@@ -68,8 +75,9 @@ bool LanguageOfLocale(std::uint32_t languageId, int& language) {
 }
 
 Translator::Translator(const std::string& lookupFolder, int languageIndex,
-                       LeadByteTest isLeadByte)
-    : languageIndex_(languageIndex), lookupFolder_(lookupFolder), isLeadByte_(isLeadByte) {
+                       LeadByteTest isLeadByte, LookupFileFinder find)
+    : languageIndex_(languageIndex), lookupFolder_(lookupFolder), isLeadByte_(isLeadByte),
+      find_(find) {
     if (languageIndex_ == kDetectLanguage) DetectLanguage();
     if (languageIndex_ == kJapanese) {
         dialogFont_ = "MS PGothic";
@@ -81,7 +89,7 @@ Translator::Translator(const std::string& lookupFolder, int languageIndex,
 }
 
 bool Translator::DetectLanguage() {
-    const int forced = ForcedLanguage(lookupFolder_);
+    const int forced = ForcedLanguage(lookupFolder_, find_);
     if (forced >= 0) {
         languageIndex_ = forced;
         return true;
@@ -101,19 +109,8 @@ std::string Translator::LookupFilePath(int component, int language) const {
 }
 
 bool Translator::LocateLookupFile(int component, std::string& path) const {
-    std::string candidate = LookupFilePath(component, languageIndex_);
-    if (LookupFileExists(candidate)) {
-        path = candidate;
-        return true;
-    }
-    if (languageIndex_ != kEnglish) {
-        candidate = LookupFilePath(component, kEnglish);
-        if (LookupFileExists(candidate)) {
-            path = candidate;
-            return true;
-        }
-    }
-    return false;
+    if (find_(LookupFilePath(component, languageIndex_), path)) return true;
+    return languageIndex_ != kEnglish && find_(LookupFilePath(component, kEnglish), path);
 }
 
 ComponentTable* Translator::Table(int component) {

@@ -15,6 +15,14 @@
 // The language index that has the translator choose the language (DetectLanguage).
 const int kDetectLanguage = -1;
 
+// Finds the file system object that a lookup file path names, as the C runtime's file status
+// query would: true, with the path to open it by, when there is one (a folder counts). The
+// translator asks it about every lookup file it looks for.
+typedef bool (*LookupFileFinder)(const std::string& path, std::string& found);
+
+// The system's answer: the path itself, when an object of that name exists.
+bool FindLookupFileAsNamed(const std::string& path, std::string& found);
+
 class Translator {
 public:
     static const int kComponentCount = 4;
@@ -22,9 +30,11 @@ public:
 
     // lookupFolder: the folder that holds the lookup files, ending in a separator; lookup files
     // are looked for there only. languageIndex: 0-6, taken as given, or kDetectLanguage.
-    // isLeadByte: the lead bytes of the code page the lookup files are written in. No lookup
-    // file is read here.
-    Translator(const std::string& lookupFolder, int languageIndex, LeadByteTest isLeadByte);
+    // isLeadByte: the lead bytes of the code page the lookup files are written in. find: how
+    // a lookup file's path is found (kitcheck finds a kit's files without regard to letter
+    // case, as Windows does). No lookup file is read here.
+    Translator(const std::string& lookupFolder, int languageIndex, LeadByteTest isLeadByte,
+               LookupFileFinder find = FindLookupFileAsNamed);
     Translator(const Translator&) = delete;
     Translator& operator=(const Translator&) = delete;
 
@@ -35,8 +45,8 @@ public:
 
     // Folder + component stem + language code + ".LKP".
     std::string LookupFilePath(int component, int language) const;
-    // The component's file for the selected language, else its English file. False when
-    // neither exists.
+    // The component's file for the selected language, else its English file, as the finder
+    // found it. False when neither exists.
     bool LocateLookupFile(int component, std::string& path) const;
 
     // The component's table; null for an index outside 0-3.
@@ -53,6 +63,7 @@ private:
     ComponentTable tables_[kComponentCount];
     std::string lookupFolder_;
     LeadByteTest isLeadByte_;
+    LookupFileFinder find_;
     int doubleByteFont_ = 0;   // 1 when the dialog font is a double-byte one
     std::string dialogFont_;
 };
@@ -63,7 +74,8 @@ std::string LookupFilePath(const std::string& lookupFolder, int component, int l
 // The language a kit's lookup files force: of French, Spanish, German and Japanese, the one
 // whose component-0 file is the only one of the four in the folder; -1 when none or several
 // of them are there.
-int ForcedLanguage(const std::string& lookupFolder);
+int ForcedLanguage(const std::string& lookupFolder,
+                   LookupFileFinder find = FindLookupFileAsNamed);
 
 // The language a user's default language identifier selects: any French, Spanish or German
 // variant by its primary language, then Russian, Italian and Japanese by the whole identifier.
@@ -81,6 +93,10 @@ bool FindTranslation(Translator& translator, std::uint32_t key, int component,
 
 // The component whose lookup files hold the utility's own texts (RuzIre...LKP).
 const int kUtilityComponent = 0;
+
+// The language index of English, the language of the texts as the program passes them: a
+// translator given it reads no lookup file for kTranslateAsSelected.
+const int kEnglishLanguage = 0;
 
 // Translate options, a combination of these bits.
 const int kTranslateAsSelected = 0;     // look for a translation unless English is selected

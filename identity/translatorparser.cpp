@@ -7,27 +7,7 @@
 
 #include <cstring>
 
-
 namespace {
-
-enum StateIndex {
-    kBetweenTokens,        // 0: where every ReadToken starts
-    kLineBetweenTokens,    // a line break between tokens
-    kComment,              // from ';' to the end of the line
-    kFirstNumber,          // digits of the first number
-    kEndFirstNumber,       // the byte after them, read again here
-    kBetweenNumbers,       // blanks between the two numbers
-    kLineBetweenNumbers,   // a line break between the two numbers
-    kSecondNumber,         // digits of the second number
-    kEndSecondNumber,      // the byte after them, left for the next call
-    kTextOpen,             // the opening quote (not kept)
-    kTextByte,             // a plain byte of a text
-    kEscape,               // a backslash, kept with the escape letter after it
-    kTextEnd,              // the closing quote (not kept)
-    kTextLineBreak,        // a raw CR or LF inside a text
-    kUnexpected,           // any byte the grammar does not allow where it stands
-    kStateCount
-};
 
 // Blanks between tokens; the four lists that follow a separator share this layout.
 constexpr ParseTransition kBetweenTokensMoves[] = {
@@ -64,7 +44,7 @@ constexpr ParseTransition kEscapeMoves[] = {
 // States whose action ends the call are never left through their transitions.
 constexpr ParseTransition kFinalMoves[] = {{kMatchDefault, kUnexpected}};
 
-constexpr ParseState kLookupStates[kStateCount] = {
+constexpr ParseState kLookupStates[kLookupStateCount] = {
     {kBetweenTokensMoves, ParseAction::None},             // kBetweenTokens
     {kBetweenTokensMoves, ParseAction::CountLine},        // kLineBetweenTokens
     {kCommentMoves, ParseAction::None, LeadBytes::Matched},  // kComment
@@ -82,7 +62,7 @@ constexpr ParseState kLookupStates[kStateCount] = {
     {kFinalMoves, ParseAction::SyntaxError},              // kUnexpected
 };
 
-constexpr ParseGrammar kLookupGrammar = {kLookupStates, kStateCount};
+constexpr ParseGrammar kLookupGrammar = {kLookupStates, kLookupStateCount};
 
 int HexDigitValue(unsigned char byte) {
     if (byte >= '0' && byte <= '9') return byte - '0';
@@ -146,33 +126,4 @@ ParseResult LookupFileParser::Run(ParseAction action, unsigned char byte) {
         return ParseResult::ParseError;
     }
     return ParseResult::ParseError;
-}
-
-ParseResult LookupFileParser::ReadToken(LookupStream& input) {
-    firstNumber_ = 0;
-    secondNumber_ = 0;
-    tokenText_.clear();
-    if (input.AtEnd()) return input.Failed() ? ParseResult::ParseError : ParseResult::EndOfInput;
-
-    int state = 0;
-    for (;;) {
-        int read = input.Get();
-        if (read == EOF) return ParseResult::EndOfInput;  // an unfinished token is dropped
-        unsigned char byte = static_cast<unsigned char>(read);
-
-        if (grammar_.states[state].leadBytes == LeadBytes::TakenWhole && isLeadByte_(byte)) {
-            tokenText_ += char(byte);
-            int trail = input.Get();
-            if (trail != EOF) tokenText_ += char(trail);
-            continue;
-        }
-
-        const ParseTransition* move = grammar_.states[state].transitions;
-        while (move->match != kMatchDefault && !MatchesCode(move->match, byte)) ++move;
-        if (move->match == kMatchDefault) input.Unget(byte);  // read again in the new state
-
-        state = move->next;
-        ParseResult result = Run(grammar_.states[state].action, byte);
-        if (result != ParseResult::Continue) return result;
-    }
 }

@@ -58,6 +58,27 @@ struct ParseGrammar {
     int stateCount;
 };
 
+// The states of the lookup file grammar, exported so that a checker can tell in words where a
+// rejected file went wrong (LookupFileParser::FaultState).
+enum LookupGrammarState {
+    kBetweenTokens,        // 0: where every ReadToken starts
+    kLineBetweenTokens,    // a line break between tokens
+    kComment,              // from ';' to the end of the line
+    kFirstNumber,          // digits of the first number
+    kEndFirstNumber,       // the byte after them, read again here
+    kBetweenNumbers,       // blanks between the two numbers
+    kLineBetweenNumbers,   // a line break between the two numbers
+    kSecondNumber,         // digits of the second number
+    kEndSecondNumber,      // the byte after them, left for the next call
+    kTextOpen,             // the opening quote (not kept)
+    kTextByte,             // a plain byte of a text
+    kEscape,               // a backslash, kept with the escape letter after it
+    kTextEnd,              // the closing quote (not kept)
+    kTextLineBreak,        // a raw CR or LF inside a text
+    kUnexpected,           // any byte the grammar does not allow where it stands
+    kLookupStateCount
+};
+
 // The lookup file grammar. Tokens may be separated by blanks, tabs and line breaks; a ';'
 // where a token may start begins a comment that runs to the end of the line. A comment's bytes
 // are matched one by one: none of them reaches a token, and a lead byte just before the line
@@ -82,13 +103,18 @@ public:
         : isLeadByte_(isLeadByte), grammar_(grammar) {}
 
     // Reads one token: on NumbersRead the two numbers hold the record's numbers, on TextRead
-    // the token text holds the text between the quotes with its escapes as written.
-    ParseResult ReadToken(LookupStream& input);
+    // the token text holds the text between the quotes with its escapes as written. The input
+    // is a LookupStream, or any source with its Get, Unget, AtEnd and Failed (a checker's
+    // stream that keeps track of where each byte stands).
+    template <class Input>
+    ParseResult ReadToken(Input& input);
 
     int LineCount() const { return lineCount_; }
     std::uint32_t FirstNumber() const { return firstNumber_; }
     std::uint32_t SecondNumber() const { return secondNumber_; }
     const std::string& TokenText() const { return tokenText_; }
+    // After a ParseError: the state the tokenizer was in when it met the byte it refused.
+    int FaultState() const { return faultState_; }
 
 private:
     ParseResult Run(ParseAction action, unsigned char byte);
@@ -99,6 +125,41 @@ private:
     std::uint32_t firstNumber_ = 0;
     std::uint32_t secondNumber_ = 0;
     std::string tokenText_;          // the bytes gathered for the current token
+    int faultState_ = kBetweenTokens;  // where the last ParseError was met
 };
+
+template <class Input>
+ParseResult LookupFileParser::ReadToken(Input& input) {
+    firstNumber_ = 0;
+    secondNumber_ = 0;
+    tokenText_.clear();
+    if (input.AtEnd()) return input.Failed() ? ParseResult::ParseError : ParseResult::EndOfInput;
+
+    int state = 0;
+    for (;;) {
+        int read = input.Get();
+        if (read == EOF) return ParseResult::EndOfInput;  // an unfinished token is dropped
+        unsigned char byte = static_cast<unsigned char>(read);
+
+        if (grammar_.states[state].leadBytes == LeadBytes::TakenWhole && isLeadByte_(byte)) {
+            tokenText_ += char(byte);
+            int trail = input.Get();
+            if (trail != EOF) tokenText_ += char(trail);
+            continue;
+        }
+
+        const ParseTransition* move = grammar_.states[state].transitions;
+        while (move->match != kMatchDefault && !MatchesCode(move->match, byte)) ++move;
+        if (move->match == kMatchDefault) input.Unget(byte);  // read again in the new state
+
+        const int from = state;
+        state = move->next;
+        ParseResult result = Run(grammar_.states[state].action, byte);
+        if (result != ParseResult::Continue) {
+            if (result == ParseResult::ParseError) faultState_ = from;
+            return result;
+        }
+    }
+}
 
 #endif

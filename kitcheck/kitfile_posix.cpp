@@ -3,6 +3,7 @@
 // is: one open, one fstat, so the answer is about the object really read.
 #include "kitcheck/kitfile.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -59,4 +60,57 @@ KitFileStatus ReadKitFile(const std::string& path, std::size_t sizeLimit, std::s
         }
     }
     return KitFileStatus::Read;
+}
+
+KitPathKind KitPathKindOf(const std::string& path) {
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) return KitPathKind::Missing;
+    if (S_ISREG(status.st_mode)) return KitPathKind::File;
+    if (S_ISDIR(status.st_mode)) return KitPathKind::Folder;
+    return KitPathKind::Other;
+}
+
+bool ListKitFolder(const std::string& folder, std::vector<KitFolderEntry>& entries) {
+    entries.clear();
+    DIR* listing = opendir(folder.c_str());
+    if (!listing) return false;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        entries.push_back({name, KitPathKindOf(JoinKitPath(folder, name))});
+    }
+    closedir(listing);
+    return true;
+}
+
+std::string JoinKitPath(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+void SplitKitPath(const std::string& path, std::string& folder, std::string& name) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        folder = ".";
+        name = path;
+    } else {
+        folder = slash == 0 ? "/" : path.substr(0, slash);
+        name = path.substr(slash + 1);
+    }
+}
+
+void DefaultKitFolders(const std::string&, std::string& insdir, std::string& insdirLong) {
+    insdir = "D:\\KIT";
+    insdirLong = "D:\\KIT";
+}
+
+bool OutputIsTerminal() { return isatty(STDOUT_FILENO) != 0; }
+
+std::string AbsoluteKitPath(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char folder[4096];
+    if (!getcwd(folder, sizeof folder)) return path;
+    std::string relative = path;
+    while (relative.compare(0, 2, "./") == 0) relative.erase(0, 2);
+    return relative.empty() || relative == "." ? folder : JoinKitPath(folder, relative);
 }

@@ -44,3 +44,65 @@ KitFileStatus ReadKitFile(const std::string& path, std::size_t sizeLimit, std::s
     }
     return KitFileStatus::Read;
 }
+
+KitPathKind KitPathKindOf(const std::string& path) {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return KitPathKind::Missing;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return KitPathKind::Folder;
+    if (attributes & FILE_ATTRIBUTE_DEVICE) return KitPathKind::Other;
+    return KitPathKind::File;
+}
+
+bool ListKitFolder(const std::string& folder, std::vector<KitFolderEntry>& entries) {
+    entries.clear();
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(JoinKitPath(folder, "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        entries.push_back({name, found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY
+                                     ? KitPathKind::Folder
+                                     : KitPathKind::File});
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return true;
+}
+
+std::string JoinKitPath(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    const char last = folder.back();
+    return last == '\\' || last == '/' ? folder + name : folder + "\\" + name;
+}
+
+void SplitKitPath(const std::string& path, std::string& folder, std::string& name) {
+    const std::size_t slash = path.find_last_of("\\/");
+    if (slash == std::string::npos) {
+        folder = ".";
+        name = path;
+    } else {
+        folder = slash == 0 || (slash == 2 && path[1] == ':') ? path.substr(0, slash + 1)
+                                                               : path.substr(0, slash);
+        name = path.substr(slash + 1);
+    }
+}
+
+void DefaultKitFolders(const std::string& hostFolder, std::string& insdir,
+                       std::string& insdirLong) {
+    char full[MAX_PATH * 4];
+    DWORD length = GetFullPathNameA(hostFolder.c_str(), sizeof full, full, nullptr);
+    insdirLong = length > 0 && length < sizeof full ? std::string(full, length) : hostFolder;
+    char shortForm[MAX_PATH * 4];
+    length = GetShortPathNameA(insdirLong.c_str(), shortForm, sizeof shortForm);
+    insdir = length > 0 && length < sizeof shortForm ? std::string(shortForm, length) : insdirLong;
+    for (std::string* folder : {&insdir, &insdirLong})
+        while (!folder->empty() && folder->back() == '\\') folder->pop_back();
+}
+
+bool OutputIsTerminal() { return false; }
+
+std::string AbsoluteKitPath(const std::string& path) {
+    char full[MAX_PATH * 4];
+    const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    return length > 0 && length < sizeof full ? std::string(full, length) : path;
+}

@@ -102,7 +102,8 @@ unsigned MachineProfileString(const char* section, const char* key, const char* 
                               char* buffer, unsigned size, const char* path) {
     if (size == 0) return 0;
     ReadIni& ini = LastIni();
-    const std::string wanted = path ? path : "";
+    std::string wanted = path ? path : "";
+    FindKitFile(wanted, wanted);  // a kit path names the checked kit's file
     if (!ini.valid || ini.path != wanted) {
         std::string bytes;
         KitFileStatus status = ReadKitFile(wanted, Installed().iniSizeLimit, bytes);
@@ -202,3 +203,56 @@ void InstallKitPlatform(const KitMachine& machine) {
 }
 
 const KitMachine& InstalledKitMachine() { return Installed(); }
+
+bool ResolveKitName(const std::string& hostFolder, const std::string& relative,
+                    std::string& hostPath, KitPathKind& kind) {
+    std::string at = hostFolder;
+    kind = KitPathKind::Folder;
+    std::size_t begin = 0;
+    while (begin <= relative.size()) {
+        std::size_t end = relative.find('\\', begin);
+        if (end == std::string::npos) end = relative.size();
+        const std::string name = relative.substr(begin, end - begin);
+        begin = end + 1;
+        if (name.empty() || name == ".") continue;
+        if (kind != KitPathKind::Folder) return false;
+        std::vector<KitFolderEntry> entries;
+        if (!ListKitFolder(at, entries)) return false;
+        const KitFolderEntry* match = nullptr;
+        for (const KitFolderEntry& entry : entries) {
+            if (entry.name == name) {
+                match = &entry;
+                break;
+            }
+            if (!match && SameName(entry.name, name)) match = &entry;
+        }
+        if (!match) return false;
+        at = JoinKitPath(at, match->name);
+        kind = match->kind;
+    }
+    hostPath = at;
+    return true;
+}
+
+bool FindKitFile(const std::string& windowsPath, std::string& hostPath, KitPathKind* kind) {
+    const KitMachine& machine = Installed();
+    if (machine.hostFolder.empty()) return false;
+    for (const std::string* folder : {&machine.insdir, &machine.insdirLong}) {
+        const std::size_t length = folder->size();
+        if (length == 0 || windowsPath.size() <= length ||
+            !SameName(windowsPath.substr(0, length), *folder) || windowsPath[length] != '\\')
+            continue;
+        KitPathKind found = KitPathKind::Missing;
+        std::string path;
+        if (!ResolveKitName(machine.hostFolder, windowsPath.substr(length + 1), path, found))
+            return false;
+        hostPath = path;
+        if (kind) *kind = found;
+        return true;
+    }
+    return false;
+}
+
+bool FindKitLookupFile(const std::string& path, std::string& found) {
+    return FindKitFile(path, found);
+}

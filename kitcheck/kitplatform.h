@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "kitcheck/kitfile.h"
+
 // The Windows machine kitcheck answers for.
 struct KitMachine {
     std::tm now = CurrentLocalTime();  // what the clock says
@@ -29,6 +31,9 @@ struct KitMachine {
     int privileged = 1;            // the service control manager opens with full access
     // The largest INI file read through the seam, in bytes; a larger one reads as missing.
     std::size_t iniSizeLimit = std::size_t(16) << 20;
+    // Where the kit folder lies on the machine kitcheck runs on. Windows paths in the kit
+    // folder (insdir or insdirLong) name its files there (FindKitFile); empty: none do.
+    std::string hostFolder;
 
     // The local time now, from the build server's clock: the one default taken from it.
     static std::tm CurrentLocalTime();
@@ -51,5 +56,20 @@ void InstallKitPlatform(const KitMachine& machine);
 
 // The machine the seam answers for since the last InstallKitPlatform.
 const KitMachine& InstalledKitMachine();
+
+// The object of the checked kit that a Windows path names, found as Windows finds it: the path
+// lies in the installed machine's kit folder (its 8.3 or long form, letter case ignored) and
+// each name below it matches a name in the host folder without regard to letter case (an
+// exact match first). True, with its host path and kind, when there is one.
+bool FindKitFile(const std::string& windowsPath, std::string& hostPath,
+                 KitPathKind* kind = nullptr);
+
+// A path relative to a host folder, written the Windows way (backslashes), matched name by name
+// without regard to letter case. True, with its host path and kind, when it exists.
+bool ResolveKitName(const std::string& hostFolder, const std::string& relative,
+                    std::string& hostPath, KitPathKind& kind);
+
+// The translator's finder for a checked kit (a LookupFileFinder): FindKitFile.
+bool FindKitLookupFile(const std::string& path, std::string& found);
 
 #endif

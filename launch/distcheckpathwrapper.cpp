@@ -14,8 +14,6 @@ namespace {
 const char kDrivePrefix[] = "\\DRIVE_";
 const std::size_t kDrivePrefixLength = sizeof(kDrivePrefix) - 1;
 
-bool IsSeparator(char c) { return c == ',' || c == '\n'; }
-
 bool IsAtoiSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -45,7 +43,8 @@ bool HasDrivePrefix(const std::string& entry) {
     return head == kDrivePrefix;
 }
 
-// Turns one raw entry into its check; null when the entry yields none or allocation fails.
+}  // namespace
+
 std::unique_ptr<DistCheck> CheckOfEntry(std::string entry, CheckFolders& folders) {
     StripBoth(entry, ' ');
     int number = -1;
@@ -62,8 +61,6 @@ std::unique_ptr<DistCheck> CheckOfEntry(std::string entry, CheckFolders& folders
     }
     return std::unique_ptr<DistCheck>(NewOrNull<PathCheck>(entry, number, folders));
 }
-
-}  // namespace
 
 CheckList::CheckList() { checks_.reserve(kRoomStep); }
 
@@ -85,14 +82,8 @@ void CheckList::Clear() {
 
 int ParseCheckList(const std::string& value, CheckList& list, CheckFolders& folders) {
     list.Clear();
-    std::size_t at = 0;
-    while (at < value.size()) {
-        while (at < value.size() && IsSeparator(value[at])) ++at;
-        if (at == value.size()) break;
-        std::size_t end = at;
-        while (end < value.size() && !IsSeparator(value[end])) ++end;
-        list.Append(CheckOfEntry(value.substr(at, end - at), folders));
-        at = end;
-    }
+    std::size_t at = 0, begin = 0, end = 0;
+    while (NextCheckEntry(value, at, begin, end))
+        list.Append(CheckOfEntry(value.substr(begin, end - begin), folders));
     return list.Count() > 0 ? 1 : 0;
 }

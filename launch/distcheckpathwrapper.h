@@ -36,4 +36,20 @@ private:
 // folders given, which must outlive the list. 1 when the list holds a check, else 0.
 int ParseCheckList(const std::string& value, CheckList& list, CheckFolders& folders);
 
+// The two steps of ParseCheckList, for a caller that explains each entry. NextCheckEntry finds
+// the next entry from at: [begin, end) of the value, without separators (at moves past it);
+// false when none is left. CheckOfEntry makes an entry's check: null when it yields none (or
+// no memory was found for it).
+inline bool IsCheckSeparator(char c) { return c == ',' || c == '\n'; }
+inline bool NextCheckEntry(const std::string& value, std::size_t& at, std::size_t& begin,
+                           std::size_t& end) {
+    while (at < value.size() && IsCheckSeparator(value[at])) ++at;
+    if (at == value.size()) return false;
+    begin = at;
+    while (at < value.size() && !IsCheckSeparator(value[at])) ++at;
+    end = at;
+    return true;
+}
+std::unique_ptr<DistCheck> CheckOfEntry(std::string entry, CheckFolders& folders);
+
 #endif

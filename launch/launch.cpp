@@ -48,7 +48,8 @@ void AwaitAgent() {
     g_agentThread = nullptr;
 }
 
-const RunSteps kWin32Steps = {StartAgent, EvaluateScript, CloseAgent, AwaitAgent};
+const RunSteps kWin32Steps = {StartAgent, EvaluateScript, CloseAgent, AwaitAgent,
+                              ShowSystemMessageBox};
 
 }  // namespace
 

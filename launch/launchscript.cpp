@@ -11,6 +11,13 @@
 #include "launch/oscategory.h"
 #include "launch/runlog.h"
 
+std::string ShownMessageTitle(const std::string& title) {
+    if (!title.empty()) return title;
+    std::string fileName;
+    GetProgramFileName(fileName, kWithExtension);
+    return "Orvanex - " + fileName;
+}
+
 void RunLaunchScript(const std::string& iniPath, const std::string& moduleFolder, int debug,
                      RunLog& log, const ScriptActions& actions, CheckFolders& folders) {
     const std::string category = OsCategory();
@@ -48,11 +55,7 @@ void RunLaunchScript(const std::string& iniPath, const std::string& moduleFolder
     }
 
     if (!text.empty()) {
-        if (title.empty()) {
-            std::string fileName;
-            GetProgramFileName(fileName, kWithExtension);
-            title = "Orvanex - " + fileName;
-        }
+        title = ShownMessageTitle(title);
         // Returns when the user has closed the box. The box may tell the user what to do
         // before the launch, so a box that could not be shown stops the run.
         if (!actions.showMessage(text, title)) {

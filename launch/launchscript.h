@@ -24,6 +24,14 @@ struct ScriptActions {
     int (*launchAndWait)(const char* command, int showValue, RunLog& log);
 };
 
+// The system's message box: application-modal, no owner, one OK button (MessageBoxA, MB_OK).
+// 1 once the user has closed it, 0 when it could not be shown. Windows build only.
+int ShowSystemMessageBox(const std::string& text, const std::string& title);
+
+// The title the message box shows: MessageTitle as read, or, when it is empty, "Orvanex - "
+// and the utility's file name with its extension.
+std::string ShownMessageTitle(const std::string& title);
+
 // The evaluation itself, with the given actions and check folders.
 void RunLaunchScript(const std::string& iniPath, const std::string& moduleFolder, int debug,
                      RunLog& log, const ScriptActions& actions, CheckFolders& folders);

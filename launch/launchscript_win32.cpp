@@ -9,10 +9,8 @@
 #include "launch/distcheckpath.h"
 #include "launch/launchwait.h"
 
-namespace {
-
 // MessageBoxA answers 0 when it could not show the box (and the button pressed otherwise).
-int ShowMessageBox(const std::string& text, const std::string& title) {
+int ShowSystemMessageBox(const std::string& text, const std::string& title) {
     const User32Functions* user = User32();
     // Once the box is active, the input method support (imm32, which USER32 needs) loads ole32
     // by its bare name (a delay-loaded import), and a loader may search the application's
@@ -21,11 +19,9 @@ int ShowMessageBox(const std::string& text, const std::string& title) {
     return user && user->MessageBoxA(nullptr, text.c_str(), title.c_str(), MB_OK) ? 1 : 0;
 }
 
-}  // namespace
-
 void EvaluateLaunchScript(const std::string& iniPath, const std::string& moduleFolder,
                           const std::string& longFolder, int debug, RunLog& log) {
-    const ScriptActions actions = {ShowMessageBox, SetCurrentFolder, LaunchAndWait};
+    const ScriptActions actions = {ShowSystemMessageBox, SetCurrentFolder, LaunchAndWait};
     const ProgramFilesSources system = PlatformProgramFilesSources();
     ProgramFilesCache programFiles;  // found on the first path that names it, then kept
     programFiles.sources = &system;

@@ -5,13 +5,16 @@
 #include "host/driveutils.h"
 #include "host/iniutils.h"
 #include "host/platform.h"
+#include "identity/kitfolderfiles.h"
 #include "identity/translator.h"
 #include "launch/banner.h"
 #include "launch/commandline.h"
+#include "launch/kitseal.h"
+#include "launch/launchscript.h"
 #include "launch/runlog.h"
 #include "launch/sharedstate.h"
 
-RunStart DecideRunStart(const std::string& commandLine) {
+RunStart DecideRunStart(const std::string& commandLine, const unsigned char* sealBlock) {
     RunStart start;
     const KitLocation kit = FindKitLocation();
     start.moduleFolder = kit.shortFolder;
@@ -21,9 +24,13 @@ RunStart DecideRunStart(const std::string& commandLine) {
 
     start.debug = ParseDebugSwitch(commandLine);
     start.iniPath = start.moduleFolder + start.baseName + ".INI";
-    std::string enableDebug;
-    ReadIniString("Control", "EnableDebug", "No", start.iniPath.c_str(), enableDebug);
-    if (!start.debug) start.debug = IsIniTrue(enableDebug);
+    KitFolderFiles kitFiles(start.moduleFolder);
+    start.sealFault = FindKitSealFault(sealBlock, start.baseName, kitFiles);
+    if (start.sealFault.empty()) {
+        std::string enableDebug;
+        ReadIniString("Control", "EnableDebug", "No", start.iniPath.c_str(), enableDebug);
+        if (!start.debug) start.debug = IsIniTrue(enableDebug);
+    }
     start.logName = DecideRunLogPlace(start, 1, std::string()).path;
     return start;
 }
@@ -72,11 +79,24 @@ void StartRun(const RunStart& start, const std::string& commandLine, Translator&
     log << "Command line : " << commandLine << Endl;
 }
 
-int RunUtility(const std::string& commandLine, const RunSteps& steps) {
+int RunUtility(const std::string& commandLine, const RunSteps& steps,
+               const unsigned char* sealBlock) {
     RunLog log;
-    const RunStart start = DecideRunStart(commandLine);
-    Translator translator(start.moduleFolder, kDetectLanguage, ThePlatform().isDbcsLeadByte);
+    const RunStart start = DecideRunStart(commandLine, sealBlock);
+    const bool sealed = start.sealFault.empty();
+    // English asks no lookup file for anything: those of a kit with a broken seal are not read.
+    Translator translator(start.moduleFolder, sealed ? kDetectLanguage : kEnglishLanguage,
+                          ThePlatform().isDbcsLeadByte);
     StartRun(start, commandLine, translator, log);
+
+    if (!sealed) {
+        log << "Kit seal broken: " << start.sealFault << ". Nothing launched" << Endl;
+        if (!steps.showMessage(kKitSealBrokenMessage, ShownMessageTitle(std::string())))
+            log << "Message box could not be shown\n";
+        log << "Main exit\n" << Endl;
+        g_shared.log = nullptr;
+        return 0;
+    }
 
     if (!steps.startAgent()) log << "Error creating Agent window. Unable to start Agent!\n";
     steps.evaluateScript(start, log);

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "identity/programseal.h"
+
 class RunLog;
 class Translator;
 
@@ -20,13 +22,17 @@ struct RunStart {
     std::string iniPath;       // moduleFolder + baseName + ".INI"
     int debug = 0;             // 1 when /D was given or EnableDebug of [Control] is true
     std::string logName;       // the log beside the kit: DecideRunLogPlace(*this, 1, "").path
+    std::string sealFault;     // "<file> <reason>" when the kit's seal is broken, else empty
 };
 
 // The kit folder (found once here, by FindKitLocation: the kit's files are looked for in it),
-// the names and the debug decision. The module path comes through the platform seam;
-// EnableDebug of section Control is always read, and tested only when the command line holds
-// no /D switch.
-RunStart DecideRunStart(const std::string& commandLine);
+// the names, the seal check and the debug decision. The module path comes through the
+// platform seam. The kit's files are compared with the seal block (FindKitSealFault) before
+// anything of the kit is read; when the seal is broken nothing more is read and only /D turns
+// debugging on. Otherwise EnableDebug of section Control is always read, and tested only when
+// the command line holds no /D switch.
+RunStart DecideRunStart(const std::string& commandLine,
+                        const unsigned char* sealBlock = ProgramSealBlock());
 
 // Where a run writes its log, and the line it writes before its banner there.
 struct RunLogPlace {
@@ -61,12 +67,19 @@ struct RunSteps {
     void (*evaluateScript)(const RunStart& start, RunLog& log);  // the launch script
     void (*closeAgent)();  // delivers WM_CLOSE to the agent window, if it was created
     void (*awaitAgent)();  // waits for the agent thread to end, if it was started
+    // Shows a message box: 1 once the user has closed it, 0 when it could not be shown.
+    int (*showMessage)(const std::string& text, const std::string& title);
 };
 
-// The whole run: DecideRunStart, a translator for the kit folder (language detected), StartRun; the agent window started
-// ("Error creating Agent window. Unable to start Agent!" when it cannot be); the launch script;
-// the agent window closed; "Main exit" and an empty line; the agent thread awaited; the shared
-// log cleared before the log is closed. The result is always 0.
-int RunUtility(const std::string& commandLine, const RunSteps& steps);
+// The whole run: DecideRunStart, a translator for the kit folder (language detected), StartRun;
+// the agent window started ("Error creating Agent window. Unable to start Agent!" when it
+// cannot be); the launch script; the agent window closed; "Main exit" and an empty line; the
+// agent thread awaited; the shared log cleared before the log is closed. A run whose seal is
+// broken reads no lookup file (its banner is in English), starts no agent window and runs no
+// script: after the "Command line : " line it writes "Kit seal broken: <file> <reason>.
+// Nothing launched", shows kKitSealBrokenMessage under the default title ("Message box could
+// not be shown" when it cannot), and writes "Main exit". The result is always 0.
+int RunUtility(const std::string& commandLine, const RunSteps& steps,
+               const unsigned char* sealBlock = ProgramSealBlock());
 
 #endif

@@ -37,6 +37,7 @@ import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -563,7 +564,7 @@ def measure_variant(bench, variant, runs, cpu_seconds, cpu_rounds):
 
 def micro_benchmarks(native_build):
     figures = []
-    for program in ("macros_bench", "checks_bench", "identity_bench"):
+    for program in ("macros_bench", "checks_bench", "identity_bench", "kitcheck_bench"):
         path = os.path.join(native_build, "bench", program)
         out = subprocess.run([path, "--benchmark_format=json", "--benchmark_repetitions=5",
                               "--benchmark_report_aggregates_only=true",
@@ -584,7 +585,20 @@ def micro_benchmarks(native_build):
     return figures
 
 
-def size_and_imports(windows_build):
+def sealed_size(exe, kitcheck):
+    """The size of SETUP.EXE once `kitcheck --seal` has sealed a kit of SETUP.INI and a
+    lookup file into a copy of it."""
+    with tempfile.TemporaryDirectory() as kit:
+        shutil.copy(exe, os.path.join(kit, "SETUP.EXE"))
+        with open(os.path.join(kit, "SETUP.INI"), "w") as out:
+            out.write("[Windows NT - Privileged]\nCommand=C:\\Tools\\tool.exe\n")
+        with open(os.path.join(kit, "RuzIreDE.LKP"), "w") as out:
+            out.write('46BDA767 0 "5.00 FT2" "5.00 FT2 (deutsch)"\n')
+        subprocess.run([kitcheck, "--seal", kit], check=True, stdout=subprocess.DEVNULL)
+        return os.path.getsize(os.path.join(kit, "SETUP.EXE"))
+
+
+def size_and_imports(windows_build, kitcheck):
     exe = os.path.join(windows_build, "launch", "SETUP.EXE")
     # The x86_64 objdump reads both kinds of PE file; the i686 one only its own.
     dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", exe], check=True,
@@ -592,7 +606,7 @@ def size_and_imports(windows_build):
     dlls = [line.split(":", 1)[1].strip() for line in dump.splitlines() if "DLL Name:" in line]
     with open(exe, "rb") as f:
         layout = size_breakdown.pe_layout(f.read())
-    return os.path.getsize(exe), dlls, layout
+    return os.path.getsize(exe), dlls, layout, sealed_size(exe, kitcheck)
 
 
 # ----- the report
@@ -890,9 +904,11 @@ def write_report(path, figures, variants):
     add("")
     add("## Size and imports")
     add("")
-    for variant, (size, dlls, _) in zip(variants, figures["sizes"]):
-        add("- %s: SETUP.EXE (MinSizeRel, stripped) **%s bytes** (%.1f KiB); imports: %s."
-            % (variant.title, format(size, ","), size / 1024.0, ", ".join(dlls)))
+    for variant, (size, dlls, _, sealed) in zip(variants, figures["sizes"]):
+        add("- %s: SETUP.EXE (MinSizeRel, stripped) **%s bytes** (%.1f KiB), sealed by "
+            "`kitcheck --seal` **%s bytes**; imports: %s."
+            % (variant.title, format(size, ","), size / 1024.0, format(sealed, ","),
+               ", ".join(dlls)))
     add("")
     add("How the shipped 32-bit SETUP.EXE's size came down (measured once, with `-Wl,-Map` "
         "maps of each step):")
@@ -902,7 +918,7 @@ def write_report(path, figures, variants):
     add("Sections (each takes whole 512-byte blocks of the file; `python3 scripts/size.py` also "
         "lists what fills them):")
     add("")
-    for variant, (_, _, (headers, _, sections)) in zip(variants, figures["sizes"]):
+    for variant, (_, _, (headers, _, sections), _) in zip(variants, figures["sizes"]):
         add("%s:" % variant.title)
         add("")
         add("| section | bytes used | bytes in the file |")
@@ -976,7 +992,8 @@ def main():
                "load_start": load_average(), "scheduling": scheduling(), "variants": {}}
     print("== micro-benchmarks", flush=True)
     figures["micro"] = micro_benchmarks(os.path.abspath(options.native))
-    figures["sizes"] = [size_and_imports(v.build) for v in variants]
+    kitcheck = os.path.join(os.path.abspath(options.native), "kitcheck", "kitcheck")
+    figures["sizes"] = [size_and_imports(v.build, kitcheck) for v in variants]
     # The prefix is made by the 64-bit loader (no emulation); both builds run in it.
     environment = harness.WineEnvironment(variants[0].build, loader=harness.WINE64)
     try:

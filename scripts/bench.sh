@@ -23,7 +23,8 @@ cmake --build build/bench-windows --target "${windows_targets[@]}"
 
 echo "== native micro-benchmarks (Release): build/bench-release"
 cmake -S . -B build/bench-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/bench-release --target macros_bench checks_bench identity_bench
+cmake --build build/bench-release --target macros_bench checks_bench identity_bench kitcheck_bench \
+  kitcheck
 
 python3 scripts/bench.py --windows64 build/bench-windows64 --windows build/bench-windows \
   --native build/bench-release "$@"

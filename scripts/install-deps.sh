@@ -4,6 +4,8 @@
 # with Xvfb for the end-to-end runs, the French locale used by the language tests, and the
 # Authenticode signing tool with what its test needs (OpenSSL, a software PKCS#11 token and
 # OpenSSL's PKCS#11 engine). OpenSSL's headers also serve the fuzz targets as a reference SHA-256.
+# wixl (msitools) builds the worked example's MSI package; the SARIF validator from the npm
+# registry checks kitcheck's SARIF output against the 2.1.0 schema.
 # Safe to run again: apt-get skips what is already there.
 set -euo pipefail
 
@@ -24,6 +26,7 @@ packages=(
   wine wine32:i386 wine64 xvfb xauth
   locales
   osslsigncode openssl softhsm2 libengine-pkcs11-openssl
+  wixl msitools
 )
 
 missing=()
@@ -63,5 +66,20 @@ SRC
   [ -e "$binfmt/qemu-i386" ] && echo -1 > "$binfmt/qemu-i386"
   printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' > "$binfmt/register"
   /usr/lib/wine/wine --version >/dev/null
+fi
+
+# The SARIF validator, a self-contained program shipped inside its npm package. Its tests fall
+# back to checking the schema's required structure themselves where it could not be installed.
+sarif_tools=/opt/launch-tools/sarif
+sarif_validator=$sarif_tools/node_modules/@microsoft/sarif-multitool-linux/Sarif.Multitool
+if [ ! -x "$sarif_validator" ]; then
+  command -v npm >/dev/null || { apt-get update -q && apt-get install -y -q --no-install-recommends npm; }
+  mkdir -p "$sarif_tools"
+  if npm install --prefix "$sarif_tools" --no-audit --no-fund --loglevel=error \
+      @microsoft/sarif-multitool@5.7.0 >/dev/null; then
+    chmod u+x "$sarif_validator"
+  else
+    echo "install-deps: the SARIF validator could not be installed" >&2
+  fi
 fi
 echo "install-deps: done"

@@ -18,13 +18,13 @@ ctest --preset native -j2
 echo "== native unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/native-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DLAUNCH_SANITIZE=address,undefined >/dev/null
-cmake --build build/native-asan --target unit_tests
+cmake --build build/native-asan --target unit_tests kitcheck
 ctest --test-dir build/native-asan -j2 --output-on-failure
 
 echo "== native unit tests under ThreadSanitizer (the run log shared with an agent thread)"
 cmake -S . -B build/native-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DLAUNCH_SANITIZE=thread >/dev/null
-cmake --build build/native-tsan --target unit_tests
+cmake --build build/native-tsan --target unit_tests kitcheck
 ctest --test-dir build/native-tsan -j2 --output-on-failure
 
 echo "== fuzz targets: kept regression inputs, then 5 s of fuzzing each (scripts/fuzz.sh)"

@@ -75,6 +75,7 @@ class WineEnvironment:
         self.programs = os.path.join(self.root, "programs")
         os.makedirs(self.programs)
         self._programs_lock = threading.Lock()
+        self._box_locks = {}
         self.keep = keep
         self._temp_folder = None
         self.xvfb = None
@@ -216,6 +217,12 @@ class WineEnvironment:
     def program_windows_path(self, name):
         return self.windows_path(self.program(name))
 
+    def box_lock(self, title):
+        """The lock of a message box title: the box closer finds a box by its title in the whole
+        prefix, so two runs that show boxes of one title at once could close each other's."""
+        with self._programs_lock:
+            return self._box_locks.setdefault(title, threading.Lock())
+
     def new_kit(self, name):
         folder = os.path.join(self.kits, name)
         os.makedirs(folder)
@@ -318,7 +325,14 @@ class Kit:
 
     def run(self, args="/D", timeout=60, display=True, env=None, close_box=None, wine_args=None):
         """Runs the kit's executable under Wine and waits for it. `close_box` names a message
-        box title that a helper closes as soon as it appears (recorded in closebox.txt)."""
+        box title that a helper closes as soon as it appears (recorded in closebox.txt); runs
+        with boxes of one title take turns."""
+        if close_box is None:
+            return self._run(args, timeout, display, env, None, wine_args)
+        with self.environment.box_lock(close_box):
+            return self._run(args, timeout, display, env, close_box, wine_args)
+
+    def _run(self, args, timeout, display, env, close_box, wine_args):
         run_env = self.run_environment(env)
         if not display:
             run_env.pop("DISPLAY", None)

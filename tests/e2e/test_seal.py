@@ -1,8 +1,27 @@
-"""The seal block in the built SETUP.EXE, read from the file as a sealing tool reads it: its
-marker appears exactly once in the image, the whole block lies in initialised read-only data
-that Windows maps, and it is empty (version 0, the block size, no entries, zeros)."""
+"""Sealed kits. The seal block in the built SETUP.EXE, read from the file as a sealing tool
+reads it: its marker appears exactly once in the image, the whole block lies in initialised
+read-only data that Windows maps, and it is empty (version 0, the block size, no entries,
+zeros). Kits sealed with `kitcheck --seal` and run under Wine: a sealed kit runs exactly as the
+same kit unsealed; a changed, deleted or added file, a replaced INI or a damaged block stops a
+sealed SETUP.EXE before it launches anything (its log line, its message box seen by the box
+closer; EnableDebug of the changed INI is not obeyed), while an unsealed one with the same
+edits runs as ever; sealing changes nothing outside the block, and KITCHECK.EXE writes the
+same bytes as the native kitcheck; it refuses a kit with errors and a signed SETUP.EXE; a
+sealed then signed SETUP.EXE verifies with osslsigncode and still refuses a changed INI.
+Published kits hold the same files throughout a run, so one sealed SETUP.EXE serves them."""
 
+import hashlib
+import os
+import re
+import shutil
 import struct
+import subprocess
+import threading
+
+import harness
+import test_kitcheck
+import test_kitfolders
+import test_signing
 
 # The block's marker and size (identity/sealblock.h).
 MARKER = b"KitSeal\x1a" + bytes([0xC3, 0x5A, 0x1E, 0x97, 0x6B, 0xF0, 0x28, 0xD4])
@@ -47,3 +66,266 @@ def test_seal_block_is_found_once_in_read_only_data(kit):
     block = image[offset:offset + BLOCK_SIZE]
     assert struct.unpack_from("<III", block, 16) == (0, BLOCK_SIZE, 0)
     assert block[24:] == bytes(BLOCK_SIZE - 24)
+
+
+# ----- sealed kits under Wine
+
+TITLE = "Orvanex - SETUP.EXE"  # the default title, which the broken seal's box carries
+BOX_TEXT = ("This kit has been changed since it was published, so nothing has been started.\n\n"
+            "Please download the kit again.")
+GERMAN_LKP = '46BDA767 0 "5.00 FT2" "5.00 FT2 (deutsch)"\r\n'
+
+
+def run_kitcheck(kit, *arguments):
+    return subprocess.run([test_kitcheck.native_kitcheck(), "--exe", kit.exe_name] + list(arguments)
+                          + [kit.folder], capture_output=True, text=True, timeout=120)
+
+
+def seal(kit):
+    result = run_kitcheck(kit, "--seal")
+    assert result.returncode == 0, (result.returncode, result.stdout, result.stderr)
+    return result.stdout
+
+
+def publish(kit):
+    """A kit as its author ships it: every category launches the test child, and a German
+    lookup file translates the banner's version text."""
+    kit.write_ini(harness.all_sections(Command=kit.child_command()))
+    kit.write("RuzIreDE.LKP", GERMAN_LKP)
+
+
+def comparable(log):
+    """A run log as two runs of one kit must agree on it: the lines in order, without the agent
+    window's and "Waiting..." (their places depend on threads and timing) and without the run
+    date; and all its lines but "Waiting..." as a sorted list."""
+    lines = re.sub(r"Run date : [^\n]*", "Run date : -", log).split("\n")
+    return ([line for line in lines if line not in test_kitfolders.AGENT_LINES + ("Waiting...",)
+             and not line.startswith("Message 0x")],
+            sorted(line for line in lines if line != "Waiting..."))
+
+
+def test_sealing_changes_only_the_block(kit):
+    publish(kit)
+    with open(kit.path(kit.exe_name), "rb") as f:
+        before = f.read()
+    out = seal(kit)
+    with open(kit.path(kit.exe_name), "rb") as f:
+        after = f.read()
+    offset = before.find(MARKER)
+    assert len(after) == len(before)
+    assert after[:offset] == before[:offset]
+    assert after[offset + BLOCK_SIZE:] == before[offset + BLOCK_SIZE:]
+    block = after[offset:offset + BLOCK_SIZE]
+    assert struct.unpack_from("<III", block, 16) == (1, BLOCK_SIZE, 2), block[:40]
+    # The INI first, then the lookup file: name, size and SHA-256 of each, zeros after them.
+    entries, at = [], 28
+    for _ in range(2):
+        length = block[at]
+        name = block[at + 1:at + 1 + length].decode("latin-1")
+        size, = struct.unpack_from("<I", block, at + 1 + length)
+        digest = block[at + 5 + length:at + 37 + length]
+        entries.append((name, size, digest))
+        at += 37 + length
+    assert entries == [(name, len(kit.read(name)), hashlib.sha256(kit.read(name)).digest())
+                       for name in ("SETUP.INI", "RuzIreDE.LKP")], entries
+    assert block[at:] == bytes(BLOCK_SIZE - at)
+    # What it sealed, file by file.
+    assert "SETUP.INI" in out and "RuzIreDE.LKP" in out, out
+
+
+def test_a_sealed_kit_runs_exactly_as_unsealed(kit):
+    publish(kit)
+    unsealed = kit.run("/D")
+    unsealed_record = kit.child_record()
+    os.remove(kit.log_path())
+    os.remove(kit.path("child.txt"))
+    seal(kit)
+    sealed = kit.run("/D")
+    assert sealed.returncode == 0
+    assert "(5.00 FT2 (deutsch))" in sealed.log, sealed.log  # the sealed lookup file is read
+    assert comparable(sealed.log) == comparable(unsealed.log), (unsealed.log, sealed.log)
+    record = kit.child_record()
+    assert record is not None, sealed.log
+    assert record == unsealed_record
+
+
+# Edits of a published kit: (what, edit, the file and reason SETUP.EXE names).
+def _change_one_byte_of_the_ini(kit):
+    data = bytearray(kit.read(kit.base_name + ".INI"))
+    at = data.index(b"sleep=0")
+    data[at + 6] = ord("1")
+    kit.write(kit.base_name + ".INI", bytes(data))
+
+
+EDITS = [
+    ("one byte changed in SETUP.INI", _change_one_byte_of_the_ini, "SETUP.INI changed content"),
+    ("a lookup file changed", lambda kit: kit.write("RuzIreDE.LKP", GERMAN_LKP.replace("deutsch", "Deutsch")),
+     "RuzIreDE.LKP changed content"),
+    ("a lookup file deleted", lambda kit: os.remove(kit.path("RuzIreDE.LKP")), "RuzIreDE.LKP missing"),
+    ("a lookup file added", lambda kit: kit.write("RuzIreFR.LKP", ""), "RuzIreFR.LKP not named by the seal"),
+    ("SETUP.INI replaced", lambda kit: kit.write_ini(harness.all_sections(
+        Command=kit.child_command(record="planted.txt"), Visible="No")), "SETUP.INI changed size"),
+]
+
+
+def published_kit(kit, name, sealed=False):
+    """A new published kit beside `kit`; `sealed`: with the run's sealed SETUP.EXE."""
+    published = kit.environment.new_kit("%s-%s" % (os.path.basename(kit.folder), name))
+    publish(published)
+    if sealed:
+        shutil.copy(sealed_setup(kit.environment), published.path(published.exe_name))
+    return published
+
+
+_shared_lock = threading.Lock()
+_sealed_setups = {}
+_signing_materials = {}
+
+
+def sealed_setup(environment):
+    """The SETUP.EXE of a published kit sealed once per test run: every published kit of a run
+    holds the same files (the child's path is the run's), so it serves them all."""
+    with _shared_lock:
+        if environment not in _sealed_setups:
+            kit = environment.new_kit("test_seal-sealed-once")
+            publish(kit)
+            seal(kit)
+            _sealed_setups[environment] = kit.path(kit.exe_name)
+        return _sealed_setups[environment]
+
+
+def signing_material(environment):
+    """A throwaway code-signing certificate and key, made once per test run."""
+    with _shared_lock:
+        if environment not in _signing_materials:
+            _signing_materials[environment] = test_signing.Material(
+                os.path.join(environment.root, "seal-signing"))
+        return _signing_materials[environment]
+
+
+def sign_in_place(kit):
+    """Signs the kit's SETUP.EXE as scripts/sign.sh does for a kit author; answers the
+    signing material."""
+    material = signing_material(kit.environment)
+    material.sign(["--cert", "author.pem", "--key", "author.key", "--url", test_signing.URL,
+                   kit.path(kit.exe_name)])
+    return material
+
+
+def assert_box_shown(kit, result, what=""):
+    box = kit.read("closebox.txt")
+    assert box is not None, (what, result.log)
+    assert box.decode("latin-1").replace("\r\n", "\n") == "title=%s\ntext=%s\n" % (TITLE, BOX_TEXT), \
+        (what, box)
+
+
+def test_an_edited_sealed_kit_launches_nothing_and_says_why(kit):
+    for number, (what, edit, fault) in enumerate(EDITS):
+        edited = published_kit(kit, "edit-%d" % number, sealed=True)
+        edit(edited)
+        result = edited.run("/D", close_box=TITLE)
+        assert result.returncode == 0, what
+        lines = result.lines()
+        assert "Kit seal broken: %s. Nothing launched" % fault in lines, (what, result.log)
+        assert "(5.00 FT2)" in result.log, (what, result.log)  # no lookup file was read
+        for absent in ("Operating system :", "Launching command line", "Starting main window"):
+            assert absent not in result.log, (what, absent, result.log)
+        assert lines[-3:] == ["Main exit", "", ""], (what, result.log)
+        assert edited.child_record() is None and edited.child_record("planted.txt") is None, what
+        assert_box_shown(edited, result, what)
+
+
+def test_an_unsealed_kit_with_the_same_edits_runs_as_ever(kit):
+    for number, (what, edit, _) in enumerate(EDITS):
+        edited = published_kit(kit, "edit-%d" % number)
+        edit(edited)
+        result = edited.run("/D")
+        assert result.returncode == 0, what
+        assert "Kit seal broken" not in result.log, (what, result.log)
+        record = "planted.txt" if what == "SETUP.INI replaced" else "child.txt"
+        assert "Launching command line : " in result.log, (what, result.log)
+        assert edited.child_record(record) is not None, (what, result.log)
+        assert edited.read("closebox.txt") is None, what
+
+
+# EnableDebug of a kit that is no longer the published one is not trusted: only /D logs.
+def test_a_broken_seal_ignores_enable_debug(kit):
+    kit = published_kit(kit, "debug", sealed=True)
+    kit.write_ini("[Control]\nEnableDebug=Yes\n" + harness.all_sections(Command=kit.child_command()))
+    result = kit.run("", close_box=TITLE)
+    assert result.returncode == 0
+    assert not os.path.exists(kit.log_path()), result.log
+    assert kit.child_record() is None
+    assert_box_shown(kit, result)
+
+
+def test_a_damaged_seal_block_launches_nothing(kit):
+    kit = published_kit(kit, "damaged", sealed=True)
+    with open(kit.path(kit.exe_name), "r+b") as f:
+        image = f.read()
+        f.seek(image.find(MARKER) + BLOCK_SIZE - 1)  # a byte past the entries
+        f.write(b"\x01")
+    result = kit.run("/D", close_box=TITLE)
+    assert "Kit seal broken: SETUP.EXE has a corrupt seal. Nothing launched" in result.lines(), result.log
+    assert kit.child_record() is None
+    assert_box_shown(kit, result)
+
+
+def sign_in_place(kit):
+    """Signs the kit's SETUP.EXE with a throwaway certificate; answers the signing material."""
+    material = test_signing.Material(kit.path("signing"))
+    material.sign(["--cert", "author.pem", "--key", "author.key", "--url", test_signing.URL,
+                   kit.path(kit.exe_name)])
+    return material
+
+
+def assert_sealing_refused(kit, reason):
+    """kitcheck --seal exits 1, says why, and leaves SETUP.EXE as it was."""
+    with open(kit.path(kit.exe_name), "rb") as f:
+        before = f.read()
+    result = run_kitcheck(kit, "--seal")
+    assert result.returncode == 1, (result.stdout, result.stderr)
+    assert reason in result.stderr, result.stderr
+    with open(kit.path(kit.exe_name), "rb") as f:
+        assert f.read() == before
+
+
+def test_sealing_refuses_a_kit_with_errors_and_a_signed_setup(kit):
+    kit.write_ini("[Windows NT-Privileged]\nCommand=tool.exe\n")  # a name no machine reads
+    assert_sealing_refused(kit, "not sealed: the kit has errors")
+    publish(kit)
+    sign_in_place(kit)
+    assert_sealing_refused(kit, "already signed")
+
+
+def test_a_sealed_then_signed_setup_verifies_and_runs(kit):
+    publish(kit)
+    seal(kit)
+    material = sign_in_place(kit)
+    test_signing.assert_verified(material, kit.path(kit.exe_name), "sealed, then signed")
+    result = kit.run("/D")
+    assert "Kit seal broken" not in result.log, result.log
+    assert kit.child_record() is not None, result.log
+    # The signed file keeps the seal, and a changed INI still stops it.
+    _change_one_byte_of_the_ini(kit)
+    os.remove(kit.path("child.txt"))
+    result = kit.run("/D", close_box=TITLE)
+    assert "Kit seal broken: SETUP.INI changed content. Nothing launched" in result.lines(), result.log
+    assert kit.child_record() is None
+    assert_box_shown(kit, result)
+
+
+# Build servers of either kind seal alike: KITCHECK.EXE under Wine writes the very bytes the
+# native kitcheck writes.
+def test_windows_kitcheck_seals_as_the_native_one_does(kit):
+    publish(kit)
+    seal(kit)
+    windows = published_kit(kit, "windows")
+    program = os.path.join(kit.environment.build_dir, "kitcheck", "KITCHECK.EXE")
+    completed = subprocess.run(["wine", program, "--seal", windows.windows_path()],
+                               env=kit.environment.env, capture_output=True, timeout=300)
+    assert completed.returncode == 0, completed.stdout.decode("latin-1") + completed.stderr.decode("latin-1")
+    assert b"sealed now with 2 files; the seal matches the kit" in completed.stdout, completed.stdout
+    with open(os.path.join(kit.environment.build_dir, "launch", "SETUP.EXE"), "rb") as f:
+        assert windows.read(windows.exe_name) != f.read()
+    assert windows.read(windows.exe_name) == kit.read(kit.exe_name)

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "host/driveutils.h"
+#include "identity/translator.h"
+#include "kitfixture.h"
 #include "host/environment.h"
 #include "host/iniutils.h"
 #include "host/platform.h"
@@ -180,6 +182,56 @@ TEST(KitMachine, DefaultsDescribeA32BitProgramOn64BitWindows) {
     const std::tm now = KitMachine::CurrentLocalTime();
     EXPECT_GE(now.tm_year, 120);  // the build server's clock, read at construction
     EXPECT_EQ(machine.environment.size(), 9u);
+}
+
+// Windows paths in the kit folder name the checked kit's files as Windows finds them: name by
+// name without regard to letter case, an exact spelling first; paths elsewhere name nothing.
+TEST(KitFiles, KitPathsAreFoundWithoutRegardToLetterCase) {
+    TempKit kit;
+    kit.Write("Setup/Tool.exe", "MZ");
+    kit.Write("RUZIREDE.LKP", "0 0 \"a\" \"b\"");
+    kit.Write("RuzIreFR.LKP/", "");
+    kit.Write("ruzirees.lkp", "x");
+    kit.Write("RuzIreES.LKP", "y");
+    KitMachine machine;
+    machine.insdir = "D:\\KIT";
+    machine.insdirLong = "D:\\Software Kits\\Tool";
+    machine.hostFolder = kit.Folder();
+    InstallKitPlatform(machine);
+
+    struct Case {
+        const char* windowsPath;
+        const char* hostName;  // null: not found
+        KitPathKind kind;
+    } cases[] = {
+        {"D:\\KIT\\RuzIreDE.LKP", "RUZIREDE.LKP", KitPathKind::File},
+        {"d:\\kit\\setup\\TOOL.EXE", "Setup/Tool.exe", KitPathKind::File},
+        {"D:\\Software Kits\\Tool\\Setup", "Setup", KitPathKind::Folder},
+        {"D:\\KIT\\RuzIreFR.LKP", "RuzIreFR.LKP", KitPathKind::Folder},
+        {"D:\\KIT\\RuzIreES.LKP", "RuzIreES.LKP", KitPathKind::File},  // the exact spelling
+        {"D:\\KIT\\RuzIreJP.LKP", nullptr, KitPathKind::Missing},
+        {"D:\\KITS\\RuzIreDE.LKP", nullptr, KitPathKind::Missing},  // another folder
+        {"C:\\RuzIreDE.LKP", nullptr, KitPathKind::Missing},
+        {"D:\\KIT\\Setup\\Tool.exe\\x", nullptr, KitPathKind::Missing},
+    };
+    for (const Case& c : cases) {
+        std::string host;
+        KitPathKind kind = KitPathKind::Missing;
+        const bool found = FindKitFile(c.windowsPath, host, &kind);
+        EXPECT_EQ(found, c.hostName != nullptr) << c.windowsPath;
+        if (!c.hostName) continue;
+        EXPECT_EQ(host, kit.Path(c.hostName)) << c.windowsPath;
+        EXPECT_EQ(kind, c.kind) << c.windowsPath;
+    }
+
+    // The translator finds its files through the same finder: the German file forces German.
+    EXPECT_EQ(ForcedLanguage("D:\\KIT\\", FindKitLookupFile), -1);  // FR, ES and DE
+    std::remove(kit.Path("RuzIreES.LKP").c_str());
+    std::remove(kit.Path("ruzirees.lkp").c_str());
+    std::filesystem::remove(kit.Path("RuzIreFR.LKP"));
+    EXPECT_EQ(ForcedLanguage("D:\\KIT\\", FindKitLookupFile), 2);
+    EXPECT_EQ(ForcedLanguage("D:\\KIT\\"), -1);  // the system's finder knows no D:\KIT
+    ResetPlatform();
 }
 
 }  // namespace

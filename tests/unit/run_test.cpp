@@ -18,9 +18,11 @@
 #include "identity/packageinfo.h"
 #include "identity/translator.h"
 #include "launch/banner.h"
+#include "launch/kitseal.h"
 #include "launch/runlog.h"
 #include "launch/sharedstate.h"
 #include "lookupfixture.h"
+#include "sealfixture.h"
 
 namespace {
 
@@ -204,7 +206,18 @@ void RecordAwaitAgent() {
     g_steps.push_back("await agent");
     if (g_agentStarts) AgentWrites("Unregistering class\nCreateMyWindow returning\n");
 }
-const RunSteps kRecorded = {RecordStartAgent, RecordScript, RecordCloseAgent, RecordAwaitAgent};
+struct ShownBox {
+    std::string text, title;
+};
+std::vector<ShownBox> g_boxes;
+int g_boxShown = 1;  // what the message box step answers
+int RecordMessage(const std::string& text, const std::string& title) {
+    g_steps.push_back("message");
+    g_boxes.push_back({text, title});
+    return g_boxShown;
+}
+const RunSteps kRecorded = {RecordStartAgent, RecordScript, RecordCloseAgent, RecordAwaitAgent,
+                            RecordMessage};
 
 const char kBanner[] =
     "\n**********************\nWin32 Launch Utility\n"
@@ -233,6 +246,8 @@ protected:
         UseFixedClockAndIni();
         g_agentStarts = 1;
         g_steps.clear();
+        g_boxes.clear();
+        g_boxShown = 1;
         g_scriptStart = RunStart();
         written_.push_back("SETUP.TXT");  // removed at the end whatever the run left there
     }
@@ -377,6 +392,125 @@ TEST_F(RunOutlineTest, AKitWithoutAnAnsiNameLogsToTheTemporaryFolderSayingSo) {
     EXPECT_EQ(TempLog(), "The kit folder has no name in the ANSI code page\n" + Outline("/D"));
     EXPECT_EQ(g_scriptStart.kitNamed, 0);
     EXPECT_EQ(g_scriptStart.moduleFolder, folder_ + "\\?????\\");
+}
+
+// A sealed kit: its INI (read by the seal check from the file; the run's INI reads come from
+// the fake profile) and a German lookup file that translates the banner's version text.
+class SealedRunTest : public RunOutlineTest {
+protected:
+    void SetUp() override {
+        RunOutlineTest::SetUp();
+        Write("SETUP.INI", "[Windows NT - Privileged]\r\nCommand=tool.exe\r\n");
+        Write("RuzIreDE.LKP", "46BDA767 0 \"5.00 FT2\" \"5.00 FT2 (deutsch)\"\r\n");
+        seal_ = sealtest::SealOfFolder(folder_, "SETUP", {"SETUP.INI", "RuzIreDE.LKP"});
+    }
+
+    // A run whose seal the kit no longer matches: only the box is shown.
+    int RunBroken(const std::string& commandLine, const std::vector<unsigned char>& block) {
+        const int result = RunUtility(commandLine, kRecorded, block.data());
+        EXPECT_EQ(g_shared.log.load(), nullptr) << "the shared log outlives the run";
+        EXPECT_EQ(g_steps, std::vector<std::string>{"message"});
+        g_steps.clear();
+        return result;
+    }
+
+    std::vector<unsigned char> seal_;
+};
+
+std::string GermanOutline(const std::string& commandLine) {
+    std::string outline = Outline(commandLine);
+    const std::string english = "(5.00 FT2)";
+    outline.replace(outline.find(english), english.size(), "(5.00 FT2 (deutsch))");
+    return outline;
+}
+
+std::string BrokenOutline(const std::string& commandLine, const std::string& fault) {
+    return std::string(kBanner) + "Command line : " + commandLine + "\n" +
+           "Kit seal broken: " + fault + ". Nothing launched\n"
+           "Main exit\n"
+           "\n";
+}
+
+TEST_F(SealedRunTest, AKitThatMatchesItsSealRunsAsAnUnsealedOne) {
+    const std::vector<unsigned char> empty = sealtest::EmptySeal(), sealed = seal_;
+    for (const std::vector<unsigned char>* block : {&empty, &sealed}) {
+        std::remove((folder_ + "/SETUP.TXT").c_str());
+        g_keysRead.clear();
+        EXPECT_EQ(RunUtility("/D", kRecorded, block->data()), 0);
+        EXPECT_EQ(g_steps, (std::vector<std::string>{"start agent", "script", "close agent",
+                                                     "await agent"}));
+        g_steps.clear();
+        EXPECT_EQ(Log(), GermanOutline("/D"));
+        EXPECT_EQ(g_keysRead, std::vector<std::string>{"Control/EnableDebug"});
+        EXPECT_EQ(g_scriptStart.sealFault, "");
+        EXPECT_TRUE(g_boxes.empty());
+    }
+}
+
+// A broken seal: the log line, the box under the default title, nothing else - no INI read,
+// no lookup file read (the banner stays English), no agent window, no script.
+TEST_F(SealedRunTest, ABrokenSealStopsTheRunBeforeItReadsTheKit) {
+    struct Case {
+        const char* name;
+        const char* removed;  // a file taken out of the kit, or null
+        const char* written;  // a file written into it, or null
+        const char* bytes;
+        const char* fault;
+    } cases[] = {
+        {"one byte of the INI changed", nullptr, "SETUP.INI",
+         "[Windows NT - Privileged]\r\nCommand=tool.exf\r\n", "SETUP.INI changed content"},
+        {"lookup file deleted", "RuzIreDE.LKP", nullptr, nullptr, "RuzIreDE.LKP missing"},
+        {"lookup file added", nullptr, "RuzIreFR.LKP", "", "RuzIreFR.LKP not named by the seal"},
+    };
+    for (const Case& c : cases) {
+        TearDown();  // a fresh published kit for each case
+        SetUp();
+        if (c.removed) std::remove((folder_ + "/" + c.removed).c_str());
+        if (c.written) Write(c.written, c.bytes);
+        g_control["EnableDebug"] = "No";
+        EXPECT_EQ(RunBroken("/D", seal_), 0) << c.name;
+        EXPECT_EQ(Log(), BrokenOutline("/D", c.fault)) << c.name;
+        EXPECT_TRUE(g_keysRead.empty()) << c.name;
+        ASSERT_EQ(g_boxes.size(), 1u) << c.name;
+        EXPECT_EQ(g_boxes[0].text, kKitSealBrokenMessage);
+        EXPECT_EQ(g_boxes[0].title, "Orvanex - SETUP.EXE");
+    }
+}
+
+// EnableDebug of a kit that is no longer the published one cannot be trusted: only /D logs.
+TEST_F(SealedRunTest, WithABrokenSealOnlyTheSwitchTurnsDebuggingOn) {
+    Write("SETUP.INI", "[Control]\r\nEnableDebug=Yes\r\n");
+    g_control["EnableDebug"] = "Yes";
+    EXPECT_EQ(RunBroken("", seal_), 0);
+    EXPECT_FALSE(LogExists());
+    EXPECT_TRUE(g_keysRead.empty());
+    EXPECT_EQ(g_boxes.size(), 1u);
+
+    const RunStart start = DecideRunStart("/d", seal_.data());
+    EXPECT_EQ(start.debug, 1);
+    EXPECT_EQ(start.logName, WindowsPath("SETUP.TXT"));
+    EXPECT_EQ(start.sealFault, "SETUP.INI changed size");
+    EXPECT_TRUE(g_keysRead.empty());
+}
+
+TEST_F(SealedRunTest, ABoxThatCannotBeShownIsLogged) {
+    std::remove((folder_ + "/SETUP.INI").c_str());
+    g_boxShown = 0;
+    EXPECT_EQ(RunBroken("/D", seal_), 0);
+    std::string expected = BrokenOutline("/D", "SETUP.INI missing");
+    expected.insert(expected.find("Main exit"), "Message box could not be shown\n");
+    EXPECT_EQ(Log(), expected);
+}
+
+// A block the program cannot read stops the run as a mismatch does, whatever the kit holds.
+TEST_F(SealedRunTest, ACorruptOrLaterBlockStopsTheRun) {
+    std::vector<unsigned char> corrupt = seal_, later = seal_;
+    corrupt[kSealBlockSize - 1] = 0x01;
+    later[16] = 2;  // the version field
+    EXPECT_EQ(RunBroken("/D", corrupt), 0);
+    EXPECT_EQ(RunBroken("/D", later), 0);
+    EXPECT_EQ(Log(), BrokenOutline("/D", "SETUP.EXE has a corrupt seal") +
+                         BrokenOutline("/D", "SETUP.EXE has a seal of an unknown version"));
 }
 
 }  // namespace

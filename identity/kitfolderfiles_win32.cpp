@@ -1,0 +1,3 @@
+#include "identity/kitfolderfiles.h"
+
+std::string KitFolderFiles::HostPath(const char* name) const { return folder_ + name; }

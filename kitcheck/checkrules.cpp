@@ -1,0 +1,203 @@
+// Rules on the check lists, entry by entry, from the checks SETUP.EXE's parser made of them:
+// entries that give no check, numbers that are none, checks that can never hold, entries of
+// one kind in the other kind's key, drive texts, and $...$ words left after expansion.
+#include <climits>
+#include <cstring>
+
+#include "host/text.h"
+#include "kitcheck/rules.h"
+#include "tokenize/datemacros.h"
+
+namespace {
+
+enum class ListKind { CheckPath, FreeSpace };
+
+struct ListPlace {
+    const Kit& kit;
+    FindingList& findings;
+    ListKind kind;
+    unsigned line;  // the key's line
+
+    void Add(const char* code, const CheckEntry& entry, unsigned offset, const std::string& message,
+             const std::string& hint) const {
+        findings.Add(code, kit.iniPath, line, entry.column + offset, message, hint);
+    }
+    const char* Key() const { return kind == ListKind::CheckPath ? "CheckPath" : "FreeSpace"; }
+};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The number part of an entry (after its first ';'), when it is more than a plain whole
+// number: what SETUP.EXE reads in it, in words. Empty when it is a number, or there is none.
+std::string NumberProblem(const CheckEntry& entry, std::size_t& offset) {
+    const std::string& stripped = entry.written;
+    const std::size_t semicolon = stripped.find(';');
+    if (semicolon == std::string::npos || semicolon + 1 == stripped.size()) return "";
+    const std::string part = stripped.substr(semicolon + 1);
+    offset = semicolon + 1;
+    std::size_t at = part.find_first_not_of(" \t\n\v\f\r");
+    if (at == std::string::npos) at = part.size();
+    if (at < part.size() && (part[at] == '+' || part[at] == '-')) ++at;
+    const std::size_t digits = at;
+    while (at < part.size() && IsDigit(part[at])) ++at;
+    const std::string read = std::to_string(entry.number);
+    if (at == digits || at != part.size())
+        return Quoted(part) + " is not a whole number: SETUP.EXE reads it as " + read;
+    const bool negative = part.find('-') != std::string::npos;
+    if ((entry.number == INT_MAX && part.substr(digits) != "2147483647") ||
+        (entry.number == INT_MIN && negative && part.substr(digits) != "2147483648"))
+        return Quoted(part) + " is out of range: SETUP.EXE reads it as " + read;
+    return "";
+}
+
+// Why a path check can never be found, or empty.
+std::string PathNeverFound(const CheckEntry& entry) {
+    if (!entry.expanded) return "its path needs more than 1000 bytes once expanded and is never tested";
+    const std::string& path = entry.path;
+    if (path.empty()) return "its path expands to nothing";
+    if (path.find_first_of("*?") != std::string::npos)
+        return "the C runtime reports a path with wildcards (* or ?) as missing";
+    const bool driveRoot = path.size() == 3 && path[1] == ':' && path[2] == '\\';
+    if (path.back() == '\\' && !driveRoot)
+        return "the C runtime reports a folder path that ends in a backslash as missing";
+    if (path.size() == 2 && path[1] == ':')
+        return "the C runtime reports a bare drive (" + path + ") as missing";
+    if (entry.number < -1) return "no file has a negative size";
+    return "";
+}
+
+// Why a disk space check can never pass, or empty.
+std::string DriveNeverPasses(const CheckEntry& entry) {
+    if (entry.number < -1) return "a negative number other than -1 is never satisfied";
+    if (!entry.driveText.empty() && entry.driveText[0] == '%') return "";  // a variable of its own
+    if (!entry.driveLetter)
+        return Quoted(entry.driveText.substr(0, 1)) + " is no drive letter (A-Z): the drive "
+               "cannot be asked";
+    return "";
+}
+
+void LintNeverHolds(const ListPlace& list, const CheckEntry& entry, const std::string& why) {
+    if (why.empty()) return;
+    if (list.kind == ListKind::CheckPath)
+        list.Add("KC106", entry, 0,
+                 "check " + Quoted(entry.text) + " can never be found: " + why,
+                 "write a path that can exist, or remove the entry");
+    else
+        list.Add("KC107", entry, 0,
+                 "check " + Quoted(entry.text) + " never passes, so nothing is ever launched: " +
+                     why,
+                 "fix the entry, or remove it");
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && FindNoCase(a, b) == 0;
+}
+
+// What is wrong with a $...$ word that expansion left in a path.
+std::string TokenProblem(const std::string& word) {
+    if (EqualNoCase(word, "$PROGFILES$"))
+        return "the Program Files folder is looked up for " + Quoted(word) +
+               " but put in only for $PROGFILES$ in capitals";
+    static const char* const kFolderTokens[] = {"$INSDIR$", "$INSDIRLONG$"};
+    for (const char* token : kFolderTokens)
+        if (EqualNoCase(word, token))
+            return Quoted(word) + " is not replaced: letter case counts, write " + token;
+    for (std::size_t i = 0; i < kFixedDateTokenCount; ++i) {
+        const std::string token = kFixedDateTokens[i].token;
+        if (token.back() == '$' && EqualNoCase(word, token))
+            return Quoted(word) + " is not replaced: letter case counts, write " + token;
+    }
+    for (const OffsetDateLayout& layout : kOffsetDateLayouts) {
+        const std::string name = std::string("$") + layout.name;
+        if (word.size() > name.size() && FindNoCase(word, name) == 0)
+            return Quoted(word) + " is no date token: an offset date is written like $" +
+                   layout.name + "(+3)$ or $" + layout.name + "(-1)$";
+    }
+    return Quoted(word) + " is no macro token and stays as written";
+}
+
+// The $...$ words of an expanded path: a '$', then bytes up to the next '$' (no backslash or
+// blank between), or a run of letters.
+void LintTokens(const ListPlace& list, const CheckEntry& entry) {
+    const std::string& path = entry.path;
+    std::size_t at = 0;
+    while ((at = path.find('$', at)) != std::string::npos) {
+        std::size_t end = at + 1;
+        while (end < path.size() && path[end] != '$' && path[end] != '\\' && path[end] != ' ')
+            ++end;
+        std::string word;
+        if (end < path.size() && path[end] == '$') {
+            word = path.substr(at, end - at + 1);
+        } else {
+            end = at + 1;
+            while (end < path.size() &&
+                   ((path[end] >= 'A' && path[end] <= 'Z') || (path[end] >= 'a' && path[end] <= 'z')))
+                ++end;
+            word = path.substr(at, end - at);
+        }
+        at = end;
+        if (word.size() < 2 || word == "$$") continue;
+        const std::size_t inEntry = entry.written.find(word);
+        list.Add("KC208", entry, inEntry == std::string::npos ? 0 : unsigned(inEntry),
+                 "in check " + Quoted(entry.text) + ", " + TokenProblem(word),
+                 "write the token exactly as listed in README (letter case counts)");
+    }
+}
+
+void LintEntry(const ListPlace& list, const CheckEntry& entry) {
+    if (!entry.givesCheck) {
+        list.Add("KC105", entry, 0,
+                 "entry " + Quoted(entry.written) + " of " + list.Key() + " gives no check",
+                 "write a path or \\DRIVE_X:;N before the ';', or remove the entry");
+        return;
+    }
+    std::size_t offset = 0;
+    const std::string problem = NumberProblem(entry, offset);
+    if (!problem.empty())
+        list.Add("KC204", entry, unsigned(offset), problem, "write the number in digits alone");
+
+    if (entry.drive) {
+        const std::string need =
+            entry.number == -1 ? "4095" : std::to_string(entry.number);
+        if (list.kind == ListKind::CheckPath)
+            list.Add("KC205", entry, 0,
+                     "disk space entry " + Quoted(entry.written) + " in CheckPath: when drive " +
+                         entry.driveText.substr(0, 1) + " has " + need +
+                         " MB free the package counts as installed and nothing is launched",
+                     "move the entry to FreeSpace");
+        LintNeverHolds(list, entry, DriveNeverPasses(entry));
+        const std::string rest = entry.driveLetter ? entry.driveText.substr(1) : "";
+        if (entry.driveLetter && !rest.empty() && rest != ":" && rest != ":\\")
+            list.Add("KC207", entry, 0,
+                     "only the drive letter of " + Quoted(entry.text) + " counts: drive " +
+                         std::string(1, entry.driveLetter) + " is asked and " + Quoted(rest) +
+                         " is ignored",
+                     "write \\DRIVE_" + std::string(1, entry.driveLetter) + ":");
+        return;
+    }
+    if (list.kind == ListKind::FreeSpace)
+        list.Add("KC206", entry, 0,
+                 "path entry " + Quoted(entry.written) + " in FreeSpace: it passes only when " +
+                     Quoted(entry.path) + " exists" +
+                     (entry.number >= 0 ? " with " + std::to_string(entry.number) + " bytes" : ""),
+                 "write a disk space check as \\DRIVE_X:;N, or move the entry to CheckPath");
+    LintNeverHolds(list, entry, PathNeverFound(entry));
+    if (entry.expanded) LintTokens(list, entry);
+}
+
+}  // namespace
+
+void LintCheckLists(const Kit& kit, const KitExplanation& explanation, FindingList& findings) {
+    for (const CategoryExplanation& category : explanation.categories) {
+        if (category.checkPath.key) {
+            const ListPlace list{kit, findings, ListKind::CheckPath,
+                                 category.checkPath.key->valuePlace.line};
+            for (const CheckEntry& entry : category.pathChecks) LintEntry(list, entry);
+        }
+        if (category.freeSpace.key) {
+            const ListPlace list{kit, findings, ListKind::FreeSpace,
+                                 category.freeSpace.key->valuePlace.line};
+            for (const CheckEntry& entry : category.spaceChecks) LintEntry(list, entry);
+        }
+    }
+}

@@ -1,0 +1,192 @@
+// The explanation: for each category the platform seam is given that category's machine and
+// the launch script's reads are made as RunLaunchScript makes them; the check entries go
+// through the parser's own two steps (NextCheckEntry, CheckOfEntry) so that each check keeps
+// the place of its entry.
+#include "kitcheck/explain.h"
+
+#include "host/dllloader.h"
+#include "host/driveutils.h"
+#include "host/environment.h"
+#include "host/iniutils.h"
+#include "host/text.h"
+#include "identity/checksum.h"
+#include "identity/packageinfo.h"
+#include "identity/translator.h"
+#include "launch/distcheckpath.h"
+#include "launch/distcheckpathwrapper.h"
+#include "launch/launchscript.h"
+#include "launch/launchwait.h"
+#include "launch/oscategory.h"
+#include "launch/run.h"
+
+const CategoryMachine kCategoryMachines[5] = {
+    {1, 0x0004, 1},  // Windows 95: the Windows 95 family, version 4.0
+    {1, 0x0A04, 1},  // Windows 98: version 4.10 (Windows Me, 4.90, reads the same section)
+    {2, 0x000A, 1},  // Windows NT - Privileged: an administrator (elevated under UAC)
+    {2, 0x000A, 0},  // Windows NT - Non-Privileged
+    {0, 0x0000, 1},  // Unrecognized: neither family
+};
+
+namespace {
+
+const int kLanguageCount = 7;
+
+bool IsQuote(char c) { return c == '"' || c == '\''; }
+
+// Reads a key as SETUP.EXE does and finds the line it comes from.
+ReadValue Read(const Kit& kit, const std::string& section, const char* key,
+               const char* defaultText) {
+    ReadValue read;
+    ReadIniString(section.c_str(), key, defaultText, kit.iniPath.c_str(), read.value);
+    read.key = kit.ini.FindKey(section.c_str(), key);
+    if (read.key && read.key->hasValue) {
+        const std::string& raw = read.key->value;
+        const bool quoted = raw.size() >= 2 && IsQuote(raw[0]) && raw.back() == raw[0];
+        read.valueColumn = read.key->valuePlace.column + (quoted ? 1 : 0);
+    }
+    return read;
+}
+
+CheckEntry ExplainEntry(const std::string& value, std::size_t begin, std::size_t end,
+                        unsigned valueColumn, CheckFolders& folders) {
+    CheckEntry entry;
+    const std::string raw = value.substr(begin, end - begin);
+    std::size_t blanks = 0;
+    while (blanks < raw.size() && raw[blanks] == ' ') ++blanks;
+    entry.column = valueColumn + unsigned(begin + blanks);
+    entry.written = raw;
+    StripBoth(entry.written, ' ');
+
+    std::unique_ptr<DistCheck> check = CheckOfEntry(raw, folders);
+    if (!check) return entry;
+    entry.givesCheck = true;
+    entry.drive = check->KindOf() == DistCheck::kDiskSpaceKind;
+    entry.text = check->Text();
+    entry.number = check->Number();
+    if (entry.drive) {
+        if (ExpandCheckEnvironment(entry.text, entry.driveText) && !entry.driveText.empty()) {
+            char letter = entry.driveText[0];
+            if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
+            if (letter >= 'A' && letter <= 'Z') entry.driveLetter = letter;
+        }
+    } else {
+        entry.expanded = ExpandCheckPath(entry.text, folders, entry.path) != 0;
+    }
+    return entry;
+}
+
+std::vector<CheckEntry> ExplainList(const ReadValue& read, CheckFolders& folders) {
+    std::vector<CheckEntry> entries;
+    std::size_t at = 0, begin = 0, end = 0;
+    while (NextCheckEntry(read.value, at, begin, end))
+        entries.push_back(ExplainEntry(read.value, begin, end, read.valueColumn, folders));
+    return entries;
+}
+
+CategoryExplanation ExplainCategory(const Kit& kit, const RunStart& start) {
+    CategoryExplanation category;
+    category.name = OsCategory();
+    category.section = kit.ini.FindSection(category.name.c_str());
+    const std::string& name = category.name;
+    category.command = Read(kit, name, "Command", "");
+    category.title = Read(kit, name, "MessageTitle", "");
+    category.text = Read(kit, name, "MessageText", "");
+    category.nothingToDo = category.command.value.empty() && category.text.value.empty();
+    category.checkPath = Read(kit, name, "CheckPath", "");
+    category.freeSpace = Read(kit, name, "FreeSpace", "");
+    category.visible = Read(kit, name, "Visible", "Yes");
+    category.shown = IsIniTrue(category.visible.value) != 0;
+    category.shownTitle = ShownMessageTitle(category.title.value);
+
+    unsigned needed = 0;
+    category.expandOk =
+        ExpandCommandLine(category.command.value.c_str(), category.launched, needed) != 0;
+
+    ProgramFilesCache programFiles = GivenProgramFilesFolder(kit.options.progfiles);
+    CheckFolders folders = {{start.moduleFolder, start.longFolder}, &programFiles};
+    category.pathChecks = ExplainList(category.checkPath, folders);
+    category.spaceChecks = ExplainList(category.freeSpace, folders);
+    return category;
+}
+
+// The banner's version text with the lookup file as SETUP.EXE would load it: the translator's
+// table is filled from the checker's reading of the file (the same records, read by the same
+// loop) with the one record a lookup of the version text finds, the first of its key.
+std::string VersionTextOf(const RunStart& start, const LookupFileEntry& file) {
+    Translator translator(start.moduleFolder, file.language, LeadByteTestOf(file.codePage),
+                          FindKitLookupFile);
+    if (!file.check.taken) return kPackageVersion;  // no file SETUP.EXE could read
+    const std::uint32_t key = TextKey(kPackageVersion);
+    for (const LookupRecordEntry& record : file.check.records)
+        if (record.key == key) {
+            ComponentTable* table = translator.Table(kUtilityComponent);
+            table->Insert(std::unique_ptr<TranslationRecord>(
+                new TranslationRecord(record.key, 0, record.source, record.translated)));
+            break;
+        }
+    translator.Table(kUtilityComponent)->MarkLoaded();
+    return PackageInfo::VersionText(translator);
+}
+
+void ExplainLookupFiles(const Kit& kit, const RunStart& start, KitExplanation& explanation) {
+    for (int language = 0; language < kLanguageCount; ++language) {
+        LookupFileEntry file;
+        file.language = language;
+        const std::string path = LookupFilePath(start.moduleFolder, kUtilityComponent, language);
+        file.name = FileNameOfPath(path, kWithExtension);
+        if (!FindKitFile(path, file.hostPath, &file.kind)) continue;
+        file.codePage = LookupCodePage(kit.options, language);
+        // Only what reads as a regular file is opened: a FIFO would block. SETUP.EXE reads no
+        // text from anything else of the name.
+        if (file.kind == KitPathKind::File || file.kind == KitPathKind::Other) {
+            std::string bytes;
+            file.status = ReadKitFile(file.hostPath, kKitIniSizeLimit, bytes);
+            if (file.status == KitFileStatus::Read)
+                file.check = CheckLookupFile(file.hostPath, LeadByteTestOf(file.codePage));
+        }
+        explanation.versionTexts[LanguageCode(language)] = VersionTextOf(start, file);
+        explanation.lookupFiles.push_back(std::move(file));
+    }
+    explanation.forcedLanguage = ForcedLanguage(start.moduleFolder, FindKitLookupFile);
+}
+
+}  // namespace
+
+const char* LanguageName(int language) {
+    static const char* const kNames[] = {"English", "French",  "German",  "Spanish",
+                                         "Russian", "Italian", "Japanese"};
+    return unsigned(language) < 7 ? kNames[language] : kNames[0];
+}
+
+std::string DescribeRunLogPlace(RunStart start) {
+    start.debug = 1;
+    const RunLogPlace beside = DecideRunLogPlace(start, 1, std::string());
+    const RunLogPlace elsewhere = DecideRunLogPlace(start, 0, "%TEMP%");
+    if (!start.kitNamed) return elsewhere.path + " (" + elsewhere.firstLine + ")";
+    return "beside the kit, " + beside.path +
+           " (where the kit folder cannot be written, as on a CD, in " + elsewhere.path +
+           ", after the line \"" + elsewhere.firstLine + "\")";
+}
+
+KitExplanation ExplainKit(const Kit& kit) {
+    KitExplanation explanation;
+    for (const CategoryMachine& category : kCategoryMachines) {
+        KitMachine machine = kit.machine;
+        machine.platformId = category.platformId;
+        machine.version = category.version;
+        machine.privileged = category.privileged;
+        InstallKitPlatform(machine);
+        explanation.categories.push_back(ExplainCategory(kit, DecideRunStart("")));
+    }
+
+    InstallKitPlatform(kit.machine);
+    const RunStart start = DecideRunStart("");
+    explanation.debug = start.debug;
+    explanation.enableDebug = Read(kit, "Control", "EnableDebug", "No");
+    RunStart debugStart = start;
+    debugStart.debug = 1;
+    explanation.logPath = DecideRunLogPlace(debugStart, 1, std::string()).path;
+    explanation.logPlace = DescribeRunLogPlace(start);
+    ExplainLookupFiles(kit, start, explanation);
+    return explanation;
+}

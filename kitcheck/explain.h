@@ -1,0 +1,100 @@
+// What SETUP.EXE will do with a kit, category by category, worked out by SETUP.EXE's own code
+// (the category names, the INI reads, the check list parser, macro expansion, the truth test,
+// the debug decision, the translator) on the machine the options describe. Nothing of the kit
+// is run and no path is tested.
+#ifndef KITCHECK_EXPLAIN_H
+#define KITCHECK_EXPLAIN_H
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "identity/lookupcheck.h"
+#include "kitcheck/kitmodel.h"
+#include "launch/run.h"
+
+struct IniKey;
+struct IniSection;
+
+// One entry of a CheckPath or FreeSpace value as SETUP.EXE parses it.
+struct CheckEntry {
+    std::string written;    // the entry between the separators, without blanks at its ends
+    unsigned column = 0;    // where it stands on the value's line (its first byte past blanks)
+    bool givesCheck = false;  // false: the entry gives no check (";12", "\DRIVE_;12", blanks)
+    bool drive = false;     // a disk space check (the entry begins with \DRIVE_)
+    std::string text;       // the check's text: without its number part and drive prefix
+    int number = -1;        // -1 when the entry gives none
+    // Path checks: the path SETUP.EXE tests (macros, then environment references); expanded
+    // is false when the references cannot be expanded whole (the check then never holds).
+    bool expanded = false;
+    std::string path;
+    // Disk space checks: the drive letter asked for ('\0' when the text's first character,
+    // after its environment references, is no letter) and the text after expansion.
+    char driveLetter = '\0';
+    std::string driveText;
+};
+
+// A value of the category's section as SETUP.EXE reads it, and where it stands.
+struct ReadValue {
+    std::string value;            // as ReadIniString gives it (default when missing or empty)
+    const IniKey* key = nullptr;  // the line Windows answers from; null when there is none
+    unsigned valueColumn = 0;     // the first byte of the value SETUP.EXE gets (past a quote)
+};
+
+struct CategoryExplanation {
+    std::string name;                       // the section name, as OsCategory gives it
+    const IniSection* section = nullptr;    // the section Windows reads; null when missing
+    ReadValue command, title, text, checkPath, freeSpace, visible;
+    bool nothingToDo = false;               // neither Command nor MessageText
+    // The command as the child receives it: environment references expanded. expandOk is
+    // false when it cannot be expanded within the command-line limit (nothing is launched).
+    std::string launched;
+    bool expandOk = true;
+    bool shown = true;                      // Visible's truth value, without /D
+    std::string shownTitle;                 // the title the box shows (the default included)
+    std::vector<CheckEntry> pathChecks;     // CheckPath entries
+    std::vector<CheckEntry> spaceChecks;    // FreeSpace entries
+};
+
+struct LookupFileEntry {
+    int language = 0;          // 0-6
+    std::string name;          // as SETUP.EXE names it, RuzIreDE.LKP
+    std::string hostPath;      // where it lies in the kit
+    KitPathKind kind = KitPathKind::File;
+    int codePage = 1252;       // the code page it is read in
+    // For a file: whether it could be read whole (a FIFO or a device is never opened), and
+    // its reading as SETUP.EXE reads it.
+    KitFileStatus status = KitFileStatus::NotAFile;
+    LookupFileCheck check;
+};
+
+struct KitExplanation {
+    std::vector<CategoryExplanation> categories;  // in the order of kCategoryMachines
+    int debug = 0;              // EnableDebug's truth value (no /D)
+    ReadValue enableDebug;
+    std::string logPath;        // the run log SETUP.EXE writes with debugging on
+    std::string logPlace;       // where the run log goes, in words
+    std::vector<LookupFileEntry> lookupFiles;  // the utility's lookup files the kit holds
+    int forcedLanguage = -1;    // the language they force, or -1: the user's locale decides
+    std::map<std::string, std::string> versionTexts;  // language code -> the banner's text
+};
+
+// The Windows machine of each category: platform, version and privilege.
+struct CategoryMachine {
+    unsigned long platformId;
+    unsigned long version;
+    int privileged;
+};
+extern const CategoryMachine kCategoryMachines[5];
+
+// A language's name in English ("German" for 2).
+const char* LanguageName(int language);
+
+// Where a debug run writes its log, in words: beside the kit, and in the user's temporary folder
+// (as %TEMP%) with the line written before its banner there when the kit folder cannot be
+// written or has no name in the ANSI code page.
+std::string DescribeRunLogPlace(RunStart start);
+
+KitExplanation ExplainKit(const Kit& kit);
+
+#endif

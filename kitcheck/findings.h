@@ -1,0 +1,54 @@
+// Findings: what kitcheck reports about a kit, each with a stable code, a severity, a place and
+// a one-line message and hint. The codes and their severities are one table (kFindingRules),
+// which the SARIF report also lists as its rules.
+#ifndef KITCHECK_FINDINGS_H
+#define KITCHECK_FINDINGS_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+enum class Severity { Error, Warning, Note };
+
+// The word of a severity: "error", "warning", "note".
+const char* SeverityText(Severity severity);
+
+struct FindingRule {
+    const char* code;      // KC101...
+    Severity severity;
+    const char* name;      // a short name, for SARIF: "no-category-section"
+    const char* summary;   // one sentence on what the rule finds
+};
+
+extern const FindingRule kFindingRules[];
+extern const std::size_t kFindingRuleCount;
+
+// The rule of a code; null for a code that is none.
+const FindingRule* FindRule(const std::string& code);
+
+struct Finding {
+    std::string code;
+    Severity severity = Severity::Note;
+    std::string file;      // a path of the machine kitcheck runs on
+    unsigned line = 0;     // 1-based; 0 for the file as a whole
+    unsigned column = 0;   // 1-based, in bytes; 0 with line 0
+    std::string message;   // one line; kit texts in their code page, as read
+    std::string hint;      // one line: what to do about it
+    int codePage = 0;      // the code page of the kit texts in the message; 0: the INI's
+};
+
+// Findings in the order they are made; Add takes the severity from the rule table.
+class FindingList {
+public:
+    void Add(const char* code, const std::string& file, unsigned line, unsigned column,
+             const std::string& message, const std::string& hint, int codePage = 0);
+    const std::vector<Finding>& All() const { return findings_; }
+    std::size_t Count(Severity severity) const;
+    // Sorted by file, line, column, then code, so reports do not depend on the rules' order.
+    void Sort();
+
+private:
+    std::vector<Finding> findings_;
+};
+
+#endif

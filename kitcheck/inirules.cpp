@@ -1,0 +1,344 @@
+// Rules on the INI file as a whole: which sections a machine reads, the keys SETUP.EXE reads in
+// them, values it cuts or whose quotes Windows takes off, truth words, and the file's encoding.
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "host/codepage.h"
+#include "host/iniutils.h"
+#include "kitcheck/rules.h"
+
+namespace {
+
+const char* const kCategoryKeys[] = {"Command",   "MessageTitle", "MessageText",
+                                     "CheckPath", "FreeSpace",    "Visible"};
+const char* const kControlKeys[] = {"EnableDebug"};
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// A section name without letter case, blanks and dashes: "Windows NT-Privileged" and
+// "windowsnt - privileged" both become "windowsntprivileged".
+std::string Loose(const std::string& name) {
+    std::string loose;
+    for (char c : name)
+        if (c != ' ' && c != '\t' && c != '-') loose += Lower(c);
+    return loose;
+}
+
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// What a Windows version a section is named after really reads; null for a name that is no
+// Windows version.
+const char* SectionReadInstead(const std::string& loose) {
+    static const char* const kNineEight[] = {"windowsme", "windowsmillennium",
+                                             "windowsmillenniumedition"};
+    static const char* const kNt[] = {"windows2000", "windowsxp",    "windowsvista",
+                                      "windows7",    "windows8",     "windows81",
+                                      "windows10",   "windows11",    "windows2003",
+                                      "windows2008", "windows2012",  "windows2016",
+                                      "windows2019", "windows2022",  "windows2025"};
+    for (const char* name : kNineEight)
+        if (loose == name) return "Windows 98";
+    if (loose == "windows9x") return "Windows 95 (version 4.0) or Windows 98 (98 and Me)";
+    if (StartsWith(loose, "windows3") || loose == "win32s") return "Unrecognized";
+    for (const char* name : kNt)
+        if (loose == name)
+            return "Windows NT - Privileged (an administrator) or Windows NT - Non-Privileged";
+    if (StartsWith(loose, "windowsnt") || StartsWith(loose, "windowsserver"))
+        return "Windows NT - Privileged (an administrator) or Windows NT - Non-Privileged";
+    if (StartsWith(loose, "windows")) return "";
+    return nullptr;
+}
+
+unsigned Distance(const std::string& a, const std::string& b) {
+    std::vector<unsigned> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = unsigned(j);
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        unsigned diagonal = row[0];
+        row[0] = unsigned(i);
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const unsigned above = row[j];
+            const unsigned change = diagonal + (Lower(a[i - 1]) == Lower(b[j - 1]) ? 0 : 1);
+            row[j] = std::min({above + 1, row[j - 1] + 1, change});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+template <std::size_t N>
+const char* Nearest(const std::string& name, const char* const (&known)[N]) {
+    const char* best = known[0];
+    unsigned bestDistance = ~0u;
+    for (const char* candidate : known) {
+        const unsigned distance = Distance(name, candidate);
+        if (distance < bestDistance) {
+            best = candidate;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+template <std::size_t N>
+bool IsKnown(const std::string& name, const char* const (&known)[N]) {
+    for (const char* candidate : known)
+        if (IniNamesEqual(name, candidate)) return true;
+    return false;
+}
+
+// A name as Windows compares it: ASCII letters in capitals, a double-byte character of the
+// code page whole. Two names are equal for Windows (IniNamesEqual) when these are equal, so
+// names given twice are found through a map, in one pass, however many lines a file has.
+std::string FoldedName(const std::string& name, int codePage) {
+    const LeadByteTest isLeadByte = LeadByteTestOf(codePage);
+    std::string folded = name;
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        if (isLeadByte(static_cast<unsigned char>(folded[i])) && i + 1 < folded.size()) {
+            ++i;
+            continue;
+        }
+        if (folded[i] >= 'a' && folded[i] <= 'z') folded[i] = char(folded[i] - 'a' + 'A');
+    }
+    return folded;
+}
+
+bool IsCategoryName(const KitExplanation& explanation, const std::string& name) {
+    for (const CategoryExplanation& category : explanation.categories)
+        if (IniNamesEqual(name, category.name)) return true;
+    return false;
+}
+
+void LintSections(const Kit& kit, const KitExplanation& explanation, FindingList& findings) {
+    const std::string& file = kit.iniPath;
+    bool anyCategory = false;
+    for (const CategoryExplanation& category : explanation.categories)
+        anyCategory = anyCategory || category.section;
+    if (!anyCategory)
+        findings.Add("KC101", file, 0, 0,
+                     "no section is named after a category, so SETUP.EXE has nothing to do on "
+                     "any machine",
+                     "name sections [Windows NT - Privileged], [Windows NT - Non-Privileged], "
+                     "[Windows 98], [Windows 95] or [Unrecognized]");
+    else
+        for (const CategoryExplanation& category : explanation.categories)
+            if (!category.section)
+                findings.Add("KC301", file, 0, 0,
+                             "no section [" + category.name + "]: on such a machine SETUP.EXE "
+                             "has nothing to do",
+                             "add the section if the kit should act there");
+
+    std::unordered_map<std::string, const IniSection*> firstOfName;
+    for (const IniSection& section : kit.ini.Sections()) {
+        const IniSection* first =
+            firstOfName.emplace(FoldedName(section.name, kit.iniCodePage), &section).first->second;
+        if (!section.hasHeader) continue;
+        const unsigned line = section.place.line, column = section.place.column;
+        if (first != &section && first->hasHeader) {
+            findings.Add("KC202", file, line, column,
+                         "section [" + section.name + "] is given twice; only the first, at "
+                         "line " + std::to_string(first->place.line) + ", counts",
+                         "merge the two sections");
+            continue;
+        }
+        if (IsCategoryName(explanation, section.name) || IniNamesEqual(section.name, "Control"))
+            continue;
+        const std::string loose = Loose(section.name);
+        const CategoryExplanation* near = nullptr;
+        for (const CategoryExplanation& category : explanation.categories)
+            if (Loose(category.name) == loose) near = &category;
+        if (near) {
+            findings.Add("KC102", file, line, column,
+                         "section [" + section.name + "] is not [" + near->name +
+                             "]: no machine reads it",
+                         "name it exactly [" + near->name + "]");
+            continue;
+        }
+        const char* instead = SectionReadInstead(loose);
+        if (!instead) continue;
+        if (*instead)
+            findings.Add("KC103", file, line, column,
+                         "no machine reads section [" + section.name + "]: that Windows reads [" +
+                             instead + "]",
+                         "put its keys in the section that Windows reads");
+        else
+            findings.Add("KC103", file, line, column,
+                         "no machine reads section [" + section.name + "]: it is no category",
+                         "use one of the category sections");
+    }
+}
+
+// The first word of a truth value, as IsIniTrue trims it, in lower case.
+std::string TruthWord(const std::string& value) {
+    std::string word;
+    std::size_t at = value.find_first_not_of(" \t");
+    for (; at < value.size() && word.size() < 32; ++at) {
+        const char c = Lower(value[at]);
+        if ((c < 'a' || c > 'z') && (c < '0' || c > '9')) break;
+        word += c;
+    }
+    return word;
+}
+
+// Words whose plain meaning is a truth value, and that meaning.
+struct TruthWordMeaning {
+    const char* word;
+    bool meansTrue;
+};
+const TruthWordMeaning kTruthWords[] = {
+    {"show", true},      {"shown", true},      {"visible", true},  {"enable", true},
+    {"enabled", true},   {"active", true},     {"always", true},   {"normal", true},
+    {"display", true},   {"ja", true},         {"oui", true},      {"si", true},
+    {"da", true},        {"t", true},          {"ok", true},       {"sure", true},
+    {"hide", false},     {"hidden", false},    {"invisible", false}, {"disable", false},
+    {"disabled", false}, {"never", false},     {"none", false},    {"off", false},
+    {"no", false},       {"false", false},     {"nein", false},    {"non", false},
+};
+
+void LintTruthValue(const std::string& file, const char* key, const ReadValue& read,
+                    FindingList& findings) {
+    if (!read.key || !read.key->hasValue) return;
+    const std::string word = TruthWord(read.value);
+    const bool readTrue = IsIniTrue(read.value) != 0;
+    for (const TruthWordMeaning& meaning : kTruthWords)
+        if (word == meaning.word && meaning.meansTrue != readTrue) {
+            findings.Add("KC108", file, read.key->valuePlace.line, read.valueColumn,
+                         std::string(key) + "=" + read.value + " reads as " +
+                             (readTrue ? "true" : "false") +
+                             ": only values that begin with 1, Y, TRUE or ON are true",
+                         std::string("write ") + key + "=" + (meaning.meansTrue ? "Yes" : "No"));
+            return;
+        }
+}
+
+// The keys of a section SETUP.EXE reads: unknown names, lines without '=', names given twice,
+// cut and quoted values.
+template <std::size_t N>
+void LintKeys(const Kit& kit, const IniSection& section, const char* const (&known)[N],
+              FindingList& findings) {
+    const std::string& file = kit.iniPath;
+    std::unordered_map<std::string, const IniKey*> firstOfName;
+    for (const IniKey& key : section.keys) {
+        if (key.IsComment()) continue;
+        const unsigned line = key.place.line, column = key.place.column;
+        const IniKey* first =
+            firstOfName.emplace(FoldedName(key.name, kit.iniCodePage), &key).first->second;
+        if (first != &key) {
+            findings.Add("KC203", file, line, column,
+                         "key " + key.name + " of [" + section.name + "] is given twice; only "
+                         "the first, at line " + std::to_string(first->place.line) + ", counts",
+                         "remove one of them");
+            continue;
+        }
+        if (!key.hasValue) {
+            findings.Add("KC201", file, line, column,
+                         "line " + Quoted(key.name) + " in [" + section.name + "] has no '=' and "
+                         "gives no value",
+                         std::string("write it as a key, for example ") +
+                             Nearest(key.name, known) + "=...");
+            continue;
+        }
+        if (!IsKnown(key.name, known)) {
+            const char* nearest = Nearest(key.name, known);
+            findings.Add("KC201", file, line, column,
+                         "SETUP.EXE never reads key " + key.name + " in [" + section.name +
+                             "]; the nearest key it reads is " + nearest,
+                         std::string("rename it to ") + nearest + " or remove it");
+            continue;
+        }
+        const IniAnswer answer = kit.ini.ProfileString(section.name.c_str(), key.name.c_str(), "");
+        const std::string& raw = key.value;
+        const bool quoted = raw.size() >= 2 && (raw[0] == '"' || raw[0] == '\'') &&
+                            raw.back() == raw[0];
+        if (answer.cut)
+            findings.Add("KC104", file, key.valuePlace.line,
+                         key.valuePlace.column + (quoted ? 1 : 0) + unsigned(answer.text.size()),
+                         "the value of " + key.name + " is cut: SETUP.EXE reads its first " +
+                             std::to_string(answer.text.size()) + " characters only",
+                         "shorten the value to at most 1023 characters");
+        if (quoted)
+            findings.Add("KC302", file, key.valuePlace.line, key.valuePlace.column,
+                         "the value of " + key.name + " stands in quotes, which Windows takes "
+                         "off: SETUP.EXE reads " + Quoted(answer.text),
+                         "leave the quotes out, or double them where the value needs quotes");
+    }
+}
+
+void LintEncoding(const Kit& kit, FindingList& findings) {
+    const std::string& file = kit.iniPath;
+    if (kit.ini.Utf8Signature())
+        findings.Add("KC214", file, 1, 1,
+                     "the INI file begins with a UTF-8 byte-order mark, which Windows reads as "
+                     "text: its first line is not what it seems (a section there is no section)",
+                     "save the file as ANSI text without a byte-order mark");
+    else if (kit.ini.Encoding() != IniEncoding::Ansi)
+        findings.Add("KC214", file, 1, 1,
+                     "the INI file is UTF-16: Windows converts its text to the ANSI code page, "
+                     "and characters that code page lacks become '?'",
+                     "save the file as ANSI text");
+    if (kit.ini.Encoding() != IniEncoding::Ansi || kit.iniCodePage == 65001 ||
+        LeadByteTestOf(kit.iniCodePage)(0x81))
+        return;
+    // The first character of more than one byte that is well-formed UTF-8.
+    const std::string& bytes = kit.iniBytes;
+    unsigned line = 1, column = 1;
+    for (std::size_t i = kit.ini.Utf8Signature() ? 3 : 0; i < bytes.size(); ++i, ++column) {
+        const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+        if (byte == '\n' || (byte == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'))) {
+            ++line;
+            column = 0;
+            continue;
+        }
+        const std::size_t length = byte >= 0xF0 && byte <= 0xF4   ? 4
+                                   : byte >= 0xE0 && byte <= 0xEF ? 3
+                                   : byte >= 0xC2 && byte <= 0xDF ? 2
+                                                                  : 0;
+        if (length == 0 || i + length > bytes.size()) continue;
+        bool wellFormed = true;
+        for (std::size_t k = 1; k < length; ++k)
+            wellFormed = wellFormed && (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
+        if (!wellFormed) continue;
+        findings.Add("KC215", file, line, column,
+                     "the INI file holds UTF-8 text (" + bytes.substr(i, length) +
+                         "); Windows reads its bytes in code page " +
+                         std::to_string(kit.iniCodePage) + " and sees other characters",
+                     "save the file in the ANSI code page of the target machines");
+        return;
+    }
+}
+
+}  // namespace
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+void LintIniFile(const Kit& kit, const KitExplanation& explanation, FindingList& findings) {
+    LintEncoding(kit, findings);
+    LintSections(kit, explanation, findings);
+    for (const CategoryExplanation& category : explanation.categories) {
+        if (!category.section) continue;
+        LintKeys(kit, *category.section, kCategoryKeys, findings);
+        LintTruthValue(kit.iniPath, "Visible", category.visible, findings);
+    }
+    if (const IniSection* control = kit.ini.FindSection("Control")) {
+        LintKeys(kit, *control, kControlKeys, findings);
+        LintTruthValue(kit.iniPath, "EnableDebug", explanation.enableDebug, findings);
+        if (explanation.debug && explanation.enableDebug.key)
+            findings.Add("KC213", kit.iniPath, explanation.enableDebug.key->valuePlace.line,
+                         explanation.enableDebug.valueColumn,
+                         "EnableDebug is on: every run writes its log " + explanation.logPlace +
+                             " and shows the launched program, whatever Visible says",
+                         "set EnableDebug=No for a kit that ships; use /D to debug one run");
+    }
+}
+
+FindingList LintKit(const Kit& kit, const KitExplanation& explanation) {
+    FindingList findings;
+    LintIniFile(kit, explanation, findings);
+    LintCheckLists(kit, explanation, findings);
+    LintCommands(kit, explanation, findings);
+    LintLookupFiles(kit, explanation, findings);
+    findings.Sort();
+    return findings;
+}

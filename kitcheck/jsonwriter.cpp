@@ -1,0 +1,102 @@
+#include "kitcheck/jsonwriter.h"
+
+#include <cstdio>
+
+#include "kitcheck/textcodec.h"
+
+std::string JsonString(const std::string& utf8) {
+    const std::string text = WellFormedUtf8(utf8);
+    std::string out = "\"";
+    for (char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (byte < 0x20 || byte == 0x7F) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u%04X", unsigned(byte));
+                out += escape;
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+void JsonWriter::NewLine() {
+    out_ << '\n';
+    for (std::size_t i = 0; i < levels_.size(); ++i) out_ << "  ";
+}
+
+void JsonWriter::BeforeValue() {
+    if (afterKey_) {
+        afterKey_ = false;
+        return;
+    }
+    if (levels_.empty()) return;
+    if (!levels_.back().empty) out_ << ',';
+    levels_.back().empty = false;
+    NewLine();
+}
+
+JsonWriter& JsonWriter::BeginObject() {
+    BeforeValue();
+    out_ << '{';
+    levels_.push_back({false, true});
+    return *this;
+}
+
+JsonWriter& JsonWriter::End(char close) {
+    const bool empty = levels_.back().empty;
+    levels_.pop_back();
+    if (!empty) NewLine();
+    out_ << close;
+    return *this;
+}
+
+JsonWriter& JsonWriter::EndObject() { return End('}'); }
+
+JsonWriter& JsonWriter::BeginArray() {
+    BeforeValue();
+    out_ << '[';
+    levels_.push_back({true, true});
+    return *this;
+}
+
+JsonWriter& JsonWriter::EndArray() { return End(']'); }
+
+JsonWriter& JsonWriter::Key(const std::string& name) {
+    BeforeValue();
+    out_ << JsonString(name) << ": ";
+    afterKey_ = true;
+    return *this;
+}
+
+JsonWriter& JsonWriter::String(const std::string& utf8) {
+    BeforeValue();
+    out_ << JsonString(utf8);
+    return *this;
+}
+
+JsonWriter& JsonWriter::Number(long long value) {
+    BeforeValue();
+    out_ << value;
+    return *this;
+}
+
+JsonWriter& JsonWriter::Bool(bool value) {
+    BeforeValue();
+    out_ << (value ? "true" : "false");
+    return *this;
+}
+
+JsonWriter& JsonWriter::Null() {
+    BeforeValue();
+    out_ << "null";
+    return *this;
+}

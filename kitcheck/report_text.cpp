@@ -1,0 +1,202 @@
+// The text report: the findings in the form editors and CI services pick up, then what
+// SETUP.EXE does in each category, then the run log, the lookup files and the utility's seal.
+// Kit texts are converted to UTF-8 and their control characters escaped, so every line stays
+// one line.
+#include <sstream>
+
+#include "host/dllloader.h"
+#include "kitcheck/report.h"
+#include "kitcheck/textcodec.h"
+
+namespace {
+
+const char* ColourOf(Severity severity) {
+    switch (severity) {
+    case Severity::Error:
+        return "\x1b[1;31m";
+    case Severity::Warning:
+        return "\x1b[1;33m";
+    case Severity::Note:
+        return "\x1b[1;36m";
+    }
+    return "";
+}
+
+class KitTextWriter {
+public:
+    KitTextWriter(std::ostream& out, int codePage) : out_(out), codePage_(codePage) {}
+    // A kit text, shown safely.
+    std::string Kit(const std::string& text) const {
+        return EscapeControls(CodePageToUtf8(text, codePage_));
+    }
+    void Row(const std::string& label, const std::string& value) const {
+        std::string left = "  " + label;
+        if (left.size() < 16) left.resize(16, ' ');
+        out_ << left << ": " << value << '\n';
+    }
+    std::ostream& out_;
+    int codePage_;
+};
+
+std::string NumberText(const CheckEntry& entry) {
+    if (entry.drive)
+        return entry.number == -1 ? "4095 MB (no number given)"
+                                  : std::to_string(entry.number) + " MB";
+    return entry.number == -1 ? "any size" : std::to_string(entry.number) + " bytes";
+}
+
+void WriteChecks(const KitTextWriter& text, const char* key, const std::vector<CheckEntry>& entries) {
+    unsigned index = 0;
+    for (const CheckEntry& entry : entries) {
+        if (!entry.givesCheck) {
+            text.Row(key, "'" + text.Kit(entry.written) + "' gives no check");
+            continue;
+        }
+        const std::string label = std::string(key) + " [" + std::to_string(index++) + "]";
+        if (entry.drive) {
+            const std::string drive = entry.driveLetter ? std::string(1, entry.driveLetter) + ":"
+                                                        : "'" + text.Kit(entry.driveText) + "' (no drive)";
+            text.Row(label, "drive " + drive + " has at least " + NumberText(entry) + " free  (" +
+                                text.Kit(entry.text) + ")");
+        } else {
+            const std::string path = entry.expanded ? text.Kit(entry.path) : "(too long to test)";
+            text.Row(label, "path " + text.Kit(entry.text) + " -> " + path + ", " +
+                                NumberText(entry));
+        }
+    }
+}
+
+void WriteCategory(const KitTextWriter& text, const CategoryExplanation& category) {
+    std::ostream& out = text.out_;
+    out << '\n' << category.name;
+    if (category.section)
+        out << "  (section at line " << category.section->place.line << ")\n";
+    else
+        out << "  (no section)\n";
+    if (category.nothingToDo) {
+        text.Row("Outcome", "nothing to do (no Command, no MessageText)");
+        return;
+    }
+    if (category.command.value.empty()) {
+        text.Row("Command", "none: nothing is launched");
+    } else {
+        text.Row("Command", text.Kit(category.command.value));
+        text.Row("Launched as", category.expandOk ? text.Kit(category.launched)
+                                                  : "nothing: the expansion is too long");
+        text.Row("Window", std::string(category.shown ? "shown" : "hidden") +
+                               " (Visible=" + text.Kit(category.visible.value) +
+                               "); /D always shows it");
+    }
+    if (category.text.value.empty())
+        text.Row("Message box", "none");
+    else
+        text.Row("Message box", "title '" + text.Kit(category.shownTitle) + "', text '" +
+                                    text.Kit(category.text.value) + "'");
+    WriteChecks(text, "CheckPath", category.pathChecks);
+    WriteChecks(text, "FreeSpace", category.spaceChecks);
+    if (category.pathChecks.empty() && category.spaceChecks.empty()) text.Row("Checks", "none");
+}
+
+// What the seal of the utility means for the kit, in one line.
+std::string SealSummary(const KitReport& report) {
+    const KitSealReport& seal = report.seal;
+    const std::string& utility = report.kit.utility;
+    const std::string files =
+        std::to_string(seal.files.size()) + (seal.files.size() == 1 ? " file" : " files");
+    switch (seal.state) {
+    case KitSealState::NoExecutable:
+        return "the kit holds no " + utility + ": no seal to check";
+    case KitSealState::Unknown:
+        return "no seal could be read: " + seal.detail;
+    case KitSealState::Unsealed:
+        return "not sealed: it runs whatever INI and lookup files lie beside it (kitcheck --seal "
+               "seals them)";
+    case KitSealState::Damaged:
+        return "the seal block is damaged: " + utility + " launches nothing";
+    case KitSealState::Newer:
+        return "a seal of a version this kitcheck does not know";
+    case KitSealState::Sealed:
+        break;
+    }
+    return std::string(seal.sealedNow ? "sealed now with " : "sealed with ") + files +
+           (seal.mismatches.empty() ? "; the seal matches the kit"
+                                    : "; the seal does not match the kit: " + utility +
+                                          " launches nothing");
+}
+
+void WriteSeal(const KitTextWriter& text, const KitReport& report) {
+    const KitSealReport& seal = report.seal;
+    text.out_ << "\nSeal\n";
+    std::string summary = SealSummary(report);
+    if (seal.isSigned) summary += " (signed)";
+    text.Row(report.kit.utility, summary);
+    for (const SealFile& file : seal.files)
+        text.Row(text.Kit(file.name),
+                 std::to_string(file.size) + " bytes, SHA-256 " + Sha256Hex(file.digest));
+    for (const SealMismatch& mismatch : seal.mismatches)
+        text.Row("Mismatch", text.Kit(mismatch.file) + " " + SealMismatchText(mismatch.reason));
+}
+
+}  // namespace
+
+std::string FindingText(const KitReport& report, const Finding& finding, const std::string& text) {
+    return EscapeControls(
+        CodePageToUtf8(text, finding.codePage ? finding.codePage : report.kit.iniCodePage));
+}
+
+void WriteTextReport(const KitReport& report, std::ostream& out, bool colour) {
+    const Kit& kit = report.kit;
+    const KitExplanation& explanation = report.explanation;
+    for (const Finding& finding : report.findings.All()) {
+        out << finding.file << ':';
+        if (finding.line) out << finding.line << ':' << finding.column << ':';
+        out << ' ';
+        if (colour) out << ColourOf(finding.severity);
+        out << SeverityText(finding.severity);
+        if (colour) out << "\x1b[0m";
+        out << ": " << FindingText(report, finding, finding.message) << " [" << finding.code
+            << "]\n";
+    }
+    out << report.findings.Count(Severity::Error) << " errors, "
+        << report.findings.Count(Severity::Warning) << " warnings, "
+        << report.findings.Count(Severity::Note) << " notes\n";
+
+    const KitTextWriter text(out, kit.iniCodePage);
+    out << "\nKit " << kit.folder << ", INI " << kit.iniPath << ", utility " << kit.utility << '\n';
+    out << "Values used: date " << DateText(kit.machine.now) << ", $PROGFILES$ "
+        << kit.options.progfiles << ", $INSDIR$ " << kit.machine.insdir << ", $INSDIRLONG$ "
+        << kit.machine.insdirLong << ", code page " << kit.iniCodePage << '\n';
+    out << "Environment:";
+    for (const auto& variable : kit.machine.environment)
+        out << ' ' << variable.first << '=' << variable.second;
+    out << '\n';
+
+    for (const CategoryExplanation& category : explanation.categories)
+        WriteCategory(text, category);
+
+    out << "\nRun log\n";
+    text.Row("EnableDebug", text.Kit(explanation.enableDebug.value) + ": debugging " +
+                                (explanation.debug ? "on for every run" : "off unless /D is given"));
+    text.Row("Log", explanation.logPlace);
+
+    out << "\nLookup files\n";
+    if (explanation.lookupFiles.empty()) text.Row("Files", "none: the banner is not translated");
+    for (const LookupFileEntry& file : explanation.lookupFiles) {
+        std::string line = file.name;
+        if (file.kind == KitPathKind::Folder) line += " (a folder)";
+        auto version = explanation.versionTexts.find(LanguageCode(file.language));
+        if (version != explanation.versionTexts.end())
+            line += ": version text '" +
+                    EscapeControls(CodePageToUtf8(version->second,
+                                                  LookupCodePage(kit.options, file.language))) +
+                    "'";
+        text.Row(LanguageName(file.language), line);
+    }
+    text.Row("Language", explanation.forcedLanguage >= 0
+                             ? std::string(LanguageName(explanation.forcedLanguage)) +
+                                   " on every machine (the only one of FR, ES, DE, JP shipped)"
+                             : "the user's locale decides (none or several of FR, ES, DE, JP "
+                               "shipped)");
+
+    WriteSeal(text, report);
+}

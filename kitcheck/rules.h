@@ -1,0 +1,23 @@
+// The rules that turn a kit and its explanation into findings, one file per part of the kit:
+// the INI file's sections, keys and encoding; the check lists; the commands; the lookup files.
+#ifndef KITCHECK_RULES_H
+#define KITCHECK_RULES_H
+
+#include <string>
+
+#include "kitcheck/explain.h"
+#include "kitcheck/findings.h"
+#include "kitcheck/kitmodel.h"
+
+void LintIniFile(const Kit& kit, const KitExplanation& explanation, FindingList& findings);
+void LintCheckLists(const Kit& kit, const KitExplanation& explanation, FindingList& findings);
+void LintCommands(const Kit& kit, const KitExplanation& explanation, FindingList& findings);
+void LintLookupFiles(const Kit& kit, const KitExplanation& explanation, FindingList& findings);
+
+// Every rule, the findings sorted by place.
+FindingList LintKit(const Kit& kit, const KitExplanation& explanation);
+
+// A kit text quoted in a message: in single quotes, as written (the reports escape it).
+std::string Quoted(const std::string& text);
+
+#endif

@@ -1,0 +1,101 @@
+// The portable half of the text conversion: well-formed UTF-8 and escapes. The conversion
+// from a code page is the system's (textcodec_posix.cpp: iconv; textcodec_win32.cpp:
+// MultiByteToWideChar), through ConvertCodePage.
+#include "kitcheck/textcodec.h"
+
+#include <cstdio>
+
+// The system's conversion; false when it cannot convert the text at all.
+bool ConvertCodePage(const std::string& bytes, int codePage, std::string& utf8);
+
+namespace {
+
+const char kReplacement[] = "\xEF\xBF\xBD";
+
+// The length of the well-formed UTF-8 sequence at text[at], or 0.
+std::size_t SequenceLength(const std::string& text, std::size_t at) {
+    const unsigned char first = static_cast<unsigned char>(text[at]);
+    if (first < 0x80) return 1;
+    std::size_t length;
+    unsigned char low = 0x80, high = 0xBF;
+    if (first >= 0xC2 && first <= 0xDF) {
+        length = 2;
+    } else if (first >= 0xE0 && first <= 0xEF) {
+        length = 3;
+        if (first == 0xE0) low = 0xA0;
+        if (first == 0xED) high = 0x9F;
+    } else if (first >= 0xF0 && first <= 0xF4) {
+        length = 4;
+        if (first == 0xF0) low = 0x90;
+        if (first == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        const unsigned char byte = static_cast<unsigned char>(text[at + k]);
+        if (byte < (k == 1 ? low : 0x80) || byte > (k == 1 ? high : 0xBF)) return 0;
+    }
+    return length;
+}
+
+bool IsAscii(const std::string& text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string WellFormedUtf8(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = SequenceLength(text, at);
+        if (length == 0) {
+            out += kReplacement;
+            ++at;
+        } else {
+            out.append(text, at, length);
+            at += length;
+        }
+    }
+    return out;
+}
+
+std::string CodePageToUtf8(const std::string& bytes, int codePage) {
+    if (IsAscii(bytes)) return bytes;
+    if (codePage == 65001) return WellFormedUtf8(bytes);
+    std::string utf8;
+    if (ConvertCodePage(bytes, codePage, utf8)) return WellFormedUtf8(utf8);
+    // Byte by byte: what converts alone is kept, the rest replaced.
+    std::string out;
+    for (char byte : bytes) {
+        std::string one;
+        out += ConvertCodePage(std::string(1, byte), codePage, one) ? WellFormedUtf8(one)
+                                                                   : std::string(kReplacement);
+    }
+    return out;
+}
+
+std::string EscapeControls(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            out += c;
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", unsigned(byte));
+            out += escape;
+        }
+    }
+    return out;
+}

@@ -1,0 +1,33 @@
+#include "launch/kitseal.h"
+
+#include "host/driveutils.h"
+#include "identity/sealblock.h"
+#include "identity/sealcheck.h"
+
+const char kKitSealBrokenMessage[] =
+    "This kit has been changed since it was published, so nothing has been started.\n\n"
+    "Please download the kit again.";
+
+namespace {
+
+std::string ProgramFault(const char* reason) {
+    std::string fault;
+    GetProgramFileName(fault, kWithExtension);
+    return fault + reason;
+}
+
+}  // namespace
+
+std::string FindKitSealFault(const unsigned char* block, const std::string& baseName,
+                             KitFileAccess& files) {
+    SealView seal;
+    switch (seal.Read(block, kSealBlockSize)) {
+    case SealState::Empty: return std::string();
+    case SealState::Corrupt: return ProgramFault(" has a corrupt seal");
+    case SealState::UnknownVersion: return ProgramFault(" has a seal of an unknown version");
+    case SealState::Sealed: break;
+    }
+    SealMismatch mismatch;
+    if (CompareSealWithKit(seal, baseName, files, &mismatch, 1) == 0) return std::string();
+    return mismatch.file + " " + SealMismatchText(mismatch.reason);
+}

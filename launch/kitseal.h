@@ -1,0 +1,25 @@
+// The seal check a run makes before it reads anything of its kit. An unsealed program (an
+// empty seal block) goes on as ever; a sealed one goes on only when its kit's INI and lookup
+// files are the very ones it was sealed with, and a program whose block cannot be trusted
+// goes no further either.
+#ifndef LAUNCH_KITSEAL_H
+#define LAUNCH_KITSEAL_H
+
+#include <string>
+
+class KitFileAccess;
+
+// The text of the box a run with a broken seal shows, under the default title.
+extern const char kKitSealBrokenMessage[];
+
+// What stops the run, as "<file> <reason>", or an empty text when the run goes on:
+// - an empty block: no file is looked at;
+// - a block that is corrupt or of a version this program does not know: the program's own
+//   file name (with its extension), then "has a corrupt seal" or "has a seal of an unknown
+//   version";
+// - a sealed block: the first mismatch of CompareSealWithKit for a program of this base name,
+//   such as "SETUP.INI changed content"; no file is read after it.
+std::string FindKitSealFault(const unsigned char* block, const std::string& baseName,
+                             KitFileAccess& files);
+
+#endif

@@ -1,0 +1,376 @@
+// The findings of kitcheck: one table of small kits, each with every finding it must produce
+// (code, severity, file, line, column) and no other. The notes on categories without a
+// section are left out of the comparison except in the kits that are about them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "host/platform.h"
+#include "kitcheck/explain.h"
+#include "kitcheck/kitmodel.h"
+#include "kitcheck/kitsealing.h"
+#include "kitcheck/rules.h"
+#include "kitfixture.h"
+#include "sealfixture.h"
+
+namespace {
+
+struct Expected {
+    const char* code;
+    Severity severity;
+    const char* file;  // the file's name in the kit
+    unsigned line;
+    unsigned column;
+};
+
+struct FixtureKit {
+    const char* name;
+    std::string ini;                                           // SETUP.INI
+    std::vector<std::pair<std::string, std::string>> files;   // more files; "x/" is a folder
+    std::vector<const char*> fifos;                           // FIFOs in the kit
+    bool categoryNotes;                                       // compare the KC301 notes too
+    std::vector<Expected> findings;
+};
+
+const Severity E = Severity::Error;
+const Severity W = Severity::Warning;
+const Severity N = Severity::Note;
+
+// A valid lookup file with the banner's version text.
+const char kGermanLookup[] = "46BDA767 0 \"5.00 FT2\" \"5.00 FT2 (deutsch)\"\r\n";
+
+std::string Utf16(const std::string& ascii) {
+    std::string bytes = "\xFF\xFE";
+    for (char c : ascii) {
+        bytes += c;
+        bytes += '\0';
+    }
+    return bytes;
+}
+
+const std::string kLongText(1030, 'x');
+
+// The kit of the seal fixtures, and SETUP.EXE sealed with it.
+const char kSealedIni[] = "[Windows 98]\nCommand=C:\\Tools\\a.exe\n";
+std::string SealedSetup() {
+    return sealtest::BuiltExecutable(sealtest::SealOfTexts(
+        "SETUP", {{"SETUP.INI", kSealedIni}, {"RuzIreDE.LKP", kGermanLookup}}));
+}
+// The sealed SETUP.EXE with one byte of its block changed (at `at`, to `value`).
+std::string SetupWithBlockByte(std::size_t at, char value) {
+    std::string exe = SealedSetup();
+    exe[sealtest::kBlockAt + at] = value;
+    return exe;
+}
+
+const FixtureKit kKits[] = {
+    {"clean",
+     "[Control]\n"
+     "EnableDebug=No\n"
+     "[Windows NT - Privileged]\n"
+     "Command=%SystemRoot%\\System32\\msiexec.exe /i Tool.msi /qn\n"
+     "CheckPath=$PROGFILES$\\Tool\\tool.exe;1024, $INSDIR$\\DONE.TXT\n"
+     "FreeSpace=\\DRIVE_C:;10\n"
+     "Visible=No\n"
+     "[Windows NT - Non-Privileged]\n"
+     "MessageText=Please ask an administrator.\n"
+     "[Windows 98]\n"
+     "Command=Setup\\Tool.exe /q\n"
+     "[Windows 95]\n"
+     "Command=setup\\tool /q\n"
+     "[Unrecognized]\n"
+     "MessageTitle=Tool\n"
+     "MessageText=Not supported here.\n",
+     {{"Setup/Tool.exe", "MZ"}, {"RuzIreDE.LKP", kGermanLookup}},
+     {},
+     true,
+     {}},
+    {"no category section",
+     "[Setup]\n"
+     "Command=C:\\Tools\\a.exe\n",
+     {},
+     {},
+     true,
+     {{"KC101", E, "SETUP.INI", 0, 0}}},
+    {"categories without a section",
+     "[Windows 98]\n"
+     "Command=C:\\Tools\\a.exe\n",
+     {},
+     {},
+     true,
+     {{"KC301", N, "SETUP.INI", 0, 0},
+      {"KC301", N, "SETUP.INI", 0, 0},
+      {"KC301", N, "SETUP.INI", 0, 0},
+      {"KC301", N, "SETUP.INI", 0, 0}}},
+    {"sections no machine reads",
+     "[Windows NT-Privileged]\n"
+     "Command=C:\\Tools\\a.exe\n"
+     "[WindowsNT - Privileged]\n"
+     "[windows nt - privileged]\n"
+     "[Windows 2000]\n"
+     "[Windows XP]\n"
+     "[Windows ME]\n"
+     "[Windows 7]\n"
+     "[Notes]\n",
+     {},
+     {},
+     false,
+     {{"KC102", E, "SETUP.INI", 1, 1},
+      {"KC102", E, "SETUP.INI", 3, 1},
+      {"KC103", E, "SETUP.INI", 5, 1},
+      {"KC103", E, "SETUP.INI", 6, 1},
+      {"KC103", E, "SETUP.INI", 7, 1},
+      {"KC103", E, "SETUP.INI", 8, 1}}},
+    {"sections and keys given twice",
+     "[Windows 98]\n"
+     "Command=C:\\Tools\\a.exe\n"
+     "command=C:\\Tools\\b.exe\n"
+     "Visible=No\n"
+     "  [windows 98]\n"
+     "Command=C:\\x.exe\n",
+     {},
+     {},
+     false,
+     {{"KC203", W, "SETUP.INI", 3, 1}, {"KC202", W, "SETUP.INI", 5, 3}}},
+    {"keys SETUP.EXE never reads",
+     "[Control]\n"
+     "EnableDebugs=Yes\n"
+     "[Windows 98]\n"
+     "Comand=C:\\Tools\\a.exe\n"
+     "MessageText=Hi\n"
+     "Visible\n"
+     "; Command=commented out\n",
+     {},
+     {},
+     false,
+     {{"KC201", W, "SETUP.INI", 2, 1},
+      {"KC201", W, "SETUP.INI", 4, 1},
+      {"KC201", W, "SETUP.INI", 6, 1}}},
+    {"truth words read the other way",
+     "[Control]\n"
+     "EnableDebug=Enabled\n"
+     "[Windows 98]\n"
+     "Command=C:\\Tools\\a.exe\n"
+     "Visible=Show\n"
+     "[Windows 95]\n"
+     "Command=C:\\Tools\\a.exe\n"
+     "Visible=Hidden\n",
+     {},
+     {},
+     false,
+     {{"KC108", E, "SETUP.INI", 2, 13}, {"KC108", E, "SETUP.INI", 5, 9}}},
+    {"debugging on, a quoted value and a cut one",
+     "[Control]\n"
+     "EnableDebug=Yes\n"
+     "[Windows 98]\n"
+     "MessageText=\"Hello there\"\n"
+     "MessageTitle=" + kLongText + "\n",
+     {},
+     {},
+     false,
+     {{"KC213", W, "SETUP.INI", 2, 13},
+      {"KC302", N, "SETUP.INI", 4, 13},
+      {"KC104", E, "SETUP.INI", 5, 14 + 1023}}},
+    {"check entries that give nothing or can never be found",
+     "[Windows 98]\n"
+     "Command=C:\\Tools\\a.exe\n"
+     "CheckPath=;12, \\DRIVE_;12,C:\\Tools\\,C:\\*.exe, D:, C:\\a.exe;-5, C:\\b.ini;abc, "
+     "C:\\c.ini;99999999999\n",
+     {},
+     {},
+     false,
+     {{"KC105", E, "SETUP.INI", 3, 11},
+      {"KC105", E, "SETUP.INI", 3, 16},
+      {"KC106", E, "SETUP.INI", 3, 27},
+      {"KC106", E, "SETUP.INI", 3, 37},
+      {"KC106", E, "SETUP.INI", 3, 47},
+      {"KC106", E, "SETUP.INI", 3, 51},
+      {"KC204", W, "SETUP.INI", 3, 73},
+      {"KC204", W, "SETUP.INI", 3, 87}}},
+    {"drive entries and path entries in the other key",
+     "[Windows 98]\n"
+     "Command=C:\\Tools\\a.exe\n"
+     "CheckPath=\\DRIVE_C:;100\n"
+     "FreeSpace=C:\\Tools\\a.exe, \\DRIVE_1:;5, \\DRIVE_CD:;5, \\drive_d:;-3, \\DRIVE_%SystemDrive%;5\n",
+     {},
+     {},
+     false,
+     {{"KC205", W, "SETUP.INI", 3, 11},
+      {"KC206", W, "SETUP.INI", 4, 11},
+      {"KC107", E, "SETUP.INI", 4, 27},
+      {"KC207", W, "SETUP.INI", 4, 40},
+      {"KC107", E, "SETUP.INI", 4, 54}}},
+    {"words that are no macro tokens",
+     "[Windows 98]\n"
+     "Command=C:\\Tools\\a.exe\n"
+     "CheckPath=$ProgFiles$\\a.exe, $insdir$\\b.txt, C:\\$MM/DD/YY+3$.log, $FOO$\\x, "
+     "$INSDIR$\\ok.txt, C:\\Logs\\$YYYYMMDD(-1)$.log, \\\\SERVER\\C$\\tool.exe\n",
+     {},
+     {},
+     false,
+     {{"KC208", W, "SETUP.INI", 3, 11},
+      {"KC208", W, "SETUP.INI", 3, 30},
+      {"KC208", W, "SETUP.INI", 3, 49},
+      {"KC208", W, "SETUP.INI", 3, 67}}},
+    {"commands",
+     "[Windows NT - Privileged]\n"
+     "Command=\"C:\\Program Files\\Tool\\setup.exe\"\n"
+     "[Windows NT - Non-Privileged]\n"
+     "Command=msiexec.exe /i a.msi\n"
+     "[Windows 98]\n"
+     "Command=Setup\\missing.exe $INSDIR$\\x\n"
+     "[Windows 95]\n"
+     "Command=%MYTOOL%\\run.exe\n"
+     "[Unrecognized]\n"
+     "Command=%ProgramFiles%\\Tool\\x.exe /q\n",
+     {{"Setup/other.exe", "MZ"}},
+     {},
+     false,
+     {{"KC302", N, "SETUP.INI", 2, 9},
+      {"KC209", W, "SETUP.INI", 2, 10},
+      {"KC210", W, "SETUP.INI", 4, 9},
+      {"KC211", W, "SETUP.INI", 6, 9},
+      {"KC212", W, "SETUP.INI", 6, 9},
+      {"KC209", W, "SETUP.INI", 10, 9}}},
+    {"a program the kit holds under another letter case",
+     "[Windows 98]\n"
+     "Command=TOOL /q\n"
+     "[Windows 95]\n"
+     "Command=d:\\kit\\SETUP\\TOOL.EXE\n",
+     {{"setup/tool.exe", "MZ"}, {"Tool.exe", "MZ"}},
+     {},
+     false,
+     {}},
+    {"UTF-8 byte-order mark",
+     "\xEF\xBB\xBF[Windows 98]\n"
+     "Command=C:\\Tools\\a.exe\n",
+     {},
+     {},
+     true,
+     {{"KC101", E, "SETUP.INI", 0, 0}, {"KC214", W, "SETUP.INI", 1, 1}}},
+    {"UTF-16",
+     Utf16("[Windows 98]\r\nMessageText=Hi\r\n"),
+     {},
+     {},
+     false,
+     {{"KC214", W, "SETUP.INI", 1, 1}}},
+    {"UTF-8 text",
+     "[Windows 98]\n"
+     "MessageText=Caf\xC3\xA9 ouvert\n",
+     {},
+     {},
+     false,
+     {{"KC215", W, "SETUP.INI", 2, 16}}},
+    {"lookup files",
+     "[Windows 98]\n"
+     "Command=C:\\Tools\\a.exe\n",
+     {{"RuzIreDE.LKP", "0 0 \"a\" \"b\"\n1 ; 2 \"c\" \"d\"\n"},
+      {"RuzIreFR.LKP/", ""},
+      {"ruzirees.lkp", "0 0 \"x\" \"y\"\r\n  0 0 \"x\" \"z\"\r\n"},
+      {"RuzIreIT.LKP", "0 0 \"p\" \"q\"\n0 0 \"r\""},
+      {"RuzIreRU.LKP", kGermanLookup}},
+     {"RuzIreJP.LKP"},
+     false,
+     {{"KC109", E, "RuzIreDE.LKP", 2, 3},
+      {"KC110", E, "RuzIreFR.LKP", 0, 0},
+      {"KC216", W, "ruzirees.lkp", 2, 3},
+      {"KC217", W, "RuzIreIT.LKP", 2, 1},
+      {"KC218", W, "RuzIreJP.LKP", 0, 0}}},
+    {"sealed and unchanged, the lookup file in other letter case",
+     kSealedIni,
+     {{"SETUP.EXE", SealedSetup()}, {"ruzirede.lkp", kGermanLookup}},
+     {},
+     false,
+     {}},
+    {"unsealed", kSealedIni, {{"SETUP.EXE", sealtest::BuiltExecutable()}}, {}, false, {}},
+    {"sealed, then changed: every difference",
+     std::string(kSealedIni) + "Visible=No\n",
+     {{"SETUP.EXE", SealedSetup()}, {"RuzIreFR.LKP", kGermanLookup}, {"RozEzuES.LKP", kGermanLookup}},
+     {},
+     false,
+     {{"KC111", E, "SETUP.INI", 0, 0},
+      {"KC111", E, "RuzIreDE.LKP", 0, 0},
+      {"KC111", E, "RuzIreFR.LKP", 0, 0},
+      {"KC111", E, "RozEzuES.LKP", 0, 0}}},
+    {"a damaged seal block",
+     kSealedIni,
+     {{"SETUP.EXE", SetupWithBlockByte(kSealBlockSize - 1, 1)}, {"RuzIreDE.LKP", kGermanLookup}},
+     {},
+     false,
+     {{"KC112", E, "SETUP.EXE", 0, 0}}},
+    {"a seal of a later version",
+     kSealedIni,
+     {{"SETUP.EXE", SetupWithBlockByte(16, 2)}, {"RuzIreDE.LKP", kGermanLookup}},
+     {},
+     false,
+     {{"KC219", W, "SETUP.EXE", 0, 0}}},
+};
+
+typedef std::tuple<std::string, std::string, std::string, unsigned, unsigned> Row;
+
+std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+class KitFindings : public ::testing::TestWithParam<FixtureKit> {
+protected:
+    void TearDown() override { ResetPlatform(); }
+};
+
+TEST_P(KitFindings, EachKitGivesExactlyItsFindings) {
+    const FixtureKit& fixture = GetParam();
+    TempKit folder;
+    folder.Write("SETUP.INI", fixture.ini);
+    for (const auto& file : fixture.files) folder.Write(file.first, file.second);
+    for (const char* fifo : fixture.fifos) folder.MakeFifo(fifo);
+
+    KitOptions options;
+    options.path = folder.Folder();
+    options.date = std::tm{};
+    options.date.tm_year = 107;
+    options.date.tm_mon = 7;
+    options.date.tm_mday = 21;
+    options.dateGiven = true;
+    Kit kit;
+    std::string error;
+    ASSERT_TRUE(LoadKit(options, kit, error)) << error;
+    FindingList findings = LintKit(kit, ExplainKit(kit));
+    LintKitSeal(kit, ExamineKitSeal(kit), findings);
+
+    std::vector<Row> actual, expected;
+    std::string messages;
+    for (const Finding& finding : findings.All()) {
+        if (finding.code == "KC301" && !fixture.categoryNotes) continue;
+        actual.emplace_back(finding.code, SeverityText(finding.severity), BaseName(finding.file),
+                            finding.line, finding.column);
+        messages += finding.code + " " + std::to_string(finding.line) + ":" +
+                    std::to_string(finding.column) + " " + finding.message + "\n";
+    }
+    for (const Expected& finding : fixture.findings)
+        expected.emplace_back(finding.code, SeverityText(finding.severity), finding.file,
+                              finding.line, finding.column);
+    std::sort(actual.begin(), actual.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(actual, expected) << fixture.name << "\n" << messages;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KitFindings, ::testing::ValuesIn(kKits), RowName());
+
+// Every rule of the table is produced by some kit above: a rule no kit shows is untested.
+TEST(KitFindingRules, EveryRuleIsShownByAFixtureKit) {
+    for (std::size_t i = 0; i < kFindingRuleCount; ++i) {
+        bool shown = false;
+        for (const FixtureKit& kit : kKits)
+            for (const Expected& finding : kit.findings)
+                shown = shown || std::string(finding.code) == kFindingRules[i].code;
+        EXPECT_TRUE(shown) << kFindingRules[i].code;
+        for (const FixtureKit& kit : kKits)
+            for (const Expected& finding : kit.findings) {
+                if (std::string(finding.code) != kFindingRules[i].code) continue;
+                EXPECT_EQ(finding.severity, kFindingRules[i].severity) << finding.code;
+            }
+    }
+}
+
+}  // namespace
