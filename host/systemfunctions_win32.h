@@ -35,8 +35,9 @@ struct ShFolderFunctions { LAUNCH_SHFOLDER_FUNCTIONS(LAUNCH_FUNCTION_MEMBER) };
 
 #undef LAUNCH_FUNCTION_MEMBER
 
-// The bound functions, or null. The first call of each binds the library (main thread only);
-// other threads call only through a table that the main thread has bound before.
+// The bound functions, or null. The first call of each binds the library: USER32's is the
+// agent thread's first act (or the main thread's first use when no agent thread was started),
+// every other library's the main thread's. The threading rule is BindSystemLibrary's.
 const User32Functions* User32();
 const Shell32Functions* Shell32();
 const Ole32Functions* Ole32();

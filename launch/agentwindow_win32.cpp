@@ -1,8 +1,10 @@
 // The agent window's thread, window procedure and start protocol. The thread writes to the
 // run log only while the shared log pointer is set; the main thread sets it before the thread
 // exists and clears it only after the thread has ended. USER32 is reached through the bound
-// system functions: the main thread binds them before the thread exists, and without them no
-// thread is started.
+// system functions, and the thread binds them as its first act: their loading and
+// initialisation then fall inside the start's poll, which the main thread waits out anyway.
+// The main thread uses them only after the start has returned, once the thread has either
+// raised the started flag or ended, so each binding happens before its other users.
 #include "launch/agentwindow.h"
 
 #include "host/handle_win32.h"
@@ -63,7 +65,10 @@ LRESULT CALLBACK AgentWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 
 DWORD WINAPI CreateMyWindow(LPVOID parameter) {
     HINSTANCE instance = static_cast<HINSTANCE>(parameter);
-    const User32Functions& user = *User32();  // bound by StartAgentWindow
+    // No window without USER32: the thread ends, and the failure is reported (once) here.
+    const User32Functions* bound = User32();
+    if (!bound) return 0;
+    const User32Functions& user = *bound;
 
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = AgentWindowProc;
@@ -103,7 +108,6 @@ int StartAgentWindow(HINSTANCE instance, HANDLE* thread) {
     *thread = nullptr;
     g_shared.startedFlag.store(0);
 
-    if (!User32()) return 0;  // no window can exist without USER32
     if (ThePlatform().threadCreationFails()) return 0;
     DWORD threadId = 0;
     Handle agent(CreateThread(nullptr, 0, CreateMyWindow, instance, 0, &threadId));

@@ -25,7 +25,9 @@ void LogUnboundLibrary(const char* name) {
 }
 
 int StartAgent() {
-    SetSystemLibraryReporter(LogUnboundLibrary);  // USER32's failure shows up here
+    // Before the agent thread exists: a USER32 the thread cannot bind is logged from there,
+    // before the start's own error line.
+    SetSystemLibraryReporter(LogUnboundLibrary);
     return StartAgentWindow(g_instance, &g_agentThread);
 }
 
@@ -54,7 +56,8 @@ const RunSteps kWin32Steps = {StartAgent, EvaluateScript, CloseAgent, AwaitAgent
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLineText, int) {
     // Before anything can load a library: no DLL is ever looked for in the kit's folder.
     RestrictDllSearch(Kernel32DllSearchFunctions());
-    BindSystemLibrary(kUser32);  // the agent window needs it at once
+    // USER32 is bound later, by the agent thread as its first act (inside the start's poll),
+    // or by the main thread's first use of it when no agent thread could be started.
 
     const std::string commandLine = commandLineText ? commandLineText : "";
     g_instance = instance;

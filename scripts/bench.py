@@ -5,10 +5,14 @@ native micro-benchmarks, and the executable's size and imports; writes PERFORMAN
     bench.py --windows64 build/bench-windows64 --windows build/bench-windows
              --native build/bench-release [--runs N] [--cpu-seconds S] [--cpu-rounds R]
              [--skip-32] [--out FILE] [--figures FILE] [--from-figures FILE]
+    bench.py --windows64 build/bench-windows64 --ab LABEL=SETUP.EXE [--ab LABEL=SETUP.EXE]...
+             [--ab-kits simple,full] [--runs N]
 
 The measured figures are also kept in a JSON file (--figures, default
 build/bench-figures.json); --from-figures writes the report again from such a file without
-measuring.
+measuring. --ab measures only the time to the child of several 64-bit SETUP.EXE builds, in turn
+with the minimal launcher in one prefix, and prints their figures side by side (the before and
+after of a change).
 
 Two builds are measured in one run, side by side, each against the minimal launcher, the child
 and the probes built the same way: the 64-bit build started with the wine64 loader (64-bit Wine
@@ -34,6 +38,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -54,17 +59,29 @@ WINPROBE = "WINPROBE.EXE"
 CALLPROBE = "CALLPROBE.EXE"
 BENCH_PROGRAMS = (CHILD, MINLAUNCH, POLLCYCLE, WINPROBE, CALLPROBE)
 
-# The steps of CALLPROBE.EXE, in its order, with what SETUP.EXE does with each.
+# The steps of CALLPROBE.EXE, in its order, with what SETUP.EXE does with each. The agent window
+# is made inside the agent start's poll: it is not part of the extra time, and not of the sum.
+AGENT_STEP = "agent-window"
 CALL_STEPS = [
-    ("load-user32", "USER32 mapped and attached (an import of SETUP.EXE: before WinMain)"),
-    ("load-ole32-shell32", "ole32 and SHELL32 after USER32 (imports of SETUP.EXE)"),
-    ("local-time", "time and localtime for the banner"),
-    ("module-path", "GetModuleFileNameA and GetShortPathNameA"),
+    ("module-path", "GetModuleFileNameW, its conversion to the code page, GetShortPathNameA"),
     ("first-ini-read", "the first INI read (EnableDebug)"),
-    ("open-log-on-nul", "fopen of the log on NUL: and its close"),
-    ("service-manager", "ADVAPI32 by full path, OpenSCManagerA (all access), close, free"),
-    ("six-ini-reads", "the section's six INI reads"),
-    ("environment-expansion", "ExpandEnvironmentStringsA of a command"),
+    ("language", "the translator's language: four lookup file tests, GetLocaleInfoA"),
+    ("local-time", "time and localtime for the banner"),
+    ("lookup-file-read", "the lookup file read in 4 KB blocks, text mode (full kit; its "
+                         "parsing is SETUP.EXE's own and not in the probe)"),
+    ("open-log", "fopen of the log (NUL: without debugging, the kit's folder with it), two "
+                 "lines written and flushed"),
+    (AGENT_STEP, "USER32 by full path on a second thread, a class and a hidden window: the "
+                 "agent thread's work, inside the agent start's poll"),
+    ("service-manager", "GetVersionExA; ADVAPI32 and rpcrt4 by full path, OpenSCManagerA "
+                        "(all access), close"),
+    ("five-ini-reads", "the section's INI reads before the checks"),
+    ("program-files", "ole32 and SHELL32 by full path, COM and the shell's Program Files "
+                      "folder (only a kit whose check paths name $PROGFILES$)"),
+    ("path-checks", "a file status query per check path, its tokens left unexpanded"),
+    ("disk-space-checks", "GetDiskFreeSpaceExA per disk space check (full kit: 5)"),
+    ("launch-preparation", "the Visible read, SetCurrentDirectoryA to the kit folder, "
+                           "ExpandEnvironmentStringsA of a command"),
 ]
 
 
@@ -250,68 +267,81 @@ class Bench:
         """Runs LOADER COMMAND... in the kit; answers the host start and end (ns), the runtime
         label of the process, and, with sample_every, samples [(host ns, process CPU ns,
         wineserver CPU ns)] taken that often (and then also looks at how the child runs, 2 s
-        into the run)."""
+        into the run). The end is taken as soon as the process has been reaped (a blocking
+        wait); the label and the samples come from a watcher thread meanwhile."""
         variant = kit.variant
-        child_seen = not sample_every
         samples = []
-        label = None
-        last_exe = None
+        seen = {"label": None}
         start = time.time_ns()
         process = subprocess.Popen([variant.loader] + command, cwd=kit.folder,
                                    env=self.environment.env, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
-        next_sample = time.monotonic()
-        while process.poll() is None:
-            try:
-                exe = os.readlink("/proc/%d/exe" % process.pid)
-            except OSError:
-                exe = None
-            if exe and (exe != last_exe or label is None):
-                found = runtime_of(process.pid)
-                if found:
-                    label, last_exe = found, exe
-            if sample_every and time.monotonic() >= next_sample:
-                own = cpu_ns(process.pid)
-                server = cpu_ns(self.server) if self.server else None
-                if own is not None:
-                    samples.append((time.time_ns(), own, server))
-                next_sample += sample_every
-            if not child_seen and time.time_ns() - start > 2e9:
-                for pid in pids_mapping(kit.path(CHILD), exclude=process.pid):
-                    variant.saw(CHILD, runtime_of(pid))
-                child_seen = True
-            time.sleep(0.02)
-        process.wait(timeout=600)
-        end = time.time_ns()
-        variant.saw(command[0], label)
-        return start, end, label, samples
+        reaped = threading.Event()
+
+        def watch():
+            child_seen = not sample_every
+            last_exe = None
+            next_sample = time.monotonic()
+            while not reaped.is_set():
+                try:
+                    exe = os.readlink("/proc/%d/exe" % process.pid)
+                except OSError:
+                    exe = None
+                if exe and (exe != last_exe or seen["label"] is None):
+                    found = runtime_of(process.pid)
+                    if found:
+                        seen["label"], last_exe = found, exe
+                if sample_every and time.monotonic() >= next_sample:
+                    own = cpu_ns(process.pid)
+                    server = cpu_ns(self.server) if self.server else None
+                    if own is not None and not reaped.is_set():
+                        samples.append((time.time_ns(), own, server))
+                    next_sample += sample_every
+                if not child_seen and time.time_ns() - start > 2e9:
+                    for pid in pids_mapping(kit.path(CHILD), exclude=process.pid):
+                        variant.saw(CHILD, runtime_of(pid))
+                    child_seen = True
+                reaped.wait(0.02)
+
+        watcher = threading.Thread(target=watch)
+        watcher.start()
+        try:
+            process.wait(timeout=600)
+        finally:
+            end = time.time_ns()
+            reaped.set()
+            watcher.join()
+        variant.saw(command[0], seen["label"])
+        return start, end, seen["label"], samples
+
+    def run_launcher(self, kit, which, child_args, setup_args=None):
+        """One run of a launcher ("setup": the kit's SETUP.EXE, "min": the minimal launcher)
+        with the child; the child's start, its end and the launcher's exit, in ms after the
+        launcher's start."""
+        record = "stamps-%s.txt" % which
+        if os.path.exists(kit.path(record)):
+            os.remove(kit.path(record))
+        child = "%s %s %s" % (CHILD, record, child_args)
+        if which == "setup":
+            kit.write_ini(kit.ini_maker(child))
+            command = [kit.exe_name] + (setup_args or [])
+        else:
+            command = [MINLAUNCH] + child.split()
+        start, end, _, _ = self.timed(kit, command)
+        stamps = (kit.read(record) or b"").split()
+        if len(stamps) != 2:
+            raise RuntimeError("%s: the child left no record" % which)
+        child_start, child_end = (filetime_to_ns(s) for s in stamps)
+        return {
+            "to_child": (child_start - start) / 1e6,
+            "to_exit": (end - start) / 1e6,
+            "child_end_to_exit": (end - child_end) / 1e6,
+        }
 
     def run_pair(self, kit, child_args, setup_args=None):
-        """One SETUP.EXE run and one minimal-launcher run of the same child; for each, the
-        child's start, its end and the launcher's exit, in ms after the launcher's start."""
-        results = {}
+        """One SETUP.EXE run and one minimal-launcher run of the same child, in turn."""
         order = ["setup", "min"] if self.counter % 2 else ["min", "setup"]
-        for which in order:
-            record = "stamps-%s.txt" % which
-            if os.path.exists(kit.path(record)):
-                os.remove(kit.path(record))
-            child = "%s %s %s" % (CHILD, record, child_args)
-            if which == "setup":
-                kit.write_ini(kit.ini_maker(child))
-                command = [kit.exe_name] + (setup_args or [])
-            else:
-                command = [MINLAUNCH] + child.split()
-            start, end, _, _ = self.timed(kit, command)
-            stamps = (kit.read(record) or b"").split()
-            if len(stamps) != 2:
-                raise RuntimeError("%s: the child left no record" % which)
-            child_start, child_end = (filetime_to_ns(s) for s in stamps)
-            results[which] = {
-                "to_child": (child_start - start) / 1e6,
-                "to_exit": (end - start) / 1e6,
-                "child_end_to_exit": (end - child_end) / 1e6,
-            }
-        return results
+        return {which: self.run_launcher(kit, which, child_args, setup_args) for which in order}
 
 
 # ----- the measurements
@@ -339,6 +369,64 @@ def launch_comparison(bench, variant, name, ini_maker, lookup, runs):
         "setup_to_exit": s("to_exit", "setup"), "min_to_exit": s("to_exit", "min"),
         "extra_to_child": extra_child, "extra_to_exit": extra_exit, "tail_difference": tail,
     }
+
+
+def ab_launches(bench, variant, builds, name, ini_maker, lookup, runs):
+    """SETUP.EXE of several builds ([(label, path of its SETUP.EXE)]) and the minimal launcher
+    in turn, the order rotated every round: each build's extra before the child and its tail,
+    paired with the same round's minimal launcher."""
+    kits = []
+    for label, exe in builds:
+        kit = bench.new_kit(variant, "%s-%s" % (name, label), ini_maker("%s x 0" % CHILD),
+                            lookup=lookup)
+        shutil.copy(exe, kit.path(kit.exe_name))
+        kit.ini_maker = ini_maker
+        kits.append((label, kit))
+    baseline_kit = kits[0][1]
+    bench.run_launcher(baseline_kit, "min", "0")  # warm-up: file cache, the first window
+    for _, kit in kits:
+        bench.run_launcher(kit, "setup", "0")
+    entries = [("min", baseline_kit)] + kits
+    rows = []
+    load_before = load_average()
+    for round_index in range(runs):
+        shift = round_index % len(entries)
+        row = {}
+        for label, kit in entries[shift:] + entries[:shift]:
+            row[label] = bench.run_launcher(kit, "min" if label == "min" else "setup", "0")
+        rows.append(row)
+    figures = {"runs": runs, "load": (load_before, load_average()), "builds": {}}
+    for label, _ in builds:
+        figures["builds"][label] = {
+            "extra_to_child": [r[label]["to_child"] - r["min"]["to_child"] - FIXED_START_MS
+                               for r in rows],
+            "tail_difference": [r[label]["child_end_to_exit"] - r["min"]["child_end_to_exit"]
+                                for r in rows]}
+    return figures
+
+
+def ab_report(figures, builds):
+    """The A/B figures as Markdown: per kit, each build's extra before the child and tail, and
+    its paired difference from the first build."""
+    lines = []
+    first = builds[0][0]
+    for kind, per_kit in figures.items():
+        lines.append("%s kit, %d rounds, load average %s -> %s; ms, min / median / max:"
+                     % (kind, per_kit["runs"], per_kit["load"][0].split(" / ")[0],
+                        per_kit["load"][1].split(" / ")[0]))
+        lines.append("")
+        lines.append("| SETUP.EXE build | extra before the child | paired difference from %s "
+                     "(median) | tail: child end to exit beyond the minimal launcher |" % first)
+        lines.append("|---|---|---|---|")
+        base = per_kit["builds"][first]["extra_to_child"]
+        for label, _ in builds:
+            own = per_kit["builds"][label]
+            lines.append("| %s | %s | %s | %s |" % (
+                label, summary(own["extra_to_child"], 1),
+                "%.1f" % median([a - b for a, b in zip(own["extra_to_child"], base)]),
+                summary(own["tail_difference"], 1)))
+        lines.append("")
+    return "\n".join(lines)
 
 
 def end_detection(bench, variant, runs):
@@ -373,31 +461,66 @@ def window_cost(bench, variant, runs):
             "difference": [w - e for w, e in zip(times["window"], times["exit"])]}
 
 
-def call_costs(bench, variant, name, ini_maker, runs):
-    """CALLPROBE.EXE in fresh processes: microseconds per step."""
-    kit = bench.new_kit(variant, "callprobe-" + name, ini_maker("%s x 0" % CHILD))
-    bench.timed(kit, [CALLPROBE, "calls.txt", kit.base_name + ".INI"])  # warm-up
-    steps = {}
+def call_sum(calls):
+    """The median over the probe's runs of the sum of its steps, the agent's left out."""
+    return median([sum(ms for step, ms in run.items() if step != AGENT_STEP)
+                   for run in calls["per_run"]])
+
+
+def call_costs(bench, variant, name, ini_maker, lookup, runs):
+    """CALLPROBE.EXE in fresh processes: ms per step, each step's list and each run's steps."""
+    kit = bench.new_kit(variant, "callprobe-" + name, ini_maker("%s x 0" % CHILD), lookup=lookup)
+    command = [CALLPROBE, "calls.txt", kit.base_name + ".INI"]
+    bench.timed(kit, command)  # warm-up
+    steps, per_run = {}, []
     for _ in range(runs):
-        bench.timed(kit, [CALLPROBE, "calls.txt", kit.base_name + ".INI"])
+        if os.path.exists(kit.path("calls.txt")):
+            os.remove(kit.path("calls.txt"))
+        bench.timed(kit, command)
+        run = {}
         for line in (kit.read("calls.txt") or b"").decode("latin-1").splitlines():
             step, micros = line.split()
-            steps.setdefault(step, []).append(float(micros) / 1000.0)
-    return {"runs": runs, "steps": steps}
+            run[step] = float(micros) / 1000.0
+        if set(run) != {step for step, _ in CALL_STEPS}:
+            raise RuntimeError("CALLPROBE.EXE left steps %s" % sorted(run))
+        per_run.append(run)
+        for step, ms in run.items():
+            steps.setdefault(step, []).append(ms)
+    return {"runs": runs, "steps": steps, "per_run": per_run}
+
+
+STEADY_WINDOW_S = 3.0  # ten 300 ms poll cycles
+
+
+def steady_rate(samples):
+    """The process's CPU time per 30 s at its steady rate: the median over consecutive 3 s
+    windows of the samples (ten poll cycles each). On this virtual machine a process's CPU
+    time now and then grows tenfold for a second or two with the same number of time slices and
+    context switches (the host's, not the program's, doing), in every program alike; the median
+    window leaves those bursts out, the whole-span figure keeps them."""
+    rates = []
+    start = 0
+    for end in range(1, len(samples)):
+        span = (samples[end][0] - samples[start][0]) / 1e9
+        if span >= STEADY_WINDOW_S - 0.05:
+            rates.append((samples[end][1] - samples[start][1]) / 1e6 * 30 / span)
+            start = end
+    return median(rates) if rates else None
 
 
 def wait_cpu(bench, variant, seconds, rounds):
     """CPU time of each launcher's process (all its threads) and of the wineserver while the
     child sleeps: sampled every 250 ms, taken between 1 s after the child's start and 1 s
-    before its end, scaled to 30 s. SETUP.EXE, the minimal launcher and the poll-cycle program
-    in turn, `rounds` times."""
+    before its end, scaled to 30 s. SETUP.EXE, the minimal launcher, the poll-cycle program and
+    the poll-cycle program with a hidden window on a second thread, in turn, `rounds` times."""
     kit = bench.new_kit(variant, "waitcpu", simple_ini("%s x 0" % CHILD))
-    launchers = ["setup", "min", "poll"]
+    launchers = ["setup", "min", "poll", "pollwindow"]
+    prefixes = {"min": [MINLAUNCH], "poll": [POLLCYCLE], "pollwindow": [POLLCYCLE, "/window"]}
     rows = {which: [] for which in launchers}
     load_before = load_average()
     for round_index in range(rounds):
-        order = launchers[round_index % 3:] + launchers[:round_index % 3]
-        for which in order:
+        shift = round_index % len(launchers)
+        for which in launchers[shift:] + launchers[:shift]:
             record = "stamps-%s.txt" % which
             if os.path.exists(kit.path(record)):
                 os.remove(kit.path(record))
@@ -406,7 +529,7 @@ def wait_cpu(bench, variant, seconds, rounds):
                 kit.write_ini(simple_ini(child))
                 command = [kit.exe_name]
             else:
-                command = [MINLAUNCH if which == "min" else POLLCYCLE] + child.split()
+                command = prefixes[which] + child.split()
             _, _, _, samples = bench.timed(kit, command, sample_every=0.25)
             stamps = (kit.read(record) or b"").split()
             child_start, child_end = (filetime_to_ns(s) for s in stamps)
@@ -417,6 +540,7 @@ def wait_cpu(bench, variant, seconds, rounds):
                 "span_s": span,
                 "per_30s_ms": (c1 - c0) / 1e6 * 30 / span,
                 "server_per_30s_ms": ((w1 - w0) / 1e6 * 30 / span) if w0 is not None else None,
+                "steady_per_30s_ms": steady_rate(window),
             })
     return {"rounds": rounds, "load": (load_before, load_average()), "rows": rows}
 
@@ -428,8 +552,8 @@ def measure_variant(bench, variant, runs, cpu_seconds, cpu_rounds):
             ("full", lambda: launch_comparison(bench, variant, "full", full_ini, True, runs)),
             ("detect", lambda: end_detection(bench, variant, runs)),
             ("window", lambda: window_cost(bench, variant, runs)),
-            ("calls", lambda: call_costs(bench, variant, "simple", simple_ini, runs)),
-            ("calls_full", lambda: call_costs(bench, variant, "full", full_ini, runs)),
+            ("calls", lambda: call_costs(bench, variant, "simple", simple_ini, False, runs)),
+            ("calls_full", lambda: call_costs(bench, variant, "full", full_ini, True, runs)),
             ("cpu", lambda: wait_cpu(bench, variant, cpu_seconds, cpu_rounds))):
         print("== %s: %s (load average %s)" % (variant.title, name, load_average()), flush=True)
         figures[name] = step()
@@ -636,13 +760,23 @@ def write_report(path, figures, variants):
     add("- Platform calls: `bench/programs/callprobe.cpp` makes the calls SETUP.EXE makes before "
         "its launch, in its order, in a fresh process that imports only KERNEL32 and the C "
         "runtime (like the minimal launcher), and times each step with "
-        "QueryPerformanceCounter.")
+        "QueryPerformanceCounter. Like SETUP.EXE, it loads USER32 on a second thread that keeps "
+        "a hidden window, and the kit's INI file decides its kit-dependent steps. The sum of "
+        "its steps (the agent's left out) is the platform's share of the extra before the "
+        "child; what SETUP.EXE spends beyond it is its own code, its lookup file parsing, and "
+        "the timer slack of the agent start's fixed waits.")
     add("- CPU while waiting: the child sleeps %d s; the CPU time of the launcher's process (all "
         "its threads, nanoseconds from /proc/PID/task/*/schedstat) and of the wineserver is "
         "sampled every 250 ms and taken between 1 s after the child's start and 1 s before its "
-        "end, scaled to 30 s. SETUP.EXE, the minimal launcher and `bench/programs/pollcycle.cpp` "
+        "end, scaled to 30 s. SETUP.EXE, the minimal launcher, `bench/programs/pollcycle.cpp` "
         "(nothing but the fixed cycle: up to 100 ms on the child, a 200 ms pause, a look at the "
-        "message queue) in turn, %d rounds." % (figures["cpu_seconds"], figures["cpu_rounds"]))
+        "message queue) and the same program keeping a hidden window on a second thread, as "
+        "SETUP.EXE's agent does (`/window`), in turn, %d rounds. The steady rate is each run's "
+        "median over 3 s windows (ten poll cycles): on this virtual machine a process's CPU "
+        "time now and then grows tenfold for a second or two with the same number of time "
+        "slices and context switches, in every program alike (the host's doing); the steady "
+        "rate leaves those bursts out, the whole-span figure keeps them."
+        % (figures["cpu_seconds"], figures["cpu_rounds"]))
     add("- End detection: children that sleep 600 to 1,200 ms (a random phase against the "
         "300 ms cycle); the delay from the child's last timestamp to the launcher's exit, and "
         "SETUP.EXE's delay beyond the minimal launcher's median.")
@@ -676,8 +810,8 @@ def write_report(path, figures, variants):
 
     add("## Where the time before the child goes: the platform calls SETUP.EXE makes")
     add("")
-    add("Medians over %d fresh processes of `CALLPROBE.EXE`, in ms; INI reads from the simple "
-        "kit's INI file (the full kit's in brackets)." % per[keys[0]]["calls"]["runs"])
+    add("Medians over %d fresh processes of `CALLPROBE.EXE`, in ms, in the simple kit (the "
+        "full kit's in brackets)." % per[keys[0]]["calls"]["runs"])
     add("")
     add("| step | what SETUP.EXE does with it | %s |" % columns(variants, heading))
     add("|---|---|%s" % ("---|" * len(variants)))
@@ -685,6 +819,12 @@ def write_report(path, figures, variants):
         add("| %s | %s | %s |" % (step, meaning, columns(variants, lambda v: "%.1f (%.1f)" % (
             median(per[v.key]["calls"]["steps"].get(step, [])),
             median(per[v.key]["calls_full"]["steps"].get(step, []))))))
+    add("| **sum without %s** | the platform calls the main thread makes before its launch, "
+        "beside the extra before the child above | %s |" % (AGENT_STEP, columns(
+            variants, lambda v: "**%.1f (%.1f)** against %.1f (%.1f)" % (
+                call_sum(per[v.key]["calls"]), call_sum(per[v.key]["calls_full"]),
+                median(per[v.key]["simple"]["extra_to_child"]),
+                median(per[v.key]["full"]["extra_to_child"])))))
     add("")
     add("## The platform's window cost, for information (%d runs each)"
         % per[keys[0]]["window"]["runs"])
@@ -709,16 +849,40 @@ def write_report(path, figures, variants):
     add(rule)
     row("load average before / after", lambda v: " → ".join(
         a.split(" / ")[0] for a in per[v.key]["cpu"]["load"]))
-    for which, label in (("setup", "SETUP.EXE"), ("poll", "poll-cycle program"),
-                         ("min", "minimal launcher")):
+    cpu_programs = (("setup", "SETUP.EXE"), ("poll", "poll-cycle program"),
+                    ("pollwindow", "poll-cycle program with a hidden window on a second thread"),
+                    ("min", "minimal launcher"))
+    for which, label in cpu_programs:
         row("%s: its process, ms (min / median / max)" % label, lambda v: summary(
-            [r["per_30s_ms"] for r in per[v.key]["cpu"]["rows"][which]], 1))
+            [r["per_30s_ms"] for r in per[v.key]["cpu"]["rows"].get(which, [])], 1))
         row("%s: the wineserver meanwhile, ms" % label, lambda v: summary(
-            [r["server_per_30s_ms"] for r in per[v.key]["cpu"]["rows"][which]
+            [r["server_per_30s_ms"] for r in per[v.key]["cpu"]["rows"].get(which, [])
              if r["server_per_30s_ms"] is not None], 1))
-    row("**SETUP.EXE / poll-cycle program** (medians; bound 1.1)", lambda v: "**%.2f**" % (
-        median([r["per_30s_ms"] for r in per[v.key]["cpu"]["rows"]["setup"]]) /
-        median([r["per_30s_ms"] for r in per[v.key]["cpu"]["rows"]["poll"]])))
+
+    for which, label in cpu_programs[:3]:
+        row("%s: its process at its steady rate, ms (median 3 s window)" % label,
+            lambda v: summary([r["steady_per_30s_ms"]
+                               for r in per[v.key]["cpu"]["rows"].get(which, [])
+                               if r.get("steady_per_30s_ms") is not None], 1))
+
+    def ratio(v, over, under, field="per_30s_ms"):
+        rows = per[v.key]["cpu"]["rows"]
+        over_values = [r[field] for r in rows.get(over, []) if r.get(field) is not None]
+        under_values = [r[field] for r in rows.get(under, []) if r.get(field) is not None]
+        if not over_values or not under_values:
+            return "-"
+        return "%.2f" % (median(over_values) / median(under_values))
+
+    row("**SETUP.EXE / poll-cycle program** (medians; bound 1.1)",
+        lambda v: "**%s**" % ratio(v, "setup", "poll"))
+    row("poll-cycle program with the window / without it (medians): the platform's share",
+        lambda v: ratio(v, "pollwindow", "poll"))
+    row("SETUP.EXE / poll-cycle program with the window (medians): SETUP.EXE's own share",
+        lambda v: ratio(v, "setup", "pollwindow"))
+    row("the same three at the steady rate: SETUP.EXE / poll-cycle program; with the window / "
+        "without; SETUP.EXE / with the window", lambda v: "; ".join(
+            ratio(v, over, under, "steady_per_30s_ms") for over, under in (
+                ("setup", "poll"), ("pollwindow", "poll"), ("setup", "pollwindow"))))
     add("")
     add("## End detection (%d runs each)" % per[keys[0]]["detect"]["runs"])
     add("")
@@ -781,7 +945,31 @@ def main():
     parser.add_argument("--out", default=os.path.join(ROOT, "PERFORMANCE.md"))
     parser.add_argument("--figures", default=os.path.join(ROOT, "build", "bench-figures.json"))
     parser.add_argument("--from-figures", help="write the report from a saved figures file")
+    parser.add_argument("--ab", action="append", default=[], metavar="LABEL=SETUP.EXE",
+                        help="compare 64-bit SETUP.EXE builds in turn with the minimal launcher "
+                             "(the 64-bit build's) instead of the whole benchmark; repeatable, "
+                             "the first is the reference")
+    parser.add_argument("--ab-kits", default="simple,full", help="kits of the --ab comparison")
     options = parser.parse_args()
+
+    if options.ab:
+        builds = [tuple(item.split("=", 1)) for item in options.ab]
+        variant = Variant("x64", "64-bit build, wine64 loader", options.windows64, harness.WINE64)
+        environment = harness.WineEnvironment(variant.build, loader=harness.WINE64)
+        kits = {"simple": (simple_ini, False), "full": (full_ini, True)}
+        figures = {}
+        try:
+            environment.start()
+            bench = Bench(environment)
+            for kind in options.ab_kits.split(","):
+                ini_maker, lookup = kits[kind]
+                figures[kind] = ab_launches(bench, variant, builds, kind, ini_maker, lookup,
+                                            options.runs)
+        finally:
+            environment.stop()
+        print("Scheduling: %s" % scheduling())
+        print(ab_report(figures, builds))
+        return
 
     if options.from_figures:
         with open(options.from_figures) as f:

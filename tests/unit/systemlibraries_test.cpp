@@ -1,10 +1,17 @@
 // The binding state of the system libraries: each is tried once, and a library that cannot be
-// bound is reported once, also when it failed before anyone could be told.
+// bound is reported once, also when it failed before anyone could be told. The two-thread
+// cases play the agent thread, which binds USER32 as its first act while the main thread waits
+// for its start, and then asks for it again with every message while the main thread binds the
+// other libraries; scripts/test-all.sh also runs them under ThreadSanitizer.
 #include "host/systemlibraries.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/platform.h"
@@ -15,11 +22,24 @@ std::vector<int> g_attempts;         // the libraries the platform was asked to 
 unsigned g_missing = 0;              // bit per SystemLibrary that cannot be bound
 std::vector<std::string> g_reports;  // what the reporter received
 
+// Which thread asked the platform for each library and which thread reported each failure.
+// The fakes never run on two threads at once if the state keeps its rule; the lock keeps a
+// broken rule from corrupting the vectors before the assertions can show it.
+std::mutex g_threadsLock;
+std::vector<std::thread::id> g_attemptThreads;
+std::vector<std::thread::id> g_reportThreads;
+
 int FakeBind(int library) {
+    std::lock_guard<std::mutex> hold(g_threadsLock);
     g_attempts.push_back(library);
+    g_attemptThreads.push_back(std::this_thread::get_id());
     return (g_missing >> library) & 1 ? 0 : 1;
 }
-void Record(const char* name) { g_reports.push_back(name); }
+void Record(const char* name) {
+    std::lock_guard<std::mutex> hold(g_threadsLock);
+    g_reports.push_back(name);
+    g_reportThreads.push_back(std::this_thread::get_id());
+}
 
 class SystemLibrariesTest : public ::testing::Test {
 protected:
@@ -27,6 +47,8 @@ protected:
         ResetSystemLibrariesForTesting();
         g_attempts.clear();
         g_reports.clear();
+        g_attemptThreads.clear();
+        g_reportThreads.clear();
         g_missing = 0;
         ThePlatform().bindSystemLibrary = FakeBind;
     }
@@ -75,6 +97,100 @@ TEST_F(SystemLibrariesTest, BoundLibrariesAreNeverReported) {
     for (int library = 0; library < kSystemLibraryCount; ++library)
         EXPECT_EQ(BindSystemLibrary(SystemLibrary(library)), 1);
     EXPECT_TRUE(g_reports.empty());
+}
+
+// The agent's start as the main thread sees it: the reporter is set before the thread exists,
+// the thread binds USER32 first and then raises its started flag (or ends), and the main thread
+// polls the flag before it goes on.
+class AgentThread {
+public:
+    AgentThread() : thread_([this] { Run(); }) {}
+    ~AgentThread() {
+        stop_.store(true);
+        thread_.join();
+    }
+    // Waits for the start the way the main thread does: 1 once the window could be made.
+    int AwaitStart() {
+        while (!started_.load() && !ended_.load()) std::this_thread::sleep_for(kPoll);
+        return started_.load() ? 1 : 0;
+    }
+    std::thread::id Id() const { return thread_.get_id(); }
+    int Messages() const { return messages_.load(); }
+    int Unbound() const { return unbound_.load(); }
+
+private:
+    static constexpr std::chrono::milliseconds kPoll{1};
+
+    void Run() {
+        if (!BindSystemLibrary(kUser32)) {
+            ended_.store(true);
+            return;
+        }
+        started_.store(true);
+        // Its window procedure asks for the table with every message until the window closes.
+        while (!stop_.load()) {
+            if (!BindSystemLibrary(kUser32)) unbound_.fetch_add(1);
+            messages_.fetch_add(1);
+            std::this_thread::yield();
+        }
+    }
+
+    std::atomic<bool> started_{false}, ended_{false}, stop_{false};
+    std::atomic<int> messages_{0}, unbound_{0};
+    std::thread thread_;
+};
+
+TEST_F(SystemLibrariesTest, TheAgentThreadBindsUser32AndTheMainThreadFindsItBound) {
+    SetSystemLibraryReporter(Record);
+    AgentThread agent;
+    ASSERT_EQ(agent.AwaitStart(), 1);
+    EXPECT_EQ(BindSystemLibrary(kUser32), 1);  // the message box, the wait's message queue
+    EXPECT_EQ(g_attempts, (std::vector<int>{kUser32}));
+    EXPECT_EQ(g_attemptThreads, (std::vector<std::thread::id>{agent.Id()}));
+    EXPECT_TRUE(g_reports.empty());
+}
+
+TEST_F(SystemLibrariesTest, AUser32TheAgentCannotBindIsReportedFromItsThreadOnce) {
+    g_missing = 1u << kUser32;
+    SetSystemLibraryReporter(Record);
+    std::thread::id agentId;
+    {
+        AgentThread agent;
+        agentId = agent.Id();
+        ASSERT_EQ(agent.AwaitStart(), 0);
+        // The report was made before the start could answer: it comes before the start's own
+        // error line in the log.
+        EXPECT_EQ(g_reports, (std::vector<std::string>{"USER32.DLL"}));
+    }
+    EXPECT_EQ(g_reportThreads, (std::vector<std::thread::id>{agentId}));
+    // The main thread's own users find it missing without a second try or a second report.
+    EXPECT_EQ(BindSystemLibrary(kUser32), 0);
+    EXPECT_EQ(BindSystemLibrary(kUser32), 0);
+    EXPECT_EQ(g_attempts, (std::vector<int>{kUser32}));
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"USER32.DLL"}));
+}
+
+TEST_F(SystemLibrariesTest, TheMainThreadBindsTheOthersWhileTheAgentAsksForUser32) {
+    g_missing = (1u << kShell32) | (1u << kShFolder);
+    SetSystemLibraryReporter(Record);
+    AgentThread agent;
+    ASSERT_EQ(agent.AwaitStart(), 1);
+    // The script's libraries, each asked for several times, and USER32 between them (the
+    // message box, the wait's message queue), while the agent's messages come in.
+    const SystemLibrary order[] = {kAdvapi32, kOle32, kShell32, kShFolder};
+    for (int round = 0; round < 200; ++round) {
+        for (SystemLibrary library : order)
+            EXPECT_EQ(BindSystemLibrary(library), library == kShell32 || library == kShFolder
+                                                      ? 0 : 1) << library;
+        EXPECT_EQ(BindSystemLibrary(kUser32), 1);
+    }
+    while (agent.Messages() < 200) std::this_thread::yield();
+    EXPECT_EQ(agent.Unbound(), 0);
+    EXPECT_EQ(g_attempts, (std::vector<int>{kUser32, kAdvapi32, kOle32, kShell32, kShFolder}));
+    EXPECT_EQ(g_attemptThreads[0], agent.Id());
+    for (std::size_t i = 1; i < g_attemptThreads.size(); ++i)
+        EXPECT_EQ(g_attemptThreads[i], std::this_thread::get_id()) << g_attempts[i];
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"Shell32.dll", "shfolder.dll"}));
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/platform.h"
+#include "host/systemfunctions_win32.h"
 #include "host/systemlibraries.h"
 #include "launch/sharedstate.h"
 #include "tests/win32/launchtestsupport.h"
@@ -154,7 +156,7 @@ int OnlyUser32IsMissing(int library) { return library == kUser32 ? 0 : 1; }
 std::vector<std::string> g_unbound;
 void RecordUnbound(const char* name) { g_unbound.push_back(name); }
 
-TEST_F(AgentTest, WithoutUser32NoThreadIsStartedAndTheLibraryIsReportedOnce) {
+TEST_F(AgentTest, WithoutUser32TheAgentThreadEndsAndTheLibraryIsReportedOnce) {
     ResetSystemLibrariesForTesting();
     ThePlatform().bindSystemLibrary = OnlyUser32IsMissing;
     g_unbound.clear();
@@ -164,10 +166,46 @@ TEST_F(AgentTest, WithoutUser32NoThreadIsStartedAndTheLibraryIsReportedOnce) {
         EXPECT_EQ(StartAgentWindow(GetModuleHandleA(nullptr), &thread), 0);
         EXPECT_EQ(thread, nullptr);
         EXPECT_EQ(g_shared.agentWindow.load(), nullptr);
+        EXPECT_EQ(g_shared.startedFlag.load(), 0);
     }
     EXPECT_EQ(FindWindowA("RIRUVORA", nullptr), nullptr);
     EXPECT_EQ(g_unbound, (std::vector<std::string>{"USER32.DLL"}));
     EXPECT_EQ(log_.Text(), "");
+}
+
+// USER32's binding as the seam sees it: which thread asked, and how often.
+int (*g_realBind)(int) = nullptr;
+std::vector<std::pair<int, DWORD>> g_binds;  // library, thread that asked
+
+int RecordBind(int library) {
+    g_binds.push_back({library, GetCurrentThreadId()});
+    return g_realBind(library);
+}
+
+// USER32's loading and initialisation fall inside the start's poll: the agent thread binds it
+// as its first act, and the main thread, which goes on only once the start has returned, finds
+// it bound.
+TEST_F(AgentTest, TheAgentThreadBindsUser32ForTheWholeProcess) {
+    ResetSystemLibrariesForTesting();
+    g_realBind = ThePlatform().bindSystemLibrary;
+    ThePlatform().bindSystemLibrary = RecordBind;
+    g_binds.clear();
+    HANDLE thread = nullptr;
+    ASSERT_EQ(StartAgentWindow(GetModuleHandleA(nullptr), &thread), 1);
+    ASSERT_NE(thread, nullptr);
+    HWND window = static_cast<HWND>(g_shared.agentWindow.load());
+    const DWORD agentId = GetWindowThreadProcessId(window, nullptr);  // the window's thread
+    ASSERT_EQ(g_binds.size(), 1u);
+    EXPECT_EQ(g_binds[0].first, int(kUser32));
+    EXPECT_EQ(g_binds[0].second, agentId);
+    EXPECT_NE(agentId, GetCurrentThreadId());
+
+    ASSERT_NE(User32(), nullptr);  // the main thread's own use
+    EXPECT_EQ(g_binds.size(), 1u);
+    User32()->SendMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(thread, 30000), DWORD(WAIT_OBJECT_0));
+    CloseHandle(thread);
+    EXPECT_EQ(g_binds.size(), 1u);
 }
 
 TEST_F(AgentTest, AThreadThatCannotRegisterItsClassEndsTheWait) {
