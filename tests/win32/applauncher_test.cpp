@@ -71,10 +71,15 @@ TEST(AppLauncher, DestroyingTheLauncherLeavesTheChildRunning) {
 TEST(WinDelay, PausesForTheLengthAsked) {
     WinDelay none;
     EXPECT_EQ(none.Length(), 0u);
-    DWORD before = GetTickCount();
+    // The performance counter, not GetTickCount: Wine updates the tick count from a timer,
+    // which lags by tens of milliseconds on a busy machine.
+    LARGE_INTEGER frequency, before, after;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&before);
     WinDelay pause(200);
-    DWORD waited = GetTickCount() - before;
-    EXPECT_GE(waited, 180u);  // the tick count's granularity is up to about 16 ms
+    QueryPerformanceCounter(&after);
+    const LONGLONG waited = (after.QuadPart - before.QuadPart) * 1000 / frequency.QuadPart;
+    EXPECT_GE(waited, 180);  // Sleep may end up to a timer tick (about 16 ms) early on Windows
     EXPECT_EQ(pause.Length(), 200u);
     EXPECT_EQ(pause.Wait(0), 1);
     EXPECT_EQ(pause.Length(), 0u);
