@@ -573,7 +573,8 @@ def micro_benchmarks(native_build):
         data = json.loads(out)
         rows = {}
         for b in data["benchmarks"]:
-            if b.get("run_type") != "aggregate":
+            # Complexity fits (BigO, RMS) are aggregates without a time of their own.
+            if b.get("run_type") != "aggregate" or "real_time" not in b:
                 continue
             name, aggregate = b["run_name"], b["aggregate_name"]
             rows.setdefault(name, {})[aggregate] = (b["real_time"], b["time_unit"])
