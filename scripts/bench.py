@@ -645,6 +645,16 @@ run under `chrt -f 1` (load average 2.2 falling to 0.8). Extra before the child,
 | after the folder macro change below | 90.7 | 83.5 |
 | experiment: the same, with USER32, ole32 and SHELL32 bound at their first call | 36.2 | 47.9 |
 
+Then, once every system library was bound at run time by its full path (USER32 still at the top
+of WinMain, on the main thread), the same A/B method, 15 rounds, load average 1.5 falling to 0.6:
+
+| SETUP.EXE build | simple kit | full kit |
+|---|---|---|
+| USER32 bound at the top of WinMain | 51.2 | 89.2 |
+| USER32 bound by the agent thread as its first act (shipped) | 24.7 | 47.3 |
+
+Paired medians: -27.6 ms (simple), -37.3 ms (full).
+
 Paired medians: the folder change saves 32.6 ms in the full kit (the simple kit has no path
 checks: -4.8, noise); binding the three libraries at first call saves another 58.3 ms (simple)
 and 30.9 ms (full).
@@ -658,10 +668,12 @@ and 30.9 ms (full).
   experiment (x86_64 delay-import libraries made with dlltool from mingw-w64's import
   libraries: the library is loaded by the thread that first calls into it) moves USER32's cost
   into the agent start's poll and removes ole32 and SHELL32 from kits without `$PROGFILES$`.
-  Not in SETUP.EXE: the system libraries' binding is being rebuilt elsewhere (each bound at run
-  time by its full path); that binding keeps this saving only if USER32 is bound by the agent
-  thread and ole32 and SHELL32 at the first `$PROGFILES$` lookup. (binutils 2.40's i686
-  delay-import libraries cannot serve: the linker drops their thunks and the calls jump to 0.)
+  SETUP.EXE now binds every system library at run time by its full path: USER32 by the agent
+  thread as its first act, inside the agent start's poll (the main thread's own users of USER32
+  come after that start has returned, or bind it themselves when no agent thread was started),
+  ole32 and SHELL32 at the first `$PROGFILES$` lookup: the second table above. (binutils 2.40's
+  i686 delay-import libraries could not have served: the linker drops their thunks and the
+  calls jump to 0.)
 - **Folder macros on every path check.** Every check path holding a `$` looked up the program
   folder in short and long form, though only `$INSDIR$` needs the short one, and the short form
   is a file-system query (`GetShortPathNameA`: 2-15 ms each under Wine, 28 checks in the full
