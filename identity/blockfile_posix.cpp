@@ -1,5 +1,7 @@
-// BlockFile on POSIX systems: the file is opened without blocking (a FIFO would otherwise
-// wait for a writer) and checked to be a regular file before the C runtime takes it over.
+// BlockFile on POSIX systems: the name is asked first, and what is no regular file is refused
+// unopened (opening a device can act on it); the file is opened without blocking (should a
+// FIFO take the name meanwhile) and checked again to be a regular file before the C runtime
+// takes it over.
 #include "identity/blockfile.h"
 
 #include <errno.h>
@@ -9,6 +11,10 @@
 
 BlockFile::OpenResult BlockFile::Open(const std::string& path) {
     if (file_) return OpenResult::Unreadable;
+    struct stat named;
+    if (stat(path.c_str(), &named) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? OpenResult::Missing : OpenResult::Unreadable;
+    if (!S_ISREG(named.st_mode)) return OpenResult::Unreadable;
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? OpenResult::Missing : OpenResult::Unreadable;
     struct stat status;

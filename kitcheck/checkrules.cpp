@@ -144,6 +144,28 @@ void LintTokens(const ListPlace& list, const CheckEntry& entry) {
     }
 }
 
+// A path check that is not anchored: the C runtime reads it against the current folder,
+// which SETUP.EXE inherits from whoever started it and does not set before its checks.
+void LintAnchor(const ListPlace& list, const CheckEntry& entry) {
+    const std::string& path = entry.path;
+    // A reference to a variable the options do not describe may well be a full path; a $...$
+    // word left in place has its own finding.
+    if (path.empty() || path[0] == '%' || path[0] == '$') return;
+    std::string where;
+    switch (AnchorOf(path)) {
+    case PathAnchor::Full: return;
+    case PathAnchor::RootRelative: where = "on the current drive"; break;
+    case PathAnchor::DriveRelative:
+        where = "in the current folder of drive " + path.substr(0, 2);
+        break;
+    case PathAnchor::Relative: where = "in the current folder"; break;
+    }
+    list.Add("KC222", entry, 0,
+             "check " + Quoted(entry.text) + " is tested " + where + ", which SETUP.EXE inherits "
+             "from whoever started it, not in the kit folder",
+             "anchor the path with $INSDIR$ (the kit folder) or write a full path");
+}
+
 void LintEntry(const ListPlace& list, const CheckEntry& entry) {
     if (!entry.givesCheck) {
         list.Add("KC105", entry, 0,
@@ -181,11 +203,24 @@ void LintEntry(const ListPlace& list, const CheckEntry& entry) {
                      Quoted(entry.path) + " exists" +
                      (entry.number >= 0 ? " with " + std::to_string(entry.number) + " bytes" : ""),
                  "write a disk space check as \\DRIVE_X:;N, or move the entry to CheckPath");
-    LintNeverHolds(list, entry, PathNeverFound(entry));
+    const std::string neverFound = PathNeverFound(entry);
+    LintNeverHolds(list, entry, neverFound);
+    if (neverFound.empty()) LintAnchor(list, entry);
     if (entry.expanded) LintTokens(list, entry);
 }
 
 }  // namespace
+
+PathAnchor AnchorOf(const std::string& path) {
+    const auto separator = [&](std::size_t at) {
+        return at < path.size() && (path[at] == '\\' || path[at] == '/');
+    };
+    if (separator(0)) return separator(1) ? PathAnchor::Full : PathAnchor::RootRelative;
+    const char first = path.empty() ? '\0' : char(path[0] | 0x20);
+    if (path.size() >= 2 && path[1] == ':' && first >= 'a' && first <= 'z')
+        return separator(2) ? PathAnchor::Full : PathAnchor::DriveRelative;
+    return PathAnchor::Relative;
+}
 
 void LintCheckLists(const Kit& kit, const KitExplanation& explanation, FindingList& findings) {
     for (const CategoryExplanation& category : explanation.categories) {

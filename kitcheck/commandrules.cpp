@@ -115,9 +115,25 @@ void LintProgram(const CommandPlace& place, const std::string& launched, bool va
                       "name it by a full path, for example %SystemRoot%\\System32\\" + program);
         return;
     }
-    const bool absolute = program[0] == '\\' || program[0] == '/' ||
-                          (program.size() > 1 && program[1] == ':');
-    const std::string relative = absolute ? BelowKitFolder(kit, program) : program;
+    // SETUP.EXE starts its program from the kit folder: a path on the current drive is on the
+    // kit's own stick, disc or share, and one in a drive's current folder is anyone's guess.
+    const PathAnchor anchor = AnchorOf(program);
+    if (anchor == PathAnchor::RootRelative || anchor == PathAnchor::DriveRelative) {
+        place.Add("KC221",
+                  "the Command starts " + Quoted(program) +
+                      (anchor == PathAnchor::RootRelative
+                           ? " on the drive the kit was started from (with the kit on D:, "
+                             "D:" + program + "), a program anyone who can write the kit's "
+                             "medium can plant"
+                           : " from the current folder of drive " + program.substr(0, 2) +
+                                 ", which SETUP.EXE inherits from whoever started it"),
+                  "name it by a full path (%SystemRoot%\\System32\\...), or a program of "
+                  "the kit by its path below the kit folder, without a drive or a leading "
+                  "backslash");
+        return;
+    }
+    const std::string relative =
+        anchor == PathAnchor::Full ? BelowKitFolder(kit, program) : program;
     if (!relative.empty() && !KitHolds(kit, relative))
         place.Add("KC212",
                   "the Command starts " + Quoted(program) + ", which the kit does not hold",

@@ -32,6 +32,9 @@ const FindingRule kFindingRules[] = {
      "The seal of the kit's utility does not match the kit's files: it launches nothing."},
     {"KC112", Severity::Error, "seal-damaged",
      "The seal block of the kit's utility is damaged: it launches nothing."},
+    {"KC113", Severity::Error, "seal-unverifiable",
+     "The kit's utility holds no seal block that can be read (the marker twice or cut off, no "
+     "block, an oversized or unreadable file): whether its seal matches cannot be verified."},
     {"KC201", Severity::Warning, "unknown-key",
      "SETUP.EXE never reads this key (or a line without '=')."},
     {"KC202", Severity::Warning, "duplicate-section",
@@ -69,6 +72,15 @@ const FindingRule kFindingRules[] = {
      "A lookup file could not be checked."},
     {"KC219", Severity::Warning, "seal-of-newer-version",
      "The kit's utility carries a seal of a version this kitcheck does not know."},
+    {"KC220", Severity::Warning, "version-text-line-break",
+     "A translation of the version text holds a line break, which would end the banner's line "
+     "in the run log."},
+    {"KC221", Severity::Warning, "command-drive-relative",
+     "The Command names its program on no fixed drive or folder (\\Windows\\... or C:name): "
+     "which program starts depends on where the kit was started from."},
+    {"KC222", Severity::Warning, "check-relative-path",
+     "A CheckPath or FreeSpace path is relative: it is tested in the folder SETUP.EXE "
+     "inherits, not in the kit folder."},
     {"KC301", Severity::Note, "category-without-section",
      "A category has no section: machines of that kind have nothing to do."},
     {"KC302", Severity::Note, "quoted-value",

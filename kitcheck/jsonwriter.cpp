@@ -7,8 +7,9 @@
 std::string JsonString(const std::string& utf8) {
     const std::string text = WellFormedUtf8(utf8);
     std::string out = "\"";
-    for (char c : text) {
-        const unsigned char byte = static_cast<unsigned char>(c);
+    for (std::size_t at = 0; at < text.size();) {
+        std::uint32_t c;
+        const std::size_t length = Utf8CodePointAt(text, at, c);
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -16,14 +17,17 @@ std::string JsonString(const std::string& utf8) {
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
         default:
-            if (byte < 0x20 || byte == 0x7F) {
+            // The same text, but a tool that prints a value cannot be made to send a control
+            // or a bidirectional override to a terminal.
+            if (IsDisplayControl(c)) {
                 char escape[8];
-                std::snprintf(escape, sizeof escape, "\\u%04X", unsigned(byte));
+                std::snprintf(escape, sizeof escape, "\\u%04X", unsigned(c));
                 out += escape;
             } else {
-                out += c;
+                out.append(text, at, length);
             }
         }
+        at += length;
     }
     return out + "\"";
 }

@@ -12,6 +12,10 @@ const char* KitFileStatusText(KitFileStatus status) {
         return "cannot be read";
     case KitFileStatus::TooLarge:
         return "too large";
+    case KitFileStatus::Link:
+        return "a symbolic link";
+    case KitFileStatus::HardLinked:
+        return "a file with more than one hard link";
     }
     return "cannot be read";
 }

@@ -1,13 +1,18 @@
-// ReadKitFile on POSIX systems. The file is opened without blocking (a FIFO with no writer
-// opens at once) and without becoming the controlling terminal, and only then asked what it
-// is: one open, one fstat, so the answer is about the object really read.
+// ReadKitFile on POSIX systems. The name is asked first (stat, or lstat where no link may be
+// followed): what is no regular file is refused without an open, which a device could act on.
+// Only then is it opened, without blocking (should a FIFO take the name meanwhile) and without
+// becoming the controlling terminal, and asked again through the descriptor, so the answer
+// is about the object really read.
 #include "kitcheck/kitfile.h"
 
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdint>
 
 namespace {
 
@@ -25,23 +30,36 @@ private:
     int fd_;
 };
 
-}  // namespace
+KitFileStatus StatusOfError(int error) {
+    return error == ENOENT || error == ENOTDIR ? KitFileStatus::Missing : KitFileStatus::Unreadable;
+}
 
-KitFileStatus ReadKitFile(const std::string& path, std::size_t sizeLimit, std::string& bytes) {
-    bytes.clear();
-    Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (file.Get() < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return KitFileStatus::Missing;
-        // A folder may refuse a read-only open on some systems; it is still no file.
-        struct stat status;
-        if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
-            return KitFileStatus::NotAFile;
-        return KitFileStatus::Unreadable;
-    }
-    struct stat status;
-    if (fstat(file.Get(), &status) != 0) return KitFileStatus::Unreadable;
+// What the system says of an object makes it unfit to be read.
+KitFileStatus Refusal(const struct stat& status, bool noLinks, std::size_t sizeLimit) {
+    if (noLinks && S_ISLNK(status.st_mode)) return KitFileStatus::Link;
     if (!S_ISREG(status.st_mode)) return KitFileStatus::NotAFile;
-    if (std::size_t(status.st_size) > sizeLimit) return KitFileStatus::TooLarge;
+    if (noLinks && status.st_nlink > 1) return KitFileStatus::HardLinked;
+    if (std::uint64_t(status.st_size) > sizeLimit) return KitFileStatus::TooLarge;
+    return KitFileStatus::Read;
+}
+
+// Looks, opens, looks again; then reads the whole file.
+KitFileStatus ReadRegularFile(const std::string& path, std::size_t sizeLimit, bool noLinks,
+                              std::string& bytes, struct stat& opened) {
+    bytes.clear();
+    struct stat named;
+    if ((noLinks ? lstat(path.c_str(), &named) : stat(path.c_str(), &named)) != 0)
+        return StatusOfError(errno);
+    KitFileStatus refusal = Refusal(named, noLinks, sizeLimit);
+    if (refusal != KitFileStatus::Read) return refusal;
+
+    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (noLinks ? O_NOFOLLOW : 0);
+    Descriptor file(open(path.c_str(), flags));
+    if (file.Get() < 0)
+        return errno == ELOOP && noLinks ? KitFileStatus::Link : StatusOfError(errno);
+    if (fstat(file.Get(), &opened) != 0) return KitFileStatus::Unreadable;
+    refusal = Refusal(opened, noLinks, sizeLimit);
+    if (refusal != KitFileStatus::Read) return refusal;
 
     // A file that grows while it is read is cut at the limit plus one byte, and refused.
     char block[65536];
@@ -60,6 +78,90 @@ KitFileStatus ReadKitFile(const std::string& path, std::size_t sizeLimit, std::s
         }
     }
     return KitFileStatus::Read;
+}
+
+}  // namespace
+
+KitFileStatus ReadKitFile(const std::string& path, std::size_t sizeLimit, std::string& bytes) {
+    struct stat opened;
+    return ReadRegularFile(path, sizeLimit, false, bytes, opened);
+}
+
+KitFileStatus ReadReplaceableKitFile(const std::string& path, std::size_t sizeLimit,
+                                     std::string& bytes, KitFileIdentity& identity) {
+    struct stat opened;
+    const KitFileStatus status = ReadRegularFile(path, sizeLimit, true, bytes, opened);
+    if (status != KitFileStatus::Read) return status;
+    identity.volume = opened.st_dev;
+    identity.index = opened.st_ino;
+    identity.attributes = opened.st_mode & 07777;
+    identity.owner = long(opened.st_uid);
+    identity.group = long(opened.st_gid);
+    return status;
+}
+
+KitFileReplacement::~KitFileReplacement() {
+    Close();
+    if (!keep_ && !newPath_.empty()) unlink(newPath_.c_str());
+}
+
+void KitFileReplacement::Close() {
+    if (handle_ >= 0) close(int(handle_));
+    handle_ = -1;
+}
+
+bool KitFileReplacement::Begin(const std::string& path) {
+    if (!newPath_.empty()) return false;
+    std::string folder, name;
+    SplitKitPath(path, folder, name);
+    // Created by this process alone (O_EXCL), readable by nobody else until it has its mode.
+    std::string pattern = JoinKitPath(folder, "." + name + ".kitcheck-XXXXXX");
+    const int fd = mkostemp(&pattern[0], O_CLOEXEC);
+    if (fd < 0) return false;
+    path_ = path;
+    newPath_ = pattern;
+    handle_ = fd;
+    return true;
+}
+
+bool KitFileReplacement::Write(const char* data, std::size_t size) {
+    while (size > 0 && handle_ >= 0) {
+        const ssize_t count = write(int(handle_), data, size);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return false;
+        data += count;
+        size -= std::size_t(count);
+    }
+    return size == 0;
+}
+
+bool KitFileReplacement::Commit(const KitFileIdentity& original) {
+    if (handle_ < 0) return false;
+    const int fd = int(handle_);
+    // The owner first: a change of owner clears the set-user-ID and set-group-ID bits.
+    if (original.owner >= 0 && fchown(fd, uid_t(original.owner), gid_t(original.group)) != 0 &&
+        getuid() == 0)
+        return false;
+    if (fchmod(fd, mode_t(original.attributes)) != 0 || fsync(fd) != 0) return false;
+    Close();
+    // The name must still be the file that was read: not a link, nor another file put there.
+    struct stat named;
+    if (lstat(path_.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_nlink != 1 ||
+        named.st_dev != dev_t(original.volume) || named.st_ino != ino_t(original.index))
+        return false;
+    if (rename(newPath_.c_str(), path_.c_str()) != 0) return false;
+    newPath_.clear();
+    // The rename itself on the disk.
+    std::string folder, name;
+    SplitKitPath(path_, folder, name);
+    Descriptor directory(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.Get() >= 0) fsync(directory.Get());
+    return true;
+}
+
+void KitFileReplacement::Abandon() {
+    Close();
+    keep_ = true;
 }
 
 KitPathKind KitPathKindOf(const std::string& path) {

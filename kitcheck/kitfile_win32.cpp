@@ -1,32 +1,88 @@
-// ReadKitFile on Windows. A folder is refused before it is opened (CreateFileA cannot open one
-// without backup semantics), and what opens is read only when the system calls it a disk file:
-// "NUL", "CON", a pipe or a serial port are refused unread.
+// ReadKitFile on Windows. The name is asked first: a folder, a device name ("NUL", "COM1",
+// "\\.\PIPE\x") and, where no link may be followed, a reparse point are refused before
+// anything opens them. What opens is read only when the system calls it a disk file and its
+// attributes, asked through the handle, still show a file.
 #include "kitcheck/kitfile.h"
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
 
 #include "host/handle_win32.h"
 #include "host/windows_include.h"
 
-KitFileStatus ReadKitFile(const std::string& path, std::size_t sizeLimit, std::string& bytes) {
-    bytes.clear();
-    DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool SameLetters(const std::string& text, const char* word) {
+    std::size_t i = 0;
+    for (; word[i]; ++i)
+        if (i >= text.size() || std::toupper(static_cast<unsigned char>(text[i])) != word[i])
+            return false;
+    return i == text.size();
+}
+
+// A name that Windows opens as a device wherever it stands: CON, PRN, AUX, NUL, COM1-9 and
+// LPT1-9, with any extension and trailing blanks; and paths of the device namespace.
+bool NamesDevice(const std::string& path) {
+    if (path.size() >= 4 && IsSeparator(path[0]) && IsSeparator(path[1]) && path[2] == '.' &&
+        IsSeparator(path[3]))
+        return true;
+    std::size_t start = path.find_last_of("\\/:");
+    std::string name = path.substr(start == std::string::npos ? 0 : start + 1);
+    name = name.substr(0, name.find('.'));
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
+        if (SameLetters(name, device)) return true;
+    return name.size() == 4 && (SameLetters(name.substr(0, 3), "COM") ||
+                                SameLetters(name.substr(0, 3), "LPT")) &&
+           name[3] >= '1' && name[3] <= '9';
+}
+
+KitFileStatus StatusOfError(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+                   error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH
+               ? KitFileStatus::Missing
+               : KitFileStatus::Unreadable;
+}
+
+// What the attributes, the link count and the size say against reading the object.
+KitFileStatus Refusal(DWORD attributes, DWORD links, unsigned long long size, bool noLinks,
+                      std::size_t sizeLimit) {
+    if (noLinks && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return KitFileStatus::Link;
+    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))
         return KitFileStatus::NotAFile;
+    if (noLinks && links > 1) return KitFileStatus::HardLinked;
+    if (size > sizeLimit) return KitFileStatus::TooLarge;
+    return KitFileStatus::Read;
+}
+
+KitFileStatus ReadRegularFile(const std::string& path, std::size_t sizeLimit, bool noLinks,
+                              std::string& bytes, BY_HANDLE_FILE_INFORMATION& opened) {
+    bytes.clear();
+    WIN32_FILE_ATTRIBUTE_DATA named;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &named))
+        return NamesDevice(path) ? KitFileStatus::NotAFile : StatusOfError(GetLastError());
+    if (NamesDevice(path)) return KitFileStatus::NotAFile;
+    KitFileStatus refusal =
+        Refusal(named.dwFileAttributes, 1,
+                (unsigned long long)named.nFileSizeHigh << 32 | named.nFileSizeLow, noLinks,
+                sizeLimit);
+    if (refusal != KitFileStatus::Read) return refusal;
 
     Handle file(CreateFileA(path.c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsSet()) {
-        DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
-            error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH)
-            return KitFileStatus::Missing;
-        return KitFileStatus::Unreadable;
-    }
+                            OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL | (noLinks ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
+                            nullptr));
+    if (!file.IsSet()) return StatusOfError(GetLastError());
     if (GetFileType(file.Get()) != FILE_TYPE_DISK) return KitFileStatus::NotAFile;
-    DWORD high = 0;
-    DWORD low = GetFileSize(file.Get(), &high);
-    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return KitFileStatus::Unreadable;
-    if (high != 0 || low > sizeLimit) return KitFileStatus::TooLarge;
+    if (!GetFileInformationByHandle(file.Get(), &opened)) return KitFileStatus::Unreadable;
+    refusal = Refusal(opened.dwFileAttributes, opened.nNumberOfLinks,
+                      (unsigned long long)opened.nFileSizeHigh << 32 | opened.nFileSizeLow,
+                      noLinks, sizeLimit);
+    if (refusal != KitFileStatus::Read) return refusal;
 
     char block[65536];
     for (;;) {
@@ -43,6 +99,130 @@ KitFileStatus ReadKitFile(const std::string& path, std::size_t sizeLimit, std::s
         }
     }
     return KitFileStatus::Read;
+}
+
+// Attributes a replacement takes over; read-only is put back only after the rename, which
+// a read-only target refuses.
+const DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                              FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                              FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+typedef BOOL(WINAPI* MoveFileExFunction)(LPCSTR, LPCSTR, DWORD);
+
+// MoveFileExA, which the Windows 95 family lacks.
+MoveFileExFunction MoveFileExFound() {
+    HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
+    return kernel ? reinterpret_cast<MoveFileExFunction>(
+                        reinterpret_cast<void*>(GetProcAddress(kernel, "MoveFileExA")))
+                  : nullptr;
+}
+
+}  // namespace
+
+KitFileStatus ReadKitFile(const std::string& path, std::size_t sizeLimit, std::string& bytes) {
+    BY_HANDLE_FILE_INFORMATION opened;
+    return ReadRegularFile(path, sizeLimit, false, bytes, opened);
+}
+
+KitFileStatus ReadReplaceableKitFile(const std::string& path, std::size_t sizeLimit,
+                                     std::string& bytes, KitFileIdentity& identity) {
+    BY_HANDLE_FILE_INFORMATION opened;
+    const KitFileStatus status = ReadRegularFile(path, sizeLimit, true, bytes, opened);
+    if (status != KitFileStatus::Read) return status;
+    identity.volume = opened.dwVolumeSerialNumber;
+    identity.index = (unsigned long long)opened.nFileIndexHigh << 32 | opened.nFileIndexLow;
+    identity.attributes = opened.dwFileAttributes & kKeptAttributes;
+    return status;
+}
+
+KitFileReplacement::~KitFileReplacement() {
+    Close();
+    if (!keep_ && !newPath_.empty()) DeleteFileA(newPath_.c_str());
+}
+
+void KitFileReplacement::Close() {
+    if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle_)));
+    handle_ = -1;
+}
+
+bool KitFileReplacement::Begin(const std::string& path) {
+    if (!newPath_.empty()) return false;
+    std::string folder, name;
+    SplitKitPath(path, folder, name);
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        char suffix[40];
+        std::snprintf(suffix, sizeof suffix, ".kitcheck-%lu-%u",
+                      (unsigned long)GetCurrentProcessId(), attempt);
+        const std::string candidate = JoinKitPath(folder, "~" + name + suffix);
+        // CREATE_NEW: a name that is taken, by a file or a link, is never opened.
+        HANDLE file = CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            path_ = path;
+            newPath_ = candidate;
+            handle_ = static_cast<long long>(reinterpret_cast<intptr_t>(file));
+            return true;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
+            return false;
+    }
+    return false;
+}
+
+bool KitFileReplacement::Write(const char* data, std::size_t size) {
+    HANDLE file = reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle_));
+    while (size > 0 && handle_ != -1) {
+        DWORD written = 0;
+        const DWORD chunk = size > 0x100000 ? 0x100000 : DWORD(size);
+        if (!WriteFile(file, data, chunk, &written, nullptr) || written == 0) return false;
+        data += written;
+        size -= written;
+    }
+    return size == 0;
+}
+
+bool KitFileReplacement::Commit(const KitFileIdentity& original) {
+    if (handle_ == -1) return false;
+    const bool flushed =
+        FlushFileBuffers(reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle_))) != 0;
+    Close();
+    const MoveFileExFunction moveFileEx = MoveFileExFound();
+    if (!flushed || !moveFileEx) return false;
+    const DWORD attributes = original.attributes & ~DWORD(FILE_ATTRIBUTE_READONLY);
+    if (!SetFileAttributesA(newPath_.c_str(), attributes ? attributes : FILE_ATTRIBUTE_NORMAL))
+        return false;
+    {
+        // The name must still be the file that was read: not a link, nor another file.
+        Handle named(CreateFileA(path_.c_str(), FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        BY_HANDLE_FILE_INFORMATION now;
+        if (!named.IsSet() || !GetFileInformationByHandle(named.Get(), &now) ||
+            now.nNumberOfLinks != 1 ||
+            (now.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) ||
+            now.dwVolumeSerialNumber != original.volume ||
+            ((unsigned long long)now.nFileIndexHigh << 32 | now.nFileIndexLow) != original.index)
+            return false;
+    }
+    // A read-only original cannot be replaced: it is made writable for the rename (the new
+    // file puts the attribute back).
+    if (original.attributes & FILE_ATTRIBUTE_READONLY)
+        SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!moveFileEx(newPath_.c_str(), path_.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        if (original.attributes & FILE_ATTRIBUTE_READONLY)
+            SetFileAttributesA(path_.c_str(), original.attributes);
+        return false;
+    }
+    newPath_.clear();
+    if (original.attributes & FILE_ATTRIBUTE_READONLY)
+        SetFileAttributesA(path_.c_str(), original.attributes);
+    return true;
+}
+
+void KitFileReplacement::Abandon() {
+    Close();
+    keep_ = true;
 }
 
 KitPathKind KitPathKindOf(const std::string& path) {

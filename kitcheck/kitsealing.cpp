@@ -2,6 +2,8 @@
 // it (names matched without regard to letter case, regular files only).
 #include "kitcheck/kitsealing.h"
 
+#include <cstring>
+
 #include "host/driveutils.h"
 #include "identity/sha256file.h"
 #include "identity/translator.h"
@@ -80,6 +82,13 @@ std::string MismatchText(const SealMismatch& mismatch) {
     return mismatch.file + " " + SealMismatchText(mismatch.reason);
 }
 
+// The detail of an unknown seal as the predicate of a sentence on the utility.
+std::string UnverifiableReason(const std::string& detail) {
+    for (const char* verb : {"holds ", "ends ", "cannot "})
+        if (detail.compare(0, std::strlen(verb), verb) == 0) return detail;
+    return "is " + detail;
+}
+
 }  // namespace
 
 KitSealing SealKit(const Kit& kit) {
@@ -119,7 +128,8 @@ KitSealReport ExamineKitSeal(const Kit& kit) {
     std::string image;
     const KitFileStatus read = ReadKitFile(report.executable, kSealableExecutableLimit, image);
     if (read != KitFileStatus::Read) {
-        report.detail = KitFileStatusText(read);
+        report.detail =
+            read == KitFileStatus::TooLarge ? "larger than 16 MB" : KitFileStatusText(read);
         return report;
     }
     report.isSigned = AuthenticodeSignatureOf(image) == PeSignature::Signed;
@@ -186,8 +196,15 @@ void LintKitSeal(const Kit& kit, const KitSealReport& seal, FindingList& finding
                                "cannot tell whether the seal matches",
                      "check the kit with the kitcheck of the build that made " + utility);
         break;
-    case KitSealState::NoExecutable:
     case KitSealState::Unknown:
+        // SETUP.EXE finds its block through its own image, not by searching its file, so it
+        // may run such a kit or refuse it: what kitcheck can say is that it cannot verify it.
+        findings.Add("KC113", seal.executable, 0, 0,
+                     "the seal of " + utility + " cannot be verified: " + utility + " " +
+                         UnverifiableReason(seal.detail),
+                     "take " + utility + " from the build again, then seal and sign it");
+        break;
+    case KitSealState::NoExecutable:
     case KitSealState::Unsealed:
         break;
     }

@@ -30,7 +30,8 @@ KitSealing SealKit(const Kit& kit);
 // The seal of the kit's utility as kitcheck reports it.
 enum class KitSealState {
     NoExecutable,  // the kit holds no utility of its name
-    Unknown,       // the utility is there, but no seal block could be read from it: see detail
+    Unknown,       // the utility is there, but no seal block could be read from it (the
+                   // marker twice, damaged or cut off, too large, unreadable): see detail
     Unsealed,      // an empty block: the utility runs whatever the kit holds
     Sealed,        // a seal: see files and mismatches
     Damaged,       // a block SETUP.EXE cannot read: it launches nothing
@@ -57,7 +58,8 @@ KitSealReport ExamineKitSeal(const Kit& kit);
 
 // Findings: a seal that does not match the kit (KC111, one per mismatch, on the file that
 // differs) and a block SETUP.EXE cannot read (KC112, on the utility): with either, SETUP.EXE
-// launches nothing.
+// launches nothing; and a utility whose seal kitcheck cannot verify (KC113: no block could be
+// read from its file), which SETUP.EXE, reading the block in its own image, may still run.
 void LintKitSeal(const Kit& kit, const KitSealReport& seal, FindingList& findings);
 
 #endif

@@ -3,7 +3,9 @@
 #include <map>
 
 #include "host/dllloader.h"
+#include "identity/checksum.h"
 #include "identity/lookupcheck.h"
+#include "identity/packageinfo.h"
 #include "kitcheck/kitfile.h"
 #include "kitcheck/rules.h"
 
@@ -12,7 +14,27 @@ namespace {
 // The language choice probes French, Spanish, German and Japanese.
 bool IsProbed(int language) { return language == 1 || language == 3 || language == 2 || language == 6; }
 
-void LintLookupFile(const LookupFileEntry& file, FindingList& findings) {
+// The banner's version text of the file's language, when the file's translation of it holds a
+// line break: a log line of its own would begin there, and it could read like any other.
+void LintVersionText(const LookupFileEntry& file, const KitExplanation& explanation,
+                     FindingList& findings) {
+    const auto version = explanation.versionTexts.find(LanguageCode(file.language));
+    if (version == explanation.versionTexts.end() ||
+        version->second.find_first_of("\r\n") == std::string::npos)
+        return;
+    const std::uint32_t key = TextKey(kPackageVersion);
+    for (const LookupRecordEntry& record : file.check.records) {
+        if (record.key != key) continue;
+        findings.Add("KC220", file.hostPath, record.place.line, record.place.column,
+                     "the translation of the version text holds a line break: " +
+                         Quoted(record.translated),
+                     "write the version text on one line", file.codePage);
+        return;
+    }
+}
+
+void LintLookupFile(const LookupFileEntry& file, const KitExplanation& explanation,
+                    FindingList& findings) {
     if (file.kind == KitPathKind::Folder) {
         findings.Add("KC110", file.hostPath, 0, 0,
                      file.name + " is a folder: SETUP.EXE counts it as the " +
@@ -40,6 +62,7 @@ void LintLookupFile(const LookupFileEntry& file, FindingList& findings) {
                      "fix the record there; one malformed record leaves every text untranslated");
         return;
     }
+    LintVersionText(file, explanation, findings);
     if (check.endsInsideRecord)
         findings.Add("KC217", file.hostPath, check.unfinished.line, check.unfinished.column,
                      file.name + " ends inside a record, which SETUP.EXE drops",
@@ -59,5 +82,6 @@ void LintLookupFile(const LookupFileEntry& file, FindingList& findings) {
 }  // namespace
 
 void LintLookupFiles(const Kit&, const KitExplanation& explanation, FindingList& findings) {
-    for (const LookupFileEntry& file : explanation.lookupFiles) LintLookupFile(file, findings);
+    for (const LookupFileEntry& file : explanation.lookupFiles)
+        LintLookupFile(file, explanation, findings);
 }

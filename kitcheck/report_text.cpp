@@ -1,7 +1,8 @@
 // The text report: the findings in the form editors and CI services pick up, then what
 // SETUP.EXE does in each category, then the run log, the lookup files and the utility's seal.
-// Kit texts are converted to UTF-8 and their control characters escaped, so every line stays
-// one line.
+// Kit texts are converted to UTF-8, and they, the paths and the options' values have their
+// control characters escaped (bidirectional controls too), so every line stays one line and
+// shows what it holds.
 #include <sstream>
 
 #include "host/dllloader.h"
@@ -29,6 +30,8 @@ public:
     std::string Kit(const std::string& text) const {
         return EscapeControls(CodePageToUtf8(text, codePage_));
     }
+    // A path or text of the machine kitcheck runs on, or an option's value, shown safely.
+    static std::string Host(const std::string& text) { return HostTextShown(text); }
     void Row(const std::string& label, const std::string& value) const {
         std::string left = "  " + label;
         if (left.size() < 16) left.resize(16, ' ');
@@ -107,7 +110,8 @@ std::string SealSummary(const KitReport& report) {
     case KitSealState::NoExecutable:
         return "the kit holds no " + utility + ": no seal to check";
     case KitSealState::Unknown:
-        return "no seal could be read: " + seal.detail;
+        return "the seal cannot be verified (" + seal.detail +
+               "): whether it matches the kit is unknown";
     case KitSealState::Unsealed:
         return "not sealed: it runs whatever INI and lookup files lie beside it (kitcheck --seal "
                "seals them)";
@@ -129,7 +133,7 @@ void WriteSeal(const KitTextWriter& text, const KitReport& report) {
     text.out_ << "\nSeal\n";
     std::string summary = SealSummary(report);
     if (seal.isSigned) summary += " (signed)";
-    text.Row(report.kit.utility, summary);
+    text.Row(text.Host(report.kit.utility), text.Host(summary));
     for (const SealFile& file : seal.files)
         text.Row(text.Kit(file.name),
                  std::to_string(file.size) + " bytes, SHA-256 " + Sha256Hex(file.digest));
@@ -148,7 +152,7 @@ void WriteTextReport(const KitReport& report, std::ostream& out, bool colour) {
     const Kit& kit = report.kit;
     const KitExplanation& explanation = report.explanation;
     for (const Finding& finding : report.findings.All()) {
-        out << finding.file << ':';
+        out << HostTextShown(finding.file) << ':';
         if (finding.line) out << finding.line << ':' << finding.column << ':';
         out << ' ';
         if (colour) out << ColourOf(finding.severity);
@@ -162,13 +166,15 @@ void WriteTextReport(const KitReport& report, std::ostream& out, bool colour) {
         << report.findings.Count(Severity::Note) << " notes\n";
 
     const KitTextWriter text(out, kit.iniCodePage);
-    out << "\nKit " << kit.folder << ", INI " << kit.iniPath << ", utility " << kit.utility << '\n';
+    out << "\nKit " << text.Host(kit.folder) << ", INI " << text.Host(kit.iniPath) << ", utility "
+        << text.Host(kit.utility) << '\n';
     out << "Values used: date " << DateText(kit.machine.now) << ", $PROGFILES$ "
-        << kit.options.progfiles << ", $INSDIR$ " << kit.machine.insdir << ", $INSDIRLONG$ "
-        << kit.machine.insdirLong << ", code page " << kit.iniCodePage << '\n';
+        << text.Host(kit.options.progfiles) << ", $INSDIR$ " << text.Host(kit.machine.insdir)
+        << ", $INSDIRLONG$ " << text.Host(kit.machine.insdirLong) << ", code page "
+        << kit.iniCodePage << '\n';
     out << "Environment:";
     for (const auto& variable : kit.machine.environment)
-        out << ' ' << variable.first << '=' << variable.second;
+        out << ' ' << text.Host(variable.first) << '=' << text.Host(variable.second);
     out << '\n';
 
     for (const CategoryExplanation& category : explanation.categories)
@@ -177,7 +183,7 @@ void WriteTextReport(const KitReport& report, std::ostream& out, bool colour) {
     out << "\nRun log\n";
     text.Row("EnableDebug", text.Kit(explanation.enableDebug.value) + ": debugging " +
                                 (explanation.debug ? "on for every run" : "off unless /D is given"));
-    text.Row("Log", explanation.logPlace);
+    text.Row("Log", text.Host(explanation.logPlace));
 
     out << "\nLookup files\n";
     if (explanation.lookupFiles.empty()) text.Row("Files", "none: the banner is not translated");

@@ -20,4 +20,11 @@ FindingList LintKit(const Kit& kit, const KitExplanation& explanation);
 // A kit text quoted in a message: in single quotes, as written (the reports escape it).
 std::string Quoted(const std::string& text);
 
+// What a Windows path (after expansion) is anchored to. A full path names one object on every
+// machine: a drive and its root (C:\, C:/) or a UNC share (\\server\share). The others are
+// read against the process's current drive or folder: RootRelative (\Windows\x, on the
+// current drive), DriveRelative (C:x, in the current folder of drive C) and Relative (x\y).
+enum class PathAnchor { Full, RootRelative, DriveRelative, Relative };
+PathAnchor AnchorOf(const std::string& path);
+
 #endif

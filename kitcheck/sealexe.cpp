@@ -1,9 +1,9 @@
-// SealExecutable reads the whole file, decides everything on those bytes, writes the block's
-// bytes alone at their offset and compares the file read back with the bytes it expects.
+// SealExecutable reads the whole file (never through a link, never a file of several names),
+// decides everything on those bytes, writes them with the block filled to a new file that
+// replaces the original, and compares the file read back with the bytes it expects.
 #include "kitcheck/sealexe.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "kitcheck/kitfile.h"
@@ -25,17 +25,26 @@ const std::uint32_t kPe32Magic = 0x10B;
 const std::uint32_t kPe32PlusMagic = 0x20B;
 const std::uint32_t kCertificateTableIndex = 4;  // IMAGE_DIRECTORY_ENTRY_SECURITY
 
-bool WriteBlock(const std::string& path, std::size_t offset, const unsigned char* block) {
-    std::FILE* file = std::fopen(path.c_str(), "r+b");
-    if (!file) return false;
-    bool written = std::fseek(file, long(offset), SEEK_SET) == 0 &&
-                   std::fwrite(block, 1, kSealBlockSize, file) == kSealBlockSize &&
-                   std::fflush(file) == 0;
-    if (std::fclose(file) != 0) written = false;
-    return written;
+// The sealed image under the executable's name, through a new file renamed over it: the
+// original's name holds its old bytes until the new ones are all on the disk, and another name
+// of the same file (a hard link) or a link's target is never written.
+bool ReplaceImage(const std::string& path, const std::string& image,
+                  const KitFileIdentity& original) {
+    KitFileReplacement replacement;
+    if (!replacement.Begin(path)) return false;
+    const std::size_t half = image.size() / 2;
+    if (!replacement.Write(image.data(), half)) return false;
+    if (g_sealCrashesHalfway && g_sealCrashesHalfway(replacement.NewPath())) {
+        replacement.Abandon();
+        return false;
+    }
+    return replacement.Write(image.data() + half, image.size() - half) &&
+           replacement.Commit(original);
 }
 
 }  // namespace
+
+bool (*g_sealCrashesHalfway)(const std::string& newFile) = nullptr;
 
 PeSignature AuthenticodeSignatureOf(const std::string& image) {
     if (image.size() < kPeOffsetField + 4 || image.compare(0, 2, "MZ") != 0)
@@ -70,9 +79,22 @@ SealExeResult SealExecutable(const std::string& path, const std::string& baseNam
                              const std::vector<SealFile>& files) {
     SealExeResult result;
     std::string image;
-    const KitFileStatus read = ReadKitFile(path, kSealableExecutableLimit, image);
+    KitFileIdentity identity;
+    const KitFileStatus read =
+        ReadReplaceableKitFile(path, kSealableExecutableLimit, image, identity);
     if (read != KitFileStatus::Read) {
-        result.fileStatus = KitFileStatusText(read);
+        switch (read) {
+        case KitFileStatus::Link:
+            result.fileStatus = "a symbolic link; kitcheck seals no file through a link: seal a "
+                                "copy of the file it names in the kit";
+            break;
+        case KitFileStatus::HardLinked:
+            result.fileStatus = "a file with more than one hard link, which other kits or the "
+                                "build may share: seal a copy of it";
+            break;
+        default:
+            result.fileStatus = KitFileStatusText(read);
+        }
         return result;
     }
     switch (AuthenticodeSignatureOf(image)) {
@@ -108,7 +130,7 @@ SealExeResult SealExecutable(const std::string& path, const std::string& baseNam
     expected.replace(location.offset, kSealBlockSize, reinterpret_cast<const char*>(block),
                      kSealBlockSize);
     std::string written;
-    if (!WriteBlock(path, location.offset, block) ||
+    if (!ReplaceImage(path, expected, identity) ||
         ReadKitFile(path, kSealableExecutableLimit, written) != KitFileStatus::Read ||
         written != expected) {
         result.status = SealExeStatus::WriteFailed;

@@ -1,7 +1,9 @@
-// Sealing an executable in place: the seal block that SETUP.EXE carries in its read-only data
-// is found in the file by its marker and filled with the kit's files; no other byte of the file
-// changes. A signed executable is refused, since the signature covers the block: the order is
-// check, seal, then sign.
+// Sealing an executable: the seal block that SETUP.EXE carries in its read-only data is found
+// in the file by its marker and filled with the kit's files; no other byte of the file changes.
+// The sealed file replaces the original whole (KitFileReplacement), and a symbolic link or a
+// file of several hard links is refused, so sealing one kit never writes a file of another. A
+// signed executable is refused, since the signature covers the block: the order is check,
+// seal, then sign.
 #ifndef KITCHECK_SEALEXE_H
 #define KITCHECK_SEALEXE_H
 
@@ -21,7 +23,8 @@ const std::size_t kSealableExecutableLimit = 16 * 1024 * 1024;
 
 enum class SealExeStatus {
     Sealed,
-    Unreadable,        // missing, not a regular file, too large or unreadable: see fileStatus
+    Unreadable,        // missing, not a regular file, a link, hard-linked, too large or
+                       // unreadable: see fileStatus
     NotExecutable,     // not a PE image
     Signed,            // already carries a signature
     NoBlock,           // no seal block in the file
@@ -43,10 +46,15 @@ struct SealExeResult {
 
 // Fills the seal block of the executable at `path` (a path of the machine kitcheck runs on)
 // with a seal of `files` for a program of base name `baseName`, the first file being its INI.
-// Everything is checked before the file is opened for writing; only the block's bytes are
-// written, and the file is read back to make sure that nothing else changed.
+// Everything is checked before anything is written; the sealed image goes to a new file in
+// the same folder, which is renamed over the original once it is whole, and the file is read
+// back to make sure that nothing but the block changed.
 SealExeResult SealExecutable(const std::string& path, const std::string& baseName,
                              const std::vector<SealFile>& files);
+
+// Test seam: when set, asked once the new file holds the first half of the sealed image;
+// true stops sealing there as a crash would, the unfinished new file left beside the original.
+extern bool (*g_sealCrashesHalfway)(const std::string& newFile);
 
 // One line on why sealing stopped, for kitcheck's message: "already signed: sign after
 // sealing", ...; empty for Sealed.

@@ -3,6 +3,7 @@
 // MultiByteToWideChar), through ConvertCodePage.
 #include "kitcheck/textcodec.h"
 
+#include <cstdint>
 #include <cstdio>
 
 // The system's conversion; false when it cannot convert the text at all.
@@ -37,6 +38,15 @@ std::size_t SequenceLength(const std::string& text, std::size_t at) {
         if (byte < (k == 1 ? low : 0x80) || byte > (k == 1 ? high : 0xBF)) return 0;
     }
     return length;
+}
+
+// The code point of the well-formed sequence of `length` bytes at text[at].
+std::uint32_t CodePointOf(const std::string& text, std::size_t at, std::size_t length) {
+    static const unsigned char kLeadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    std::uint32_t c = static_cast<unsigned char>(text[at]) & kLeadMask[length];
+    for (std::size_t k = 1; k < length; ++k)
+        c = c << 6 | (static_cast<unsigned char>(text[at + k]) & 0x3F);
+    return c;
 }
 
 bool IsAscii(const std::string& text) {
@@ -78,13 +88,27 @@ std::string CodePageToUtf8(const std::string& bytes, int codePage) {
     return out;
 }
 
+bool IsDisplayControl(std::uint32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+           (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+
+std::size_t Utf8CodePointAt(const std::string& text, std::size_t at, std::uint32_t& codePoint) {
+    const std::size_t length = SequenceLength(text, at);
+    codePoint = length ? CodePointOf(text, at, length) : static_cast<unsigned char>(text[at]);
+    return length;
+}
+
 std::string EscapeControls(const std::string& text) {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7F) {
-            out += c;
+    for (std::size_t at = 0; at < text.size();) {
+        // A byte of no UTF-8 sequence is escaped too: 0x9B alone is CSI to some terminals.
+        std::uint32_t c;
+        const std::size_t length = Utf8CodePointAt(text, at, c);
+        if (length && !IsDisplayControl(c)) {
+            out.append(text, at, length);
         } else if (c == '\t') {
             out += "\\t";
         } else if (c == '\r') {
@@ -92,10 +116,13 @@ std::string EscapeControls(const std::string& text) {
         } else if (c == '\n') {
             out += "\\n";
         } else {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02X", unsigned(byte));
+            char escape[12];
+            std::snprintf(escape, sizeof escape, length > 1 ? "\\u%04X" : "\\x%02X", unsigned(c));
             out += escape;
         }
+        at += length ? length : 1;
     }
     return out;
 }
+
+std::string HostTextShown(const std::string& text) { return EscapeControls(HostTextToUtf8(text)); }

@@ -1,4 +1,7 @@
-// Code page conversion through iconv, which knows the Windows code pages as CPnnn.
+// Code page conversion through iconv, which knows the Windows code pages as CPnnn; host
+// file names as they are, in UTF-8.
+#include "kitcheck/textcodec.h"
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -21,3 +24,6 @@ bool ConvertCodePage(const std::string& bytes, int codePage, std::string& utf8) 
     utf8.swap(out);
     return true;
 }
+
+// File names on these systems are bytes, in practice UTF-8.
+std::string HostTextToUtf8(const std::string& text) { return WellFormedUtf8(text); }

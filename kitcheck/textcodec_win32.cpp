@@ -1,4 +1,7 @@
-// Code page conversion through the system: to UTF-16, then to UTF-8.
+// Code page conversion through the system: to UTF-16, then to UTF-8; host file names from the
+// ANSI code page.
+#include "kitcheck/textcodec.h"
+
 #include <string>
 
 #include "host/windows_include.h"
@@ -21,3 +24,6 @@ bool ConvertCodePage(const std::string& bytes, int codePage, std::string& utf8) 
     WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, &utf8[0], size, nullptr, nullptr);
     return true;
 }
+
+// The A functions give file names in the ANSI code page.
+std::string HostTextToUtf8(const std::string& text) { return CodePageToUtf8(text, int(GetACP())); }

@@ -329,3 +329,21 @@ def test_windows_kitcheck_seals_as_the_native_one_does(kit):
     with open(os.path.join(kit.environment.build_dir, "launch", "SETUP.EXE"), "rb") as f:
         assert windows.read(windows.exe_name) != f.read()
     assert windows.read(windows.exe_name) == kit.read(kit.exe_name)
+
+
+# A SETUP.EXE shared with another kit by a hard link is refused by KITCHECK.EXE too (Windows
+# counts the file's names), and neither kit changes.
+def test_windows_kitcheck_refuses_a_setup_shared_by_a_hard_link(kit):
+    publish(kit)
+    shared = published_kit(kit, "shared")
+    os.remove(kit.path(kit.exe_name))
+    os.link(shared.path(shared.exe_name), kit.path(kit.exe_name))
+    before = {name: kit.read(name) for name in os.listdir(kit.folder)}
+    other_before = {name: shared.read(name) for name in os.listdir(shared.folder)}
+    program = os.path.join(kit.environment.build_dir, "kitcheck", "KITCHECK.EXE")
+    completed = subprocess.run(["wine", program, "--seal", kit.windows_path()],
+                               env=kit.environment.env, capture_output=True, timeout=300)
+    assert completed.returncode == 1, completed.stdout.decode("latin-1")
+    assert b"not sealed: a file with more than one hard link" in completed.stderr, completed.stderr
+    assert {name: kit.read(name) for name in os.listdir(kit.folder)} == before
+    assert {name: shared.read(name) for name in os.listdir(shared.folder)} == other_before

@@ -164,6 +164,43 @@ TEST(TextReport, FindingsComeOneALineInTheFormEditorsRead) {
     EXPECT_NE(coloured.out.find("\x1b[1;31merror\x1b[0m: Visible=Show"), std::string::npos);
 }
 
+// Every line of the text report is one line that shows what it holds: a kit folder named with
+// a line feed, an escape sequence and a right-to-left override forges no finding, sends no
+// terminal code and turns no text around; nor do the kit's own texts in UTF-8 (code page
+// 65001), nor the options' values.
+TEST(TextReport, PathsAndTextsCannotForgeLinesOrSendControls) {
+    TempKit root;
+    const std::string folder =
+        "kit\nfake.INI:9:9: error: forged finding [KC101]\x1b[2J\xE2\x80\xAE" "exe.txt";
+    root.Write(folder + "/SETUP.INI",
+               "[Windows 98]\r\n"
+               "Command=C:\\Tools\\a.exe\r\n"
+               "Visible=Show\r\n"
+               "MessageText=Run \xE2\x80\xAE" "exe.txt \xC2\x9B" "2J now\r\n");
+    const std::string kit = root.Path(folder);
+    const std::string shown =
+        root.Folder() + "/kit\\nfake.INI:9:9: error: forged finding [KC101]\\x1B[2J\\u202Eexe.txt";
+    for (const char* format : {"text", "json", "sarif"}) {
+        const KitRun run = Kitcheck({"--codepage", "65001", "--format", format, "--insdir",
+                                     "E:\\K\x1b[31m", "--env", "NOTE=a\rb", kit});
+        EXPECT_EQ(run.status, kKitFaulty) << format << run.err;
+        for (const char* raw : {"\x1b", "\r", "\xE2\x80\xAE", "\xC2\x9B"})
+            EXPECT_EQ(run.out.find(raw), std::string::npos) << format << " " << run.out;
+        EXPECT_EQ(run.out.find("\nfake.INI"), std::string::npos) << format;
+        if (std::string(format) != "text") continue;
+        EXPECT_NE(run.out.find(shown + "/SETUP.INI:3:9: error: Visible=Show"), std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find("\nKit " + shown + ", INI " + shown + "/SETUP.INI, utility "
+                               "SETUP.EXE\n"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find("$INSDIR$ E:\\K\\x1B[31m,"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(" NOTE=a\\rb\n"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("text 'Run \\u202Eexe.txt \\u009B2J now'"), std::string::npos)
+            << run.out;
+    }
+}
+
 // The utility's name is the kit's own spelling of its file, which Windows reports to it: the
 // message box's default title shows it.
 TEST(TextReport, TheUtilityIsNamedAsTheKitSpellsIt) {

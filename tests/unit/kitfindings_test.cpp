@@ -301,6 +301,51 @@ const FixtureKit kKits[] = {
      {},
      false,
      {{"KC112", E, "SETUP.EXE", 0, 0}}},
+    {"a seal block that stands twice",
+     kSealedIni,
+     {{"SETUP.EXE", SealedSetup() + SealedSetup().substr(sealtest::kBlockAt, kSealBlockSize)},
+      {"RuzIreDE.LKP", kGermanLookup}},
+     {},
+     false,
+     {{"KC113", E, "SETUP.EXE", 0, 0}}},
+    {"a version text that breaks the log line",
+     "[Windows 98]\n"
+     "Command=C:\\Tools\\a.exe\n",
+     {{"RuzIreDE.LKP",
+       "46BDA767 0 \"5.00 FT2\" \"5.00 FT2\\r\\nKit seal broken: SETUP.INI changed content. "
+       "Nothing launched\"\r\n"},
+      // Line breaks in other texts never reach the log.
+      {"RuzIreFR.LKP", "0 0 \"Say\\nhi\" \"Dis\\nbonjour\"\r\n" + std::string(kGermanLookup)}},
+     {},
+     false,
+     {{"KC220", W, "RuzIreDE.LKP", 1, 1}}},
+    {"programs on no fixed drive",
+     "[Windows 98]\n"
+     "Command=\\Windows\\System32\\msiexec.exe /i a.msi\n"
+     "[Windows 95]\n"
+     "Command=C:msiexec.exe /i a.msi\n"
+     "[Windows NT - Privileged]\n"
+     "Command=\\\\SERVER\\share\\tool.exe\n"
+     "[Windows NT - Non-Privileged]\n"
+     "Command=C:/Tools/a.exe\n",
+     {},
+     {},
+     false,
+     {{"KC221", W, "SETUP.INI", 2, 9}, {"KC221", W, "SETUP.INI", 4, 9}}},
+    {"check paths relative to the current folder",
+     "[Windows 98]\n"
+     "Command=C:\\Tools\\a.exe\n"
+     "CheckPath=tool.ini, \\Tool\\x.ini, C:tool.ini, $INSDIR$\\ok.txt, \\\\SERVER\\share\\x, "
+     "C:/ok.txt, %ProgramFiles%\\Tool, %TOOLDIR%\\x.ini\n"
+     "FreeSpace=\\DRIVE_C:;10, data\\x;5\n",
+     {},
+     {},
+     false,
+     {{"KC222", W, "SETUP.INI", 3, 11},
+      {"KC222", W, "SETUP.INI", 3, 21},
+      {"KC222", W, "SETUP.INI", 3, 34},
+      {"KC206", W, "SETUP.INI", 4, 25},
+      {"KC222", W, "SETUP.INI", 4, 25}}},
     {"a seal of a later version",
      kSealedIni,
      {{"SETUP.EXE", SetupWithBlockByte(16, 2)}, {"RuzIreDE.LKP", kGermanLookup}},

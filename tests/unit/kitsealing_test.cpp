@@ -6,12 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/platform.h"
+#include "kitcheck/sealexe.h"
 #include "kitfixture.h"
 #include "sealfixture.h"
 
@@ -102,6 +110,108 @@ TEST(SealKit, AChangedKitIsSealedAgain) {
     EXPECT_EQ(again.status, kKitClean) << again.err << again.out;
     EXPECT_EQ(ReadFile(kit.Path("SETUP.EXE")), SealedAsPublished(changed));
     EXPECT_FALSE(Holds(again.out, "Mismatch")) << again.out;
+}
+
+// Everything below a folder, names and bytes, to show that nothing was written there.
+std::string Snapshot(const std::string& folder) {
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        std::string line = entry.path().string();
+        if (entry.is_symlink())
+            line += " -> " + std::filesystem::read_symlink(entry.path()).string();
+        else if (entry.is_regular_file())
+            line += " = " + ReadFile(entry.path().string());
+        entries.push_back(line);
+    }
+    std::sort(entries.begin(), entries.end());
+    std::string all;
+    for (const std::string& line : entries) all += line + "\n";
+    return all;
+}
+
+// Sealing writes only the kit's own utility: a SETUP.EXE that is a symbolic link to the
+// build's, or a hard link shared with another kit, is refused, and no byte is written in the
+// kit, in the other kit or beside the build's file.
+TEST(SealKit, ALinkedUtilityIsRefusedWithNothingWritten) {
+    for (const bool hard : {false, true}) {
+        TempKit kit, build;
+        Publish(kit);
+        std::remove(kit.Path("SETUP.EXE").c_str());
+        build.Write("SETUP.EXE", BuiltExecutable());
+        if (hard)
+            ASSERT_EQ(link(build.Path("SETUP.EXE").c_str(), kit.Path("SETUP.EXE").c_str()), 0);
+        else
+            ASSERT_EQ(symlink(build.Path("SETUP.EXE").c_str(), kit.Path("SETUP.EXE").c_str()), 0);
+        const std::string kitBefore = Snapshot(kit.Folder());
+        const std::string buildBefore = Snapshot(build.Folder());
+
+        const KitRun run = Kitcheck({"--seal", kit.Folder()});
+        EXPECT_EQ(run.status, kKitFaulty) << run.out;
+        EXPECT_EQ(run.err, hard ? "kitcheck: SETUP.EXE not sealed: a file with more than one hard "
+                                  "link, which other kits or the build may share: seal a copy of "
+                                  "it\n"
+                                : "kitcheck: SETUP.EXE not sealed: a symbolic link; kitcheck "
+                                  "seals no file through a link: seal a copy of the file it "
+                                  "names in the kit\n");
+        EXPECT_EQ(Snapshot(kit.Folder()), kitBefore);
+        EXPECT_EQ(Snapshot(build.Folder()), buildBefore);
+    }
+}
+
+// The sealed SETUP.EXE is a new file under the old name: the original's mode, the time of
+// sealing, and no other file left in the kit.
+TEST(SealKit, TheSealedFileReplacesTheOriginalWithItsMode) {
+    TempKit kit;
+    Publish(kit);
+    ASSERT_EQ(chmod(kit.Path("SETUP.EXE").c_str(), 0750), 0);
+    const struct timespec old[2] = {{946684800, 0}, {946684800, 0}};  // 2000-01-01
+    ASSERT_EQ(utimensat(AT_FDCWD, kit.Path("SETUP.EXE").c_str(), old, 0), 0);
+    struct stat before;
+    ASSERT_EQ(stat(kit.Path("SETUP.EXE").c_str(), &before), 0);
+    const std::time_t start = std::time(nullptr);
+
+    const KitRun run = Kitcheck({"--seal", kit.Folder()});
+    ASSERT_EQ(run.status, kKitClean) << run.err << run.out;
+    EXPECT_EQ(ReadFile(kit.Path("SETUP.EXE")), SealedAsPublished());
+    struct stat after;
+    ASSERT_EQ(stat(kit.Path("SETUP.EXE").c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0750u);
+    EXPECT_GE(after.st_mtime, start - 1) << "copying tools that compare times must see the change";
+    EXPECT_NE(after.st_ino, before.st_ino);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(kit.Folder()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"RozEzuDE.LKP", "SETUP.EXE", "SETUP.INI",
+                                               "ruzirede.lkp"}));
+}
+
+// A crash halfway through writing the sealed file leaves the original whole under its name:
+// the unfinished bytes are in the new file alone.
+TEST(SealKit, ACrashHalfwayLeavesTheOriginalIntact) {
+    TempKit kit;
+    Publish(kit);
+    const std::string original = ReadFile(kit.Path("SETUP.EXE"));
+    static std::string unfinished;
+    unfinished.clear();
+    g_sealCrashesHalfway = [](const std::string& newFile) {
+        unfinished = newFile;
+        return true;
+    };
+    const KitRun run = Kitcheck({"--seal", kit.Folder()});
+    g_sealCrashesHalfway = nullptr;
+    EXPECT_EQ(run.status, kKitFaulty);
+    EXPECT_EQ(run.err, "kitcheck: SETUP.EXE not sealed: could not be written, or did not read "
+                       "back as written\n");
+    EXPECT_EQ(ReadFile(kit.Path("SETUP.EXE")), original);
+    ASSERT_FALSE(unfinished.empty());
+    const std::string half = ReadFile(unfinished);
+    EXPECT_EQ(half, SealedAsPublished().substr(0, original.size() / 2)) << unfinished;
+    EXPECT_TRUE(Holds(run.out, "SETUP.EXE     : not sealed")) << run.out;
+
+    // The next sealing goes through, beside the crash's leftover.
+    EXPECT_EQ(Kitcheck({"--seal", kit.Folder()}).status, kKitClean);
+    EXPECT_EQ(ReadFile(kit.Path("SETUP.EXE")), SealedAsPublished());
 }
 
 struct Refusal {
@@ -233,6 +343,48 @@ TEST(ExamineKitSeal, EveryStateOfTheUtility) {
         EXPECT_EQ(seal.mismatches.size(), test.mismatches) << test.name;
         EXPECT_EQ(seal.executable.empty(), test.exe.empty()) << test.name;
         ResetPlatform();
+    }
+}
+
+// A utility whose seal block cannot be read from its file fails the check: SETUP.EXE takes its
+// block from its own image and may run such a kit, and nothing tells whether it matches.
+TEST(SealReport, ASealThatCannotBeVerifiedIsAnError) {
+    const std::string sealed = SealedAsPublished();
+    std::string damagedMarker = sealed;
+    damagedMarker[sealtest::kBlockAt + 3] ^= 0x20;
+    struct Case {
+        const char* name;
+        std::string exe;
+        const char* detail;
+    } cases[] = {
+        {"the marker twice", sealed + sealed.substr(sealtest::kBlockAt, kSealBlockSize),
+         "holds more than one seal block"},
+        {"a damaged marker", damagedMarker, "holds no seal block (not built as SETUP.EXE)"},
+        {"a file that ends inside its block", sealed.substr(0, sealtest::kBlockAt + 100),
+         "ends inside its seal block"},
+        {"a file over 16 MB", sealed + std::string((16u << 20) + 1 - sealed.size(), '\0'),
+         "is larger than 16 MB"},
+    };
+    for (const Case& test : cases) {
+        TempKit kit;
+        Publish(kit);
+        kit.Write("SETUP.EXE", test.exe);
+        for (const char* strict : {"", "--strict"}) {
+            std::vector<std::string> arguments = {kit.Folder()};
+            if (*strict) arguments.insert(arguments.begin(), strict);
+            const KitRun run = Kitcheck(arguments);
+            EXPECT_EQ(run.status, kKitFaulty) << test.name << strict;
+            EXPECT_TRUE(Holds(run.out, kit.Path("SETUP.EXE") +
+                                           ": error: the seal of SETUP.EXE cannot be verified: "
+                                           "SETUP.EXE " + test.detail + " [KC113]\n"))
+                << test.name << run.out;
+            EXPECT_FALSE(Holds(run.out, "the seal matches")) << test.name << run.out;
+            EXPECT_FALSE(Holds(run.out, "launches nothing")) << test.name << run.out;
+        }
+        const KitRun json = Kitcheck({"--format", "json", kit.Folder()});
+        EXPECT_EQ(json.status, kKitFaulty) << test.name;
+        EXPECT_TRUE(Holds(json.out, "\"state\": \"unknown\"")) << test.name << json.out;
+        EXPECT_TRUE(Holds(json.out, "\"code\": \"KC113\"")) << test.name << json.out;
     }
 }
 

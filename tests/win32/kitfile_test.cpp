@@ -1,4 +1,6 @@
-// Reading a kit's files on Windows: disk files whole, folders and devices refused unread.
+// Reading a kit's files on Windows: disk files whole, folders and devices refused unread (and
+// unopened when the name shows them); a file to replace is never one of several hard links,
+// and its replacement takes its name whole, with its attributes, or not at all.
 #include "kitcheck/kitfile.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +39,9 @@ TEST(KitFile, DiskFilesAreReadAndEverythingElseRefused) {
         {folder, KitFileStatus::NotAFile},
         {"NUL", KitFileStatus::NotAFile},
         {"nul.ini", KitFileStatus::NotAFile},  // a device name with an extension is the device
+        {"COM1", KitFileStatus::NotAFile},
+        {folder + "\\lpt3.txt", KitFileStatus::NotAFile},
+        {"\\\\.\\PIPE\\kitfile", KitFileStatus::NotAFile},
         {file + ".missing", KitFileStatus::Missing},
         {folder + "\\missing\\below.ini", KitFileStatus::Missing},
     };
@@ -47,6 +52,72 @@ TEST(KitFile, DiskFilesAreReadAndEverythingElseRefused) {
     }
     DeleteFileA(file.c_str());
     RemoveDirectoryA(folder.c_str());
+}
+
+std::string Contents(const std::string& path) {
+    std::string bytes;
+    EXPECT_EQ(ReadKitFile(path, 1000, bytes), KitFileStatus::Read) << path;
+    return bytes;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr) << path;
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+}
+
+TEST(KitFile, AReplacementTakesTheNameWholeWithTheAttributes) {
+    const std::string file = TempPath("kitreplace_"), second = TempPath("kitsecond_");
+    WriteFile(file, "old bytes");
+    const DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
+    ASSERT_TRUE(SetFileAttributesA(file.c_str(), kept));
+    std::string read;
+    KitFileIdentity identity;
+    ASSERT_EQ(ReadReplaceableKitFile(file, 1000, read, identity), KitFileStatus::Read);
+    EXPECT_EQ(read, "old bytes");
+
+    // Abandoned halfway, as a crash leaves it: the original is whole.
+    std::string unfinished;
+    {
+        KitFileReplacement replacement;
+        ASSERT_TRUE(replacement.Begin(file));
+        unfinished = replacement.NewPath();
+        ASSERT_TRUE(replacement.Write("new ", 4));
+        replacement.Abandon();
+    }
+    EXPECT_EQ(Contents(file), "old bytes");
+    EXPECT_EQ(Contents(unfinished), "new ");
+    DeleteFileA(unfinished.c_str());
+
+    {
+        KitFileReplacement replacement;
+        ASSERT_TRUE(replacement.Begin(file));
+        ASSERT_TRUE(replacement.Write("new ", 4));
+        ASSERT_TRUE(replacement.Write("bytes!", 6));
+        ASSERT_TRUE(replacement.Commit(identity));
+        EXPECT_EQ(GetFileAttributesA(replacement.NewPath().c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+    EXPECT_EQ(Contents(file), "new bytes!");
+    EXPECT_EQ(GetFileAttributesA(file.c_str()) & kept, kept);
+
+    // The name now holds another file than the one read: nothing is renamed.
+    {
+        KitFileReplacement replacement;
+        ASSERT_TRUE(replacement.Begin(file));
+        ASSERT_TRUE(replacement.Write("stale", 5));
+        EXPECT_FALSE(replacement.Commit(identity));
+    }
+    EXPECT_EQ(Contents(file), "new bytes!");
+
+    // A file of two names is refused under either.
+    SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ASSERT_TRUE(CreateHardLinkA(second.c_str(), file.c_str(), nullptr));
+    EXPECT_EQ(ReadReplaceableKitFile(file, 1000, read, identity), KitFileStatus::HardLinked);
+    EXPECT_EQ(ReadReplaceableKitFile(second, 1000, read, identity), KitFileStatus::HardLinked);
+    EXPECT_EQ(read, "");
+    DeleteFileA(second.c_str());
+    DeleteFileA(file.c_str());
 }
 
 }  // namespace
