@@ -4,12 +4,27 @@
 #include "identity/lookupstream.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include "identity/blockfile.h"
 
 #include "host/nativepath.h"
 
 bool LookupStream::Open(const std::string& path) {
     if (file_) return false;
     file_ = std::fopen(NativePath(path).c_str(), "rb");
+    return file_ != nullptr;
+}
+
+// A duplicate of the held descriptor (it shares the held one's offset, brought back to the
+// start first), read in binary with the text-mode rules applied below.
+bool LookupStream::OpenHeld(const BlockFile& held) {
+    if (file_ || !held.Stream()) return false;
+    const int descriptor = dup(fileno(held.Stream()));
+    if (descriptor < 0) return false;
+    lseek(descriptor, 0, SEEK_SET);
+    file_ = fdopen(descriptor, "rb");
+    if (!file_) close(descriptor);
     return file_ != nullptr;
 }
 

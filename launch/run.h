@@ -6,10 +6,12 @@
 #ifndef LAUNCH_RUN_H
 #define LAUNCH_RUN_H
 
+#include <memory>
 #include <string>
 
 #include "identity/programseal.h"
 
+class KitFolderFiles;
 class RunLog;
 class Translator;
 
@@ -23,13 +25,18 @@ struct RunStart {
     int debug = 0;             // 1 when /D was given or EnableDebug of [Control] is true
     std::string logName;       // the log beside the kit: DecideRunLogPlace(*this, 1, "").path
     std::string sealFault;     // "<file> <reason>" when the kit's seal is broken, else empty
+    // A sealed kit whose seal matches: its INI and lookup files, held open since they were
+    // hashed, and its folder (KitFolderFiles), until the last copy of the start is gone. Null
+    // for an unsealed kit, which holds nothing, and for a broken seal.
+    std::shared_ptr<const KitFolderFiles> sealedFiles;
 };
 
 // The kit folder (found once here, by FindKitLocation: the kit's files are looked for in it),
 // the names, the seal check and the debug decision. The module path comes through the
 // platform seam. The kit's files are compared with the seal block (FindKitSealFault) before
-// anything of the kit is read; when the seal is broken nothing more is read and only /D turns
-// debugging on. Otherwise EnableDebug of section Control is always read, and tested only when
+// anything of the kit is read: a sealed kit's folder and files are opened, hashed and kept
+// open (sealedFiles), so that what is read afterwards is what was checked; when the seal is
+// broken nothing more is read and only /D turns debugging on. Otherwise EnableDebug of section Control is always read, and tested only when
 // the command line holds no /D switch.
 RunStart DecideRunStart(const std::string& commandLine,
                         const unsigned char* sealBlock = ProgramSealBlock());
@@ -71,7 +78,8 @@ struct RunSteps {
     int (*showMessage)(const std::string& text, const std::string& title);
 };
 
-// The whole run: DecideRunStart, a translator for the kit folder (language detected), StartRun;
+// The whole run: DecideRunStart, a translator for the kit folder (language detected; a sealed
+// kit's lookup files read through the handles its seal check hashed them through), StartRun;
 // the agent window started ("Error creating Agent window. Unable to start Agent!" when it
 // cannot be); the launch script; the agent window closed; "Main exit" and an empty line; the
 // agent thread awaited; the shared log cleared before the log is closed. A run whose seal is
