@@ -16,7 +16,7 @@ class LookupStream;
 
 class KitFolderFiles : public KitFileAccess {
 public:
-    explicit KitFolderFiles(const std::string& folder) : folder_(folder) {}
+    explicit KitFolderFiles(const std::string& folder = std::string()) : folder_(folder) {}
     ~KitFolderFiles();
     KitFolderFiles(const KitFolderFiles&) = delete;
     KitFolderFiles& operator=(const KitFolderFiles&) = delete;
@@ -31,6 +31,9 @@ public:
     // object lives (a handle with backup semantics that does not share delete). Nothing where
     // the system cannot open a folder (Windows 95) or has no such share modes (POSIX).
     void HoldFolder() override;
+
+    // The folder, for an object made before it was known (and before anything was held).
+    void SetFolder(const std::string& folder) { folder_ = folder; }
 
     // Whether the path (the folder + a name, as the program names it) is a file held open
     // since it was hashed.

@@ -15,7 +15,8 @@
 #include "launch/runlog.h"
 #include "launch/sharedstate.h"
 
-RunStart DecideRunStart(const std::string& commandLine, const unsigned char* sealBlock) {
+RunStart DecideRunStart(const std::string& commandLine, const unsigned char* sealBlock,
+                        KitFolderFiles* heldFiles) {
     RunStart start;
     const KitLocation kit = FindKitLocation();
     start.moduleFolder = kit.shortFolder;
@@ -26,10 +27,12 @@ RunStart DecideRunStart(const std::string& commandLine, const unsigned char* sea
     start.debug = ParseDebugSwitch(commandLine);
     start.iniPath = start.moduleFolder + start.baseName + ".INI";
     // An unsealed kit's files are never opened here; a sealed kit's stay open from the check on.
-    std::shared_ptr<KitFolderFiles> kitFiles = std::make_shared<KitFolderFiles>(start.moduleFolder);
-    start.sealFault = FindKitSealFault(sealBlock, start.baseName, *kitFiles);
+    KitFolderFiles ownFiles;
+    KitFolderFiles& kitFiles = heldFiles ? *heldFiles : ownFiles;
+    kitFiles.SetFolder(start.moduleFolder);
+    start.sealFault = FindKitSealFault(sealBlock, start.baseName, kitFiles);
     if (start.sealFault.empty()) {
-        if (kitFiles->Holds(start.iniPath)) start.sealedFiles = kitFiles;
+        if (heldFiles && heldFiles->Holds(start.iniPath)) start.sealedFiles = heldFiles;
         std::string enableDebug;
         ReadIniString("Control", "EnableDebug", "No", start.iniPath.c_str(), enableDebug);
         if (!start.debug) start.debug = IsIniTrue(enableDebug);
@@ -85,12 +88,13 @@ void StartRun(const RunStart& start, const std::string& commandLine, Translator&
 int RunUtility(const std::string& commandLine, const RunSteps& steps,
                const unsigned char* sealBlock) {
     RunLog log;
-    const RunStart start = DecideRunStart(commandLine, sealBlock);
+    KitFolderFiles heldFiles;  // a sealed kit's, open until the run ends
+    const RunStart start = DecideRunStart(commandLine, sealBlock, &heldFiles);
     const bool sealed = start.sealFault.empty();
     // English asks no lookup file for anything: those of a kit with a broken seal are not read.
     Translator translator(start.moduleFolder, sealed ? kDetectLanguage : kEnglishLanguage,
                           ThePlatform().isDbcsLeadByte, FindLookupFileAsNamed,
-                          start.sealedFiles.get());
+                          start.sealedFiles);
     StartRun(start, commandLine, translator, log);
 
     if (!sealed) {

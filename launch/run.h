@@ -6,7 +6,6 @@
 #ifndef LAUNCH_RUN_H
 #define LAUNCH_RUN_H
 
-#include <memory>
 #include <string>
 
 #include "identity/programseal.h"
@@ -26,9 +25,10 @@ struct RunStart {
     std::string logName;       // the log beside the kit: DecideRunLogPlace(*this, 1, "").path
     std::string sealFault;     // "<file> <reason>" when the kit's seal is broken, else empty
     // A sealed kit whose seal matches: its INI and lookup files, held open since they were
-    // hashed, and its folder (KitFolderFiles), until the last copy of the start is gone. Null
-    // for an unsealed kit, which holds nothing, and for a broken seal.
-    std::shared_ptr<const KitFolderFiles> sealedFiles;
+    // hashed, and its folder, in the KitFolderFiles the caller of DecideRunStart keeps. Null
+    // for an unsealed kit, which holds nothing, for a broken seal, and when the caller keeps
+    // no files.
+    const KitFolderFiles* sealedFiles = nullptr;
 };
 
 // The kit folder (found once here, by FindKitLocation: the kit's files are looked for in it),
@@ -36,10 +36,13 @@ struct RunStart {
 // platform seam. The kit's files are compared with the seal block (FindKitSealFault) before
 // anything of the kit is read: a sealed kit's folder and files are opened, hashed and kept
 // open (sealedFiles), so that what is read afterwards is what was checked; when the seal is
-// broken nothing more is read and only /D turns debugging on. Otherwise EnableDebug of section Control is always read, and tested only when
+// broken nothing more is read and only /D turns debugging on. heldFiles: where the kit's files
+// are held, for as long as the caller keeps it (RunUtility: to the run's end); null, for a
+// caller that reads nothing of the kit, closes them before returning. Otherwise EnableDebug of section Control is always read, and tested only when
 // the command line holds no /D switch.
 RunStart DecideRunStart(const std::string& commandLine,
-                        const unsigned char* sealBlock = ProgramSealBlock());
+                        const unsigned char* sealBlock = ProgramSealBlock(),
+                        KitFolderFiles* heldFiles = nullptr);
 
 // Where a run writes its log, and the line it writes before its banner there.
 struct RunLogPlace {
