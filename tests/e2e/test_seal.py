@@ -8,7 +8,11 @@ closer; EnableDebug of the changed INI is not obeyed), while an unsealed one wit
 edits runs as ever; sealing changes nothing outside the block, and KITCHECK.EXE writes the
 same bytes as the native kitcheck; it refuses a kit with errors and a signed SETUP.EXE; a
 sealed then signed SETUP.EXE verifies with osslsigncode and still refuses a changed INI.
-Published kits hold the same files throughout a run, so one sealed SETUP.EXE serves them."""
+Published kits hold the same files throughout a run, so one sealed SETUP.EXE serves them.
+A sealed run reads the very files it checked: an INI planted in other letter case under the
+name the run reads is refused (unsealed, it runs), the INI, a sealed lookup file and the kit
+folder cannot be written, renamed or deleted while a sealed run goes on (unsealed, they can).
+No logged text carries a line break: CR and LF of kit texts are written <CR> and <LF>."""
 
 import hashlib
 import os
