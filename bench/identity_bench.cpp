@@ -92,6 +92,50 @@ void BM_LoadLookupFile10000(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadLookupFile10000)->Unit(benchmark::kMillisecond);
 
+// A lookup file of many short records with distinct source texts (so their keys are spread
+// over the whole range, as a real file's are), written once per size.
+class ManyRecordsFile {
+public:
+    explicit ManyRecordsFile(int records) : records_(records) {
+        char pattern[] = "/tmp/identitybench-XXXXXX";
+        if (!mkdtemp(pattern)) return;
+        folder_ = pattern;
+        path_ = folder_ + "/RuzIreDE.LKP";
+        std::FILE* file = std::fopen(path_.c_str(), "wb");
+        if (!file) return;
+        for (int i = 0; i < records; ++i)
+            std::fprintf(file, "0 %X \"Text %d\" \"Text %d (deutsch)\"\r\n", i, i, i);
+        std::fclose(file);
+    }
+    ~ManyRecordsFile() {
+        if (!path_.empty()) std::remove(path_.c_str());
+        if (!folder_.empty()) rmdir(folder_.c_str());
+    }
+    const std::string& Path() const { return path_; }
+    int Records() const { return records_; }
+
+private:
+    int records_;
+    std::string folder_, path_;
+};
+
+// Loading grows with the file's records: 100,000 and 400,000 records (about 3 and 13 MB), the
+// sizes at which a table that took each record by insertion stalled a run's start.
+void BM_LoadLookupFileLarge(benchmark::State& state) {
+    ManyRecordsFile file(int(state.range(0)));
+    for (auto _ : state) {
+        ComponentTable table;
+        if (!LoadLookupFile(table, file.Path(), LeadByteTestOf(1252)) ||
+            table.Count() != std::size_t(file.Records())) {
+            state.SkipWithError("the lookup file did not load whole");
+            break;
+        }
+        benchmark::DoNotOptimize(table.Count());
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_LoadLookupFileLarge)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
+
 void BM_Sha256(benchmark::State& state) {
     const std::string data = SampleText(std::size_t(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(Sha256Of(data.data(), data.size()));

@@ -152,11 +152,11 @@ std::vector<Record> LoadAndCheck(const std::string& bytes, unsigned failurePatte
         FUZZ_CHECK(!check.reason.empty() && check.fault.line >= 1 && check.fault.column >= 1);
     if (!loaded) {
         FUZZ_CHECK(table.Count() == 0);
-        FUZZ_CHECK(table.Capacity() == ComponentTable::kCapacityStep);
+        FUZZ_CHECK(table.Capacity() == ComponentTable::kFirstCapacity);
         return {};
     }
     FUZZ_CHECK(table.Count() > 0);
-    FUZZ_CHECK(table.Capacity() % ComponentTable::kCapacityStep == 0);
+    FUZZ_CHECK(table.Capacity() % ComponentTable::kFirstCapacity == 0);
     FUZZ_CHECK(table.Capacity() >= table.Count());
 
     // Every record needs four quotes in the file.

@@ -19,4 +19,10 @@ void UpperAscii(std::string& text);
 // True when text begins with prefix (exact bytes).
 bool StartsWith(const std::string& text, const char* prefix);
 
+// The text as it stands within one line of the run log: every CR written as "<CR>" and every
+// LF as "<LF>", other bytes as they are. Neither byte can be part of a Windows file or folder
+// name, so the marks never hide a real name, and a kit value (a translation, an INI value, an
+// argument, an environment variable) can never begin a line of its own in the log.
+std::string OneLine(const std::string& text);
+
 #endif

@@ -1,6 +1,8 @@
 // A regular file opened for reading in blocks. Opening refuses anything else under the name
 // (a folder, a device, a pipe) without waiting on it, so a reader given a kit's file names
-// can neither block nor hash the wrong kind of object. Other processes keep full access.
+// can neither block nor hash the wrong kind of object. On Windows, while it is open, other
+// processes may read the file but neither write, rename nor delete it: what was read is what
+// stays under the name for as long as the file is held open.
 #ifndef IDENTITY_BLOCKFILE_H
 #define IDENTITY_BLOCKFILE_H
 
@@ -24,6 +26,10 @@ public:
     // Up to `size` bytes into `buffer`: the count read (less than `size` only at the end of
     // the file), or -1 on a read error.
     long Read(void* buffer, std::size_t size);
+
+    // The C runtime stream of the open file (null when none is open), for a second reader of
+    // the same file (LookupStream::OpenHeld).
+    std::FILE* Stream() const { return file_; }
 
 private:
     std::FILE* file_ = nullptr;

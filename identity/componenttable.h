@@ -1,6 +1,8 @@
-// The translations of one product component: the records of its lookup file, kept sorted by
-// text key so that a lookup is one bisection. Records with equal keys keep the order in which
-// they were inserted, so the first record of a lookup file wins.
+// The translations of one product component: the records of its lookup file, sorted by text
+// key so that a lookup is one bisection. Records with equal keys keep the order in which they
+// were added, so the first record of a lookup file wins. A file's records are appended as they
+// are read and sorted once at the end (n log n); Insert keeps the order record by record, for
+// the odd record added to a table already sorted.
 #ifndef IDENTITY_COMPONENTTABLE_H
 #define IDENTITY_COMPONENTTABLE_H
 
@@ -23,7 +25,9 @@ struct TranslationRecord {
 
 class ComponentTable {
 public:
-    static const std::size_t kCapacityStep = 64;
+    // The array's first capacity; it doubles as it fills (or, when no memory is found for
+    // that, grows by this many slots).
+    static const std::size_t kFirstCapacity = 64;
 
     ComponentTable();
     ~ComponentTable() { DeleteRecords(); }
@@ -33,6 +37,12 @@ public:
     // Takes the record; its place follows every record with the same key. Answers false, and
     // frees the record, when the array is full and cannot grow.
     bool Insert(std::unique_ptr<TranslationRecord> record);
+    // Takes the record at the end, whatever its key: Find answers for it only once SortByKey
+    // has run. False, as for Insert, when the array cannot grow.
+    bool Append(std::unique_ptr<TranslationRecord> record);
+    // Sorts the records by key, stably: a bottom-up merge through a second array, or, when no
+    // memory is found for that, by insertion in place (the same order, more slowly).
+    void SortByKey();
     // Frees every record and brings a grown array back to its first capacity.
     void Clear();
 
@@ -53,10 +63,12 @@ private:
     // Index of the first record whose key is above the given one (unsigned order).
     std::size_t UpperBound(std::uint32_t key) const;
     bool Reserve(std::size_t capacity);
+    // Room for one more record: false when the array is full and cannot grow.
+    bool Grow();
     void DeleteRecords();
 
     int loaded_ = 0;
-    // Owned records. Plain pointers, so that making room for an insertion is one memmove.
+    // Owned records. Plain pointers, so that the sort and an insertion move pointers only.
     std::unique_ptr<TranslationRecord*[]> records_;
     std::size_t capacity_ = 0;
     std::size_t count_ = 0;

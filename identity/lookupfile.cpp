@@ -2,6 +2,7 @@
 // from its unescaped source text, so it matches the text as the program passes it.
 #include "identity/lookupfile.h"
 
+#include "identity/kitfolderfiles.h"
 #include "identity/lookupstream.h"
 
 namespace {
@@ -16,11 +17,12 @@ const Escape kEscapes[] = {
     {'t', '\t'},  {'v', '\v'}, {'?', '?'},  {'"', '"'},  {'\'', '\''},
 };
 
-// SETUP.EXE's sink: every record into the table, nothing else looked at.
+// SETUP.EXE's sink: every record appended to the table, nothing else looked at; the table is
+// sorted once the file is read.
 struct TableSink {
     ComponentTable& table;
     void Token(ParseResult) {}
-    void Record(std::unique_ptr<TranslationRecord> record) { table.Insert(std::move(record)); }
+    void Record(std::unique_ptr<TranslationRecord> record) { table.Append(std::move(record)); }
 };
 
 }  // namespace
@@ -55,15 +57,17 @@ void UnescapeText(std::string& text, LeadByteTest isLeadByte) {
     text.swap(result);
 }
 
-bool LoadLookupFile(ComponentTable& table, const std::string& path, LeadByteTest isLeadByte) {
+bool LoadLookupFile(ComponentTable& table, const std::string& path, LeadByteTest isLeadByte,
+                    const KitFolderFiles* heldFiles) {
     if (table.Loaded()) return true;
     LookupStream input;
-    if (!input.Open(path)) return false;
+    if (!(heldFiles ? heldFiles->OpenHeld(path, input) : input.Open(path))) return false;
 
     LookupFileParser parser(isLeadByte);
     TableSink sink{table};
     const ParseResult result = ReadLookupRecords(input, parser, isLeadByte, sink);
     if (LookupFileTaken(result, table.Count())) {
+        table.SortByKey();
         table.MarkLoaded();
         return true;
     }

@@ -19,10 +19,14 @@
 // stays as written. Double-byte characters (those isLeadByte opens) are copied whole.
 void UnescapeText(std::string& text, LeadByteTest isLeadByte);
 
+class KitFolderFiles;
+
 // Reads the file at path, in the code page whose lead bytes isLeadByte names, into the table
-// unless it is loaded already. True when the table is loaded; false leaves it empty and not
-// loaded, so a later request tries the file again.
-bool LoadLookupFile(ComponentTable& table, const std::string& path, LeadByteTest isLeadByte);
+// unless it is loaded already: by its name, or, given the held files of a sealed kit, through
+// the handle held since the seal check (a path not held is not read). True when the table is
+// loaded; false leaves it empty and not loaded, so a later request tries the file again.
+bool LoadLookupFile(ComponentTable& table, const std::string& path, LeadByteTest isLeadByte,
+                    const KitFolderFiles* heldFiles = nullptr);
 
 // Whether a file whose reading ended with `last` after `records` records is taken: only an
 // end of input (between records or inside one) after at least one record.

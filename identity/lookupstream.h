@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+class BlockFile;
+
 class LookupStream {
 public:
     LookupStream() = default;
@@ -16,6 +18,10 @@ public:
 
     // Opens a file (a Windows path) for reading without restricting other processes' access.
     bool Open(const std::string& path);
+    // Opens a second reader of a file held open (a sealed kit's lookup file since its seal
+    // check), from its first byte: the bytes read are those that were hashed, whatever the
+    // folder holds under the name by now. Platform-specific.
+    bool OpenHeld(const BlockFile& held);
     bool IsOpen() const { return file_ != nullptr; }
 
     // The next byte (0-255), or EOF at the end of the input or on a read error.

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "identity/blockfile.h"
+
 #include "host/nativepath.h"
 
 // Only a regular file is opened, and it is asked before the open: a FIFO would block the
@@ -24,6 +26,18 @@ bool LookupStream::Open(const std::string& path) {
         return false;
     }
     return true;
+}
+
+// A duplicate of the held descriptor (it shares the held one's offset, brought back to the
+// start first), read in binary with the text-mode rules applied below.
+bool LookupStream::OpenHeld(const BlockFile& held) {
+    if (file_ || !held.Stream()) return false;
+    const int descriptor = dup(fileno(held.Stream()));
+    if (descriptor < 0) return false;
+    lseek(descriptor, 0, SEEK_SET);
+    file_ = fdopen(descriptor, "rb");
+    if (!file_) close(descriptor);
+    return file_ != nullptr;
 }
 
 int LookupStream::ReadTextByte() {

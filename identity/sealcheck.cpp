@@ -29,10 +29,14 @@ private:
     std::size_t count_ = 0;
 };
 
-void CompareEntry(const SealEntryView& entry, KitFileAccess& files, MismatchList& list) {
+// Hashes the file the program reads under `readName` (null: the entry's own name) against the
+// entry.
+void CompareEntry(const SealEntryView& entry, const char* readName, KitFileAccess& files,
+                  MismatchList& list) {
     char name[256];  // entry names are at most 255 bytes
     std::memcpy(name, entry.name, entry.nameLength);
     name[entry.nameLength] = '\0';
+    if (readName) std::strcpy(name, readName);
     const FileDigest digest = files.Digest(name, entry.size);
     SealMismatchReason reason;
     switch (digest.status) {
@@ -70,11 +74,18 @@ std::size_t CompareSealWithKit(const SealView& seal, const std::string& baseName
     if (seal.State() != SealState::Sealed) return 0;
 
     // The seal's first entry is its INI; a program renamed since sealing reads another one.
+    // The entry is found without regard to letter case, but what is hashed is the file the
+    // program reads, by the very name it reads it: on a file system that tells letter case
+    // apart (Wine prefers an exact-case name, so do case-sensitive folders and shares), a
+    // planted "setup.INI" beside the sealed "SETUP.INI" is what a program started as
+    // "setup.exe" would read.
     const std::string ini = baseName + ".INI";
-    if (seal.Find(ini.c_str()) < 0) list.Add(ini.c_str(), SealMismatchReason::NotNamed);
+    const int iniEntry = seal.Find(ini.c_str());
+    if (iniEntry < 0) list.Add(ini.c_str(), SealMismatchReason::NotNamed);
+    files.HoldFolder();
 
     for (std::size_t i = 0; i < seal.EntryCount() && !list.Full(); ++i)
-        CompareEntry(seal.Entry(i), files, list);
+        CompareEntry(seal.Entry(i), int(i) == iniEntry ? ini.c_str() : nullptr, files, list);
 
     char name[32];  // a component stem of at most 9 letters, a language code and ".LKP"
     for (int component = 0; component < Translator::kComponentCount; ++component) {

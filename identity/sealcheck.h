@@ -21,6 +21,9 @@ public:
     virtual bool Exists(const char* name) = 0;
     // The file's digest as Sha256File gives it, reading at most limit + 1 bytes.
     virtual FileDigest Digest(const char* name, std::uint64_t limit) = 0;
+    // Called once before the first Digest of a comparison: a reader that keeps the files it
+    // hashed may keep the folder too, so that it cannot be renamed and replaced meanwhile.
+    virtual void HoldFolder() {}
 };
 
 enum class SealMismatchReason {
@@ -42,6 +45,8 @@ struct SealMismatch {
 // Compares a Sealed seal with the kit of a program whose base name is `baseName` (it reads
 // baseName + ".INI"), in this order: that INI, when the seal was made for another base name;
 // the sealed files in the seal's order; the lookup files present that the seal does not name.
+// The seal's entry for the INI is found without regard to letter case, and the file hashed
+// for it, and named in its mismatch, is baseName + ".INI": the one the program reads.
 // Stores the mismatches in `mismatches` and stops at `capacity` of them: a capacity of 1
 // reads no file after the first mismatch. Returns how many were stored; a seal that is not
 // Sealed gives none, so the caller decides about empty and broken blocks first.

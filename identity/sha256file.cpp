@@ -5,8 +5,12 @@
 #include "identity/blockfile.h"
 
 FileDigest Sha256File(const std::string& path, std::uint64_t limit) {
-    FileDigest result;
     BlockFile file;
+    return Sha256File(path, limit, file);
+}
+
+FileDigest Sha256File(const std::string& path, std::uint64_t limit, BlockFile& file) {
+    FileDigest result;
     switch (file.Open(path)) {
     case BlockFile::OpenResult::Opened: break;
     case BlockFile::OpenResult::Missing: result.status = FileDigestStatus::Missing; return result;

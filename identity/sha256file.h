@@ -30,4 +30,10 @@ const std::size_t kFileDigestBlockSize = 4096;
 // Hashes the file at `path` (a path of the platform the program runs on).
 FileDigest Sha256File(const std::string& path, std::uint64_t limit = UINT64_MAX);
 
+class BlockFile;
+
+// The same through the caller's closed BlockFile, which it opens and leaves open: the caller
+// keeps the file it hashed (on Windows, nobody can change it while it is open).
+FileDigest Sha256File(const std::string& path, std::uint64_t limit, BlockFile& file);
+
 #endif

@@ -7,6 +7,7 @@
 #include "host/dllloader.h"
 #include "host/platform.h"
 #include "identity/checksum.h"
+#include "identity/kitfolderfiles.h"
 #include "identity/lookupfile.h"
 #include "identity/lookupstream.h"
 #include "identity/packageinfo.h"
@@ -47,7 +48,11 @@ bool FindLookupFileAsNamed(const std::string& path, std::string& found) {
     return true;
 }
 
-int ForcedLanguage(const std::string& lookupFolder, LookupFileFinder find) {
+namespace {
+
+// ForcedLanguage with any finder: a LookupFileFinder or a translator's own.
+template <class Finder>
+int ForcedLanguageFound(const std::string& lookupFolder, const Finder& find) {
     int found = 0, foundLanguage = -1;
     std::string path;
     for (int language : kProbedLanguages)
@@ -56,6 +61,12 @@ int ForcedLanguage(const std::string& lookupFolder, LookupFileFinder find) {
             foundLanguage = language;
         }
     return found == 1 ? foundLanguage : -1;
+}
+
+}  // namespace
+
+int ForcedLanguage(const std::string& lookupFolder, LookupFileFinder find) {
+    return ForcedLanguageFound(lookupFolder, find);
 }
 
 bool LanguageOfLocale(std::uint32_t languageId, int& language) {
@@ -75,9 +86,10 @@ bool LanguageOfLocale(std::uint32_t languageId, int& language) {
 }
 
 Translator::Translator(const std::string& lookupFolder, int languageIndex,
-                       LeadByteTest isLeadByte, LookupFileFinder find)
+                       LeadByteTest isLeadByte, LookupFileFinder find,
+                       const KitFolderFiles* sealedFiles)
     : languageIndex_(languageIndex), lookupFolder_(lookupFolder), isLeadByte_(isLeadByte),
-      find_(find) {
+      find_(find), sealedFiles_(sealedFiles) {
     if (languageIndex_ == kDetectLanguage) DetectLanguage();
     if (languageIndex_ == kJapanese) {
         dialogFont_ = "MS PGothic";
@@ -89,7 +101,9 @@ Translator::Translator(const std::string& lookupFolder, int languageIndex,
 }
 
 bool Translator::DetectLanguage() {
-    const int forced = ForcedLanguage(lookupFolder_, find_);
+    const int forced = ForcedLanguageFound(
+        lookupFolder_,
+        [this](const std::string& path, std::string& found) { return Find(path, found); });
     if (forced >= 0) {
         languageIndex_ = forced;
         return true;
@@ -108,9 +122,16 @@ std::string Translator::LookupFilePath(int component, int language) const {
     return ::LookupFilePath(lookupFolder_, component, language);
 }
 
+bool Translator::Find(const std::string& path, std::string& found) const {
+    if (!sealedFiles_) return find_(path, found);
+    if (!sealedFiles_->Holds(path)) return false;
+    found = path;
+    return true;
+}
+
 bool Translator::LocateLookupFile(int component, std::string& path) const {
-    if (find_(LookupFilePath(component, languageIndex_), path)) return true;
-    return languageIndex_ != kEnglish && find_(LookupFilePath(component, kEnglish), path);
+    if (Find(LookupFilePath(component, languageIndex_), path)) return true;
+    return languageIndex_ != kEnglish && Find(LookupFilePath(component, kEnglish), path);
 }
 
 ComponentTable* Translator::Table(int component) {
@@ -124,7 +145,7 @@ bool EnsureLoaded(Translator& translator, int component) {
     if (table->Loaded()) return true;
     std::string path;
     if (!translator.LocateLookupFile(component, path)) return false;
-    return LoadLookupFile(*table, path, translator.LeadBytes());
+    return LoadLookupFile(*table, path, translator.LeadBytes(), translator.SealedFiles());
 }
 
 bool FindTranslation(Translator& translator, std::uint32_t key, int component,

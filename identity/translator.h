@@ -23,6 +23,8 @@ typedef bool (*LookupFileFinder)(const std::string& path, std::string& found);
 // The system's answer: the path itself, when an object of that name exists.
 bool FindLookupFileAsNamed(const std::string& path, std::string& found);
 
+class KitFolderFiles;
+
 class Translator {
 public:
     static const int kComponentCount = 4;
@@ -32,9 +34,13 @@ public:
     // are looked for there only. languageIndex: 0-6, taken as given, or kDetectLanguage.
     // isLeadByte: the lead bytes of the code page the lookup files are written in. find: how
     // a lookup file's path is found (kitcheck finds a kit's files without regard to letter
-    // case, as Windows does). No lookup file is read here.
+    // case, as Windows does). sealedFiles: the files of a sealed kit, held open since its seal
+    // matched; when given, a lookup file exists only when it is one of them (none can be
+    // added after the check) and is read through its held handle, and `find` is not asked.
+    // No lookup file is read here.
     Translator(const std::string& lookupFolder, int languageIndex, LeadByteTest isLeadByte,
-               LookupFileFinder find = FindLookupFileAsNamed);
+               LookupFileFinder find = FindLookupFileAsNamed,
+               const KitFolderFiles* sealedFiles = nullptr);
     Translator(const Translator&) = delete;
     Translator& operator=(const Translator&) = delete;
 
@@ -57,13 +63,18 @@ public:
     int DoubleByteFont() const { return doubleByteFont_; }
     const std::string& DialogFont() const { return dialogFont_; }
     LeadByteTest LeadBytes() const { return isLeadByte_; }
+    const KitFolderFiles* SealedFiles() const { return sealedFiles_; }
 
 private:
+    // The finder's answer, or, for a sealed kit, whether the path is a held file.
+    bool Find(const std::string& path, std::string& found) const;
+
     int languageIndex_;
     ComponentTable tables_[kComponentCount];
     std::string lookupFolder_;
     LeadByteTest isLeadByte_;
     LookupFileFinder find_;
+    const KitFolderFiles* sealedFiles_;
     int doubleByteFont_ = 0;   // 1 when the dialog font is a double-byte one
     std::string dialogFont_;
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/platform.h"
+#include "host/text.h"
 #include "identity/packageinfo.h"
 #include "tokenize/calendar.h"
 
@@ -20,7 +21,7 @@ std::string BuildBanner(const std::string& versionText, const std::tm& now,
     std::string banner = "\n**********************\nWin32 Launch Utility\n";
     banner += "Version : Aug 21 2007";
     banner += " (";
-    banner += versionText;
+    banner += OneLine(versionText);  // a translation may hold line breaks
     banner += "). Run date : ";
     banner += FormatRunDate(now);
     banner += copyrightNotice ? copyrightNotice : "";

@@ -3,6 +3,7 @@
 // reason for refusing to install is on disk even if the run ends badly afterwards.
 #include "launch/checkloops.h"
 
+#include "host/text.h"
 #include "launch/distcheckpathwrapper.h"
 #include "launch/runlog.h"
 
@@ -10,11 +11,11 @@ int RunPathChecks(CheckList& list, RunLog& log) {
     for (unsigned i = 0; i < list.Count(); ++i) {
         DistCheck& check = list.At(i);
         if (check.Test()) {
-            log << "Check path [" << i << "] found : " << check.Text() << " (" << check.Number()
+            log << "Check path [" << i << "] found : " << OneLine(check.Text()) << " (" << check.Number()
                 << "). Package already installed\n";
             return 1;
         }
-        log << "Check path [" << i << "] failed test : " << check.Text() << " (" << check.Number()
+        log << "Check path [" << i << "] failed test : " << OneLine(check.Text()) << " (" << check.Number()
             << ")\n";
     }
     log << "Package is not already installed\n";
@@ -25,11 +26,11 @@ int RunDiskSpaceChecks(CheckList& list, RunLog& log) {
     for (unsigned i = 0; i < list.Count(); ++i) {
         DistCheck& check = list.At(i);
         if (!check.Test()) {
-            log << "Disk space check [" << i << "] failed : " << check.Text() << ", "
+            log << "Disk space check [" << i << "] failed : " << OneLine(check.Text()) << ", "
                 << check.Number() << "MB" << Endl;
             return 0;
         }
-        log << "Disk space check [" << i << "] OK : " << check.Text() << ", " << check.Number()
+        log << "Disk space check [" << i << "] OK : " << OneLine(check.Text()) << ", " << check.Number()
             << "MB" << Endl;
     }
     log << "Disk space check completed successfully\n";

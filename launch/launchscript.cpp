@@ -5,6 +5,7 @@
 
 #include "host/driveutils.h"
 #include "host/iniutils.h"
+#include "host/text.h"
 #include "launch/checkloops.h"
 #include "launch/distcheckpathwrapper.h"
 #include "launch/launchwait.h"
@@ -34,9 +35,9 @@ void RunLaunchScript(const std::string& iniPath, const std::string& moduleFolder
         log << "No command or message specified for " << category << ". Nothing to do\n";
         return;
     }
-    log << "Command : " << command << Endl;
-    log << "Message Title : <" << title << ">\n";
-    log << "Message Text : <" << text << ">\n";
+    log << "Command : " << OneLine(command) << Endl;
+    log << "Message Title : <" << OneLine(title) << ">\n";
+    log << "Message Text : <" << OneLine(text) << ">\n";
 
     CheckList pathChecks, spaceChecks;  // discarded, with their checks, on every way out
     std::string value;

@@ -8,6 +8,7 @@
 
 #include "host/platform.h"
 #include "host/systemfunctions_win32.h"
+#include "host/text.h"
 #include "host/windows_include.h"
 #include "launch/applauncher.h"
 #include "launch/runlog.h"
@@ -54,7 +55,7 @@ int LaunchAndWait(const char* command, int showValue, RunLog& log) {
         log << "Application launch error - Unable to allocate memory\n";
         return 0;
     }
-    log << "Launching command line : " << commandLine << Endl;
+    log << "Launching command line : " << OneLine(commandLine) << Endl;
 
     int status = 0;
     if (!launcher->Launch(showValue, &status)) {

@@ -5,6 +5,7 @@
 #include "host/driveutils.h"
 #include "host/iniutils.h"
 #include "host/platform.h"
+#include "host/text.h"
 #include "identity/kitfolderfiles.h"
 #include "identity/translator.h"
 #include "launch/banner.h"
@@ -14,7 +15,8 @@
 #include "launch/runlog.h"
 #include "launch/sharedstate.h"
 
-RunStart DecideRunStart(const std::string& commandLine, const unsigned char* sealBlock) {
+RunStart DecideRunStart(const std::string& commandLine, const unsigned char* sealBlock,
+                        KitFolderFiles* heldFiles) {
     RunStart start;
     const KitLocation kit = FindKitLocation();
     start.moduleFolder = kit.shortFolder;
@@ -24,9 +26,13 @@ RunStart DecideRunStart(const std::string& commandLine, const unsigned char* sea
 
     start.debug = ParseDebugSwitch(commandLine);
     start.iniPath = start.moduleFolder + start.baseName + ".INI";
-    KitFolderFiles kitFiles(start.moduleFolder);
+    // An unsealed kit's files are never opened here; a sealed kit's stay open from the check on.
+    KitFolderFiles ownFiles;
+    KitFolderFiles& kitFiles = heldFiles ? *heldFiles : ownFiles;
+    kitFiles.SetFolder(start.moduleFolder);
     start.sealFault = FindKitSealFault(sealBlock, start.baseName, kitFiles);
     if (start.sealFault.empty()) {
+        if (heldFiles && heldFiles->Holds(start.iniPath)) start.sealedFiles = heldFiles;
         std::string enableDebug;
         ReadIniString("Control", "EnableDebug", "No", start.iniPath.c_str(), enableDebug);
         if (!start.debug) start.debug = IsIniTrue(enableDebug);
@@ -50,7 +56,7 @@ RunLogPlace DecideRunLogPlace(const RunStart& start, int kitWritable,
         if (start.kitNamed) {
             // The folder as $INSDIRLONG$ gives it: without its last backslash.
             place.firstLine = "Run log of the kit in ";
-            place.firstLine.append(start.longFolder, 0, start.longFolder.size() - 1);
+            place.firstLine += OneLine(start.longFolder.substr(0, start.longFolder.size() - 1));
             place.firstLine += ", which cannot be written";
         } else {
             place.firstLine = "The kit folder has no name in the ANSI code page";
@@ -76,21 +82,23 @@ void StartRun(const RunStart& start, const std::string& commandLine, Translator&
     g_shared.log = &log;
     if (!firstLine.empty()) log << firstLine << Endl;
     log << banner << Endl;
-    log << "Command line : " << commandLine << Endl;
+    log << "Command line : " << OneLine(commandLine) << Endl;
 }
 
 int RunUtility(const std::string& commandLine, const RunSteps& steps,
                const unsigned char* sealBlock) {
     RunLog log;
-    const RunStart start = DecideRunStart(commandLine, sealBlock);
+    KitFolderFiles heldFiles;  // a sealed kit's, open until the run ends
+    const RunStart start = DecideRunStart(commandLine, sealBlock, &heldFiles);
     const bool sealed = start.sealFault.empty();
     // English asks no lookup file for anything: those of a kit with a broken seal are not read.
     Translator translator(start.moduleFolder, sealed ? kDetectLanguage : kEnglishLanguage,
-                          ThePlatform().isDbcsLeadByte);
+                          ThePlatform().isDbcsLeadByte, FindLookupFileAsNamed,
+                          start.sealedFiles);
     StartRun(start, commandLine, translator, log);
 
     if (!sealed) {
-        log << "Kit seal broken: " << start.sealFault << ". Nothing launched" << Endl;
+        log << "Kit seal broken: " << OneLine(start.sealFault) << ". Nothing launched" << Endl;
         if (!steps.showMessage(kKitSealBrokenMessage, ShownMessageTitle(std::string())))
             log << "Message box could not be shown\n";
         log << "Main exit\n" << Endl;

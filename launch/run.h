@@ -10,6 +10,7 @@
 
 #include "identity/programseal.h"
 
+class KitFolderFiles;
 class RunLog;
 class Translator;
 
@@ -23,16 +24,25 @@ struct RunStart {
     int debug = 0;             // 1 when /D was given or EnableDebug of [Control] is true
     std::string logName;       // the log beside the kit: DecideRunLogPlace(*this, 1, "").path
     std::string sealFault;     // "<file> <reason>" when the kit's seal is broken, else empty
+    // A sealed kit whose seal matches: its INI and lookup files, held open since they were
+    // hashed, and its folder, in the KitFolderFiles the caller of DecideRunStart keeps. Null
+    // for an unsealed kit, which holds nothing, for a broken seal, and when the caller keeps
+    // no files.
+    const KitFolderFiles* sealedFiles = nullptr;
 };
 
 // The kit folder (found once here, by FindKitLocation: the kit's files are looked for in it),
 // the names, the seal check and the debug decision. The module path comes through the
 // platform seam. The kit's files are compared with the seal block (FindKitSealFault) before
-// anything of the kit is read; when the seal is broken nothing more is read and only /D turns
-// debugging on. Otherwise EnableDebug of section Control is always read, and tested only when
+// anything of the kit is read: a sealed kit's folder and files are opened, hashed and kept
+// open (sealedFiles), so that what is read afterwards is what was checked; when the seal is
+// broken nothing more is read and only /D turns debugging on. heldFiles: where the kit's files
+// are held, for as long as the caller keeps it (RunUtility: to the run's end); null, for a
+// caller that reads nothing of the kit, closes them before returning. Otherwise EnableDebug of section Control is always read, and tested only when
 // the command line holds no /D switch.
 RunStart DecideRunStart(const std::string& commandLine,
-                        const unsigned char* sealBlock = ProgramSealBlock());
+                        const unsigned char* sealBlock = ProgramSealBlock(),
+                        KitFolderFiles* heldFiles = nullptr);
 
 // Where a run writes its log, and the line it writes before its banner there.
 struct RunLogPlace {
@@ -71,7 +81,8 @@ struct RunSteps {
     int (*showMessage)(const std::string& text, const std::string& title);
 };
 
-// The whole run: DecideRunStart, a translator for the kit folder (language detected), StartRun;
+// The whole run: DecideRunStart, a translator for the kit folder (language detected; a sealed
+// kit's lookup files read through the handles its seal check hashed them through), StartRun;
 // the agent window started ("Error creating Agent window. Unable to start Agent!" when it
 // cannot be); the launch script; the agent window closed; "Main exit" and an empty line; the
 // agent thread awaited; the shared log cleared before the log is closed. A run whose seal is

@@ -298,16 +298,19 @@ class Kit:
         shutil.copy(self.environment.program(name), self.path(name))
 
     def child_command(self, record="child.txt", sleep_ms=0, exit_code=0, env=(), program=None,
-                      load=None):
+                      load=None, touch=()):
         """A Command= value that runs the test child by its full path in the programs folder
         (or `program` as given); it writes what it saw into `record` in the kit folder (and,
-        with `load`, loads that library by its bare name)."""
+        with `load`, loads that library by its bare name; with `touch`, tries to write, rename
+        and delete those files of the kit, "." the kit folder, and records how each went)."""
         program = program or self.environment.program_windows_path("CHILD.EXE")
         command = "%s record=%s sleep=%d exit=%d" % (program, record, sleep_ms, exit_code)
         if env:
             command += " env=" + ",".join(env)
         if load:
             command += " load=" + load
+        if touch:
+            command += " touch=" + ",".join(touch)
         return command
 
     def child_record(self, record="child.txt"):

@@ -8,7 +8,11 @@ closer; EnableDebug of the changed INI is not obeyed), while an unsealed one wit
 edits runs as ever; sealing changes nothing outside the block, and KITCHECK.EXE writes the
 same bytes as the native kitcheck; it refuses a kit with errors and a signed SETUP.EXE; a
 sealed then signed SETUP.EXE verifies with osslsigncode and still refuses a changed INI.
-Published kits hold the same files throughout a run, so one sealed SETUP.EXE serves them."""
+Published kits hold the same files throughout a run, so one sealed SETUP.EXE serves them.
+A sealed run reads the very files it checked: an INI planted in other letter case under the
+name the run reads is refused (unsealed, it runs), the INI, a sealed lookup file and the kit
+folder cannot be written, renamed or deleted while a sealed run goes on (unsealed, they can).
+No logged text carries a line break: CR and LF of kit texts are written <CR> and <LF>."""
 
 import hashlib
 import os
@@ -347,3 +351,152 @@ def test_windows_kitcheck_refuses_a_setup_shared_by_a_hard_link(kit):
     assert b"not sealed: a file with more than one hard link" in completed.stderr, completed.stderr
     assert {name: kit.read(name) for name in os.listdir(kit.folder)} == before
     assert {name: shared.read(name) for name in os.listdir(shared.folder)} == other_before
+
+
+# ----- a sealed run reads the very files it checked
+
+# A planted INI in other letter case beside a sealed kit: (what, the name SETUP.EXE is started
+# under, whether the file itself is renamed to it, the planted INI). Wine, like case-sensitive
+# folders and shares, prefers the name in exact case, so each would be what the run reads.
+PLANTED_NAMES = [
+    ("setup.INI planted, started as setup.exe", "setup.exe", False, "setup.INI"),
+    ("SETUP.EXE renamed Setup.exe beside a planted Setup.INI", "Setup.exe", True, "Setup.INI"),
+]
+
+
+def planted_kit(kit, number, sealed):
+    """A published kit (sealed and signed, or not) with the planted INI of PLANTED_NAMES[number]
+    beside SETUP.INI, set to be started under the planted name; answers the kit and the
+    signing material (None unsealed)."""
+    what, started_as, renamed, planted = PLANTED_NAMES[number]
+    attacked = kit.environment.new_kit("%s-planted-%d-%s" % (os.path.basename(kit.folder), number,
+                                                             "sealed" if sealed else "unsealed"))
+    publish(attacked)
+    material = None
+    if sealed:
+        seal(attacked)
+        material = sign_in_place(attacked)
+    attacked.write(planted, harness.all_sections(Command=attacked.child_command(record="planted.txt")))
+    if renamed:
+        os.rename(attacked.path(attacked.exe_name), attacked.path(started_as))
+    attacked.exe_name = started_as  # also the log's base name
+    return attacked, material
+
+
+def test_planted_ini_names_run_unsealed_and_are_refused_sealed(kit):
+    for number, (what, started_as, renamed, planted) in enumerate(PLANTED_NAMES):
+        # Unsealed, the planted INI is the one read: the attack is live under this Wine.
+        attacked, _ = planted_kit(kit, number, sealed=False)
+        result = attacked.run("/D")
+        assert attacked.child_record("planted.txt") is not None, (what, result.log)
+
+        attacked, material = planted_kit(kit, number, sealed=True)
+        test_signing.assert_verified(material, attacked.path(
+            started_as if renamed else "SETUP.EXE"), what)
+        title = "Orvanex - " + started_as
+        result = attacked.run("/D", close_box=title)
+        assert result.returncode == 0, what
+        assert re.search(r"^Kit seal broken: %s changed (size|content)\. Nothing launched$"
+                         % re.escape(planted), result.log, re.M), (what, result.log)
+        for absent in ("Operating system :", "Launching command line", "Starting main window"):
+            assert absent not in result.log, (what, absent, result.log)
+        assert attacked.child_record("planted.txt") is None and attacked.child_record() is None, what
+        box = attacked.read("closebox.txt")
+        assert box is not None, (what, result.log)
+        assert box.decode("latin-1").replace("\r\n", "\n") == "title=%s\ntext=%s\n" % (title, BOX_TEXT), \
+            (what, box)
+
+
+# What the launched program tries while the run waits for it: write, rename and delete the INI
+# and a lookup file. ERROR_SHARING_VIOLATION is 32.
+HELD = ("SETUP.INI", "RuzIreDE.LKP")
+REFUSED = "write:32,rename:32,delete:32"
+
+
+def held_kit(kit, sealed, ini):
+    held = kit.environment.new_kit("%s-%s" % (os.path.basename(kit.folder),
+                                              "sealed" if sealed else "unsealed"))
+    held.write_ini(ini(held))
+    held.write("RuzIreDE.LKP", GERMAN_LKP)
+    if sealed:
+        seal(held)
+    return held
+
+
+def test_a_sealed_run_holds_its_files_while_it_waits(kit):
+    for sealed in (True, False):
+        held = held_kit(kit, sealed, lambda k: harness.all_sections(Command=k.child_command(touch=HELD)))
+        before = {name: held.read(name) for name in HELD}
+        result = held.run("/D")
+        assert "Kit seal broken" not in result.log, result.log
+        assert "(5.00 FT2 (deutsch))" in result.log, result.log  # the held lookup file was read
+        record = held.child_record()
+        assert record is not None, result.log
+        for name in HELD:
+            if sealed:
+                assert record["touch:" + name] == REFUSED, (name, record)
+                assert held.read(name) == before[name], name
+            else:
+                # An unsealed run holds nothing: the same program may do all of it.
+                assert record["touch:" + name] == "write:ok,rename:ok,delete:ok", (name, record)
+                assert held.read(name) is None, name
+
+
+# The kit folder, from the seal check on. While the program runs, the run's current folder is
+# the kit folder, and a current folder is never shared for deletion, so the folder cannot be
+# renamed then, sealed or not. Before that, while a message box shows, SETUP.EXE started from
+# another folder holds nothing there but what the seal holds: a program started from outside
+# the kit (the probe of the box closer) tries to rename the folder and the files then.
+def test_a_sealed_run_holds_its_folder_from_the_check_on(kit):
+    title = "Hold test"
+    for sealed in (True, False):
+        held = held_kit(kit, sealed, lambda k: harness.all_sections(
+            Command=k.child_command(), MessageTitle=title, MessageText="The kit is held"))
+        environment = held.run_environment()
+        outside = held.environment.root
+        probe = held.child_command(record="probe.txt", touch=(".",) + HELD)
+        with held.environment.box_lock(title):
+            helper = subprocess.Popen(
+                [held.environment.loader, held.environment.program("CLOSEBOX.EXE"), title,
+                 held.windows_path("closebox.txt"), "60000", probe],
+                cwd=outside, env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            run = subprocess.run([held.environment.loader, held.path(held.exe_name), "/D"],
+                                 cwd=outside, env=environment, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL, timeout=120)
+            helper.wait(timeout=60)
+        log = (held.read("SETUP.TXT") or b"").decode("latin-1")
+        assert run.returncode == 0 and "Kit seal broken" not in log, log
+        assert held.read("closebox.txt") is not None, log
+        record = held.child_record("probe.txt")
+        assert record is not None, log
+        if sealed:
+            assert record["touch:."] == "folder-rename:32", record
+            for name in HELD:
+                assert record["touch:" + name] == REFUSED, (name, record)
+        else:
+            assert record["touch:."] == "folder-rename:ok", record
+            for name in HELD:
+                assert record["touch:" + name] == "write:ok,rename:ok,delete:ok", (name, record)
+
+
+# ----- no logged text carries a line break
+
+def test_line_breaks_of_kit_texts_are_marked_in_the_log(kit):
+    kit.write_ini(harness.all_sections(Command=kit.child_command() + " note=%E2E_BREAK%"))
+    kit.write("RuzIreDE.LKP", '46BDA767 0 "5.00 FT2" "5.00\\r\\nKit seal broken: translation"\r\n')
+    result = kit.run(wine_args=["/D", "x\r\nKit seal broken: argument"],
+                     env={"E2E_BREAK": "y\r\nKit seal broken: variable"})
+    assert kit.child_record() is not None, result.log
+    lines = result.lines()
+    assert not [line for line in lines if line.startswith("Kit seal broken")], result.log
+    assert re.search(r"^Version : Aug 21 2007 \(5\.00<CR><LF>Kit seal broken: translation\)\. "
+                     r"Run date : ", result.log, re.M), result.log
+    command_line = [line for line in lines if line.startswith("Command line : /D ")]
+    assert len(command_line) == 1 and \
+        '"x<CR><LF>Kit seal broken: argument"' in command_line[0], result.log
+    launching = [line for line in lines if line.startswith("Launching command line : ")]
+    assert len(launching) == 1 and launching[0].endswith(
+        " note=y<CR><LF>Kit seal broken: variable"), result.log
+    # Every CR and LF left in the file ends a line.
+    assert b"\r" not in result.log_bytes.replace(b"\r\n", b""), result.log_bytes
+    assert b"\n" not in result.log_bytes.replace(b"\r\n", b""), result.log_bytes

@@ -28,3 +28,13 @@ TEST(Banner, PiecesStandInOrder) {
               "\n**********************\nWin32 Launch Utility\nVersion : Aug 21 2007 (5.00 FT2). "
               "Run date : 21-Aug-07 14:05:09\n(c) X\n");
 }
+
+// A version text (a translation) holding line breaks stays within the banner's version line.
+TEST(Banner, LineBreaksOfTheVersionTextAreMarked) {
+    std::tm when{};
+    when.tm_year = 107;
+    when.tm_mday = 1;
+    EXPECT_EQ(BuildBanner("5.00\r\nKit seal broken: x\n", when, ""),
+              "\n**********************\nWin32 Launch Utility\nVersion : Aug 21 2007 "
+              "(5.00<CR><LF>Kit seal broken: x<LF>). Run date : 01-Jan-07 00:00:00");
+}

@@ -1,9 +1,11 @@
-// The sorted record array of a component: unsigned key order, equal keys in insertion
-// order, growth in steps of 64 and the return to 64 slots on clear.
+// The sorted record array of a component: unsigned key order, equal keys in the order they
+// were added (inserted one by one, or appended and sorted once), growth by doubling from 64
+// slots and the return to 64 slots on clear.
 #include "identity/componenttable.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -68,17 +70,18 @@ TEST(ComponentTable, ManyEqualKeysStayInInsertionOrder) {
         EXPECT_EQ(table.Find(key)->translated, std::to_string(key) + "#0");
 }
 
-TEST(ComponentTable, GrowsBy64AndClearBringsItBackTo64) {
+TEST(ComponentTable, DoublesAsItGrowsAndClearBringsItBackTo64) {
     ComponentTable table;
     EXPECT_EQ(table.Capacity(), 64u);
-    for (std::uint32_t i = 0; i < 64; ++i) ASSERT_TRUE(table.Insert(Record(i * 7919u, "")));
+    for (std::uint32_t i = 0; i < 64; ++i) ASSERT_TRUE(table.Append(Record(i * 7919u, "")));
     EXPECT_EQ(table.Capacity(), 64u);
-    ASSERT_TRUE(table.Insert(Record(12345u, "65th")));
+    ASSERT_TRUE(table.Append(Record(12345u, "65th")));
     EXPECT_EQ(table.Capacity(), 128u);
     EXPECT_EQ(table.Count(), 65u);
-    EXPECT_EQ(table.Find(12345u)->translated, "65th");
     for (std::uint32_t i = 0; i < 64; ++i) ASSERT_TRUE(table.Insert(Record(i, "")));
-    EXPECT_EQ(table.Capacity(), 192u);
+    EXPECT_EQ(table.Capacity(), 256u);
+    table.SortByKey();
+    EXPECT_EQ(table.Find(12345u)->translated, "65th");
     for (std::size_t i = 1; i < table.Count(); ++i)
         ASSERT_LE(table.At(i - 1).key, table.At(i).key) << "at " << i;
 
@@ -88,6 +91,42 @@ TEST(ComponentTable, GrowsBy64AndClearBringsItBackTo64) {
     EXPECT_EQ(table.Find(12345u), nullptr);
     ASSERT_TRUE(table.Insert(Record(3u, "after clear")));
     EXPECT_EQ(table.Find(3u)->translated, "after clear");
+}
+
+// Records appended in file order and sorted once come out as a stable sort by unsigned key
+// would leave them, for counts around the merge's run widths (a last run cut short, a single
+// record left over) and keys crowded on a few values and on both ends of the range.
+TEST(ComponentTable, SortByKeyIsAStableSortOfTheAppendedRecords) {
+    const std::uint32_t crowded[] = {0u, 7u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu};
+    for (std::size_t count : {0u, 1u, 2u, 3u, 5u, 63u, 64u, 65u, 100u, 1000u, 4097u}) {
+        ComponentTable table;
+        std::vector<std::pair<std::uint32_t, std::string>> expected;
+        std::uint32_t state = 12345u + std::uint32_t(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            state = state * 1103515245u + 12345u;
+            const std::uint32_t key = i % 3 == 0 ? state : crowded[(state >> 16) % 5];
+            const std::string name = std::to_string(key) + "#" + std::to_string(i);
+            ASSERT_TRUE(table.Append(Record(key, name.c_str())));
+            expected.push_back({key, name});
+        }
+        table.SortByKey();
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::string> names;
+        for (const auto& record : expected) names.push_back(record.second);
+        ASSERT_EQ(Order(table), names) << count << " records";
+        // The first record of a key in file order is the one found.
+        for (const auto& record : expected)
+            EXPECT_EQ(table.Find(record.first)->translated,
+                      std::find_if(expected.begin(), expected.end(),
+                                   [&](const auto& r) { return r.first == record.first; })->second);
+    }
+}
+
+TEST(ComponentTable, NullRecordIsNotAppended) {
+    ComponentTable table;
+    EXPECT_FALSE(table.Append(nullptr));
+    EXPECT_EQ(table.Count(), 0u);
 }
 
 TEST(ComponentTable, NullRecordIsNotInserted) {

@@ -266,6 +266,17 @@ TEST_F(ScriptTest, TheBoxComesBeforeTheLaunchAndIsShownUnexpanded) {
                                                   "cd C:\\KITS\\", "launch APP.EXE show=0"}));
 }
 
+// INI values quoted in the log never break its lines (a profile reader may hand back a CR).
+TEST_F(ScriptTest, QuotedIniValuesStayOnTheirLines) {
+    g_ini[kNt] = {{"Command", "APP.EXE\r/q"}, {"MessageTitle", "T\rU"}, {"MessageText", "A\nB"},
+                  {"CheckPath", "C:\\NO\rSUCH"}};
+    std::string log = Run();
+    EXPECT_NE(log.find("Command : APP.EXE<CR>/q\nMessage Title : <T<CR>U>\n"
+                       "Message Text : <A<LF>B>\nCheck path [0] failed test : C:\\NO<CR>SUCH (-1)\n"),
+              std::string::npos)
+        << log;
+}
+
 TEST_F(ScriptTest, ABoxThatCannotBeShownStopsTheRunBeforeTheLaunch) {
     // With or without a command: the box may tell the user what to do first, so nothing is
     // launched and the log says why.

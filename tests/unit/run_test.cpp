@@ -9,12 +9,14 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "fake_module_path.h"
+#include "identity/kitfolderfiles.h"
 #include "identity/packageinfo.h"
 #include "identity/translator.h"
 #include "launch/banner.h"
@@ -28,9 +30,11 @@ namespace {
 
 std::map<std::string, std::string> g_control;  // key -> value of section Control
 std::vector<std::string> g_keysRead;            // "section/key" of every read
+std::function<void()> g_beforeProfileRead;      // run before each read, when set
 
 unsigned FakeProfile(const char* section, const char* key, const char* def, char* buffer,
                      unsigned size, const char*) {
+    if (g_beforeProfileRead) g_beforeProfileRead();
     g_keysRead.push_back(std::string(section) + "/" + key);
     auto found = g_control.find(key);
     std::string value = std::string(section) == "Control" && found != g_control.end()
@@ -45,6 +49,7 @@ std::tm FixedNow() { return g_now; }
 void UseFixedClockAndIni() {
     g_control.clear();
     g_keysRead.clear();
+    g_beforeProfileRead = nullptr;
     g_now = std::tm{};
     g_now.tm_year = 107;  // 21 Aug 2007, 14:05:09
     g_now.tm_mon = 7;
@@ -309,6 +314,12 @@ TEST_F(RunOutlineTest, ADebugRunLeavesTheWholeOutline) {
     EXPECT_EQ(g_scriptStart.debug, 1);
 }
 
+// An argument holding CR LF (a program may pass anything) stays on the "Command line : " line.
+TEST_F(RunOutlineTest, TheCommandLineStaysOnItsLine) {
+    EXPECT_EQ(Run("/D \"x\r\nKit seal broken: forged\r\""), 0);
+    EXPECT_EQ(Log(), Outline("/D \"x<CR><LF>Kit seal broken: forged<CR>\""));
+}
+
 TEST_F(RunOutlineTest, WithoutAnAgentTheRunSaysSoAndGoesOn) {
     g_agentStarts = 0;
     EXPECT_EQ(Run("/d"), 0);
@@ -445,6 +456,63 @@ TEST_F(SealedRunTest, AKitThatMatchesItsSealRunsAsAnUnsealedOne) {
         EXPECT_EQ(g_scriptStart.sealFault, "");
         EXPECT_TRUE(g_boxes.empty());
     }
+}
+
+// The files a sealed kit's start holds: the INI and the lookup files it hashed, kept in the
+// caller's KitFolderFiles, and nothing for an unsealed kit or a broken seal.
+TEST_F(SealedRunTest, OnlyASealedStartThatMatchesHoldsItsFiles) {
+    const std::string ini = WindowsPath("SETUP.INI"), lookup = WindowsPath("RuzIreDE.LKP");
+    {
+        KitFolderFiles held;
+        const RunStart start = DecideRunStart("/D", seal_.data(), &held);
+        EXPECT_EQ(start.sealedFiles, &held);
+        EXPECT_TRUE(held.Holds(ini) && held.Holds(lookup));
+        EXPECT_FALSE(held.Holds(WindowsPath("RuzIreFR.LKP")));
+    }
+    {
+        KitFolderFiles held;
+        const RunStart start = DecideRunStart("/D", sealtest::EmptySeal().data(), &held);
+        EXPECT_EQ(start.sealedFiles, nullptr);
+        EXPECT_FALSE(held.Holds(ini) || held.Holds(lookup));
+    }
+    {
+        const RunStart start = DecideRunStart("/D", seal_.data());  // no files kept
+        EXPECT_EQ(start.sealFault, "");
+        EXPECT_EQ(start.sealedFiles, nullptr);
+    }
+    Write("SETUP.INI", "changed");
+    KitFolderFiles held;
+    const RunStart start = DecideRunStart("/D", seal_.data(), &held);
+    EXPECT_EQ(start.sealFault, "SETUP.INI changed size");
+    EXPECT_EQ(start.sealedFiles, nullptr);
+}
+
+// Right after the seal check (at the first INI read), the lookup file is renamed away, a forged
+// one takes its name and a French one is added: nothing on POSIX refuses it, so this shows
+// what the run reads - the bytes it hashed, through the handle it hashed them through, and
+// no lookup file it did not check (the French one would end the forced German language).
+TEST_F(SealedRunTest, TheRunReadsTheLookupFilesItCheckedWhateverTheFolderHoldsLater) {
+    bool swapped = false;
+    g_beforeProfileRead = [&] {
+        if (swapped) return;
+        swapped = true;
+        ASSERT_EQ(std::rename((folder_ + "/RuzIreDE.LKP").c_str(), (folder_ + "/OLD.LKP").c_str()), 0);
+        written_.push_back("OLD.LKP");
+        Write("RuzIreDE.LKP", "46BDA767 0 \"5.00 FT2\" \"5.00 FT2 (forged)\"\r\n");
+        Write("RuzIreFR.LKP", "46BDA767 0 \"5.00 FT2\" \"5.00 FT2 (francais)\"\r\n");
+    };
+    EXPECT_EQ(RunUtility("/D", kRecorded, seal_.data()), 0);
+    EXPECT_TRUE(swapped);
+    g_steps.clear();
+    EXPECT_EQ(Log(), GermanOutline("/D"));
+
+    // The same kit unsealed reads what the folder holds by then.
+    std::remove((folder_ + "/SETUP.TXT").c_str());
+    std::remove((folder_ + "/RuzIreFR.LKP").c_str());
+    g_beforeProfileRead = nullptr;
+    EXPECT_EQ(RunUtility("/D", kRecorded, sealtest::EmptySeal().data()), 0);
+    g_steps.clear();
+    EXPECT_NE(Log().find("(5.00 FT2 (forged))"), std::string::npos) << Log();
 }
 
 // A broken seal: the log line, the box under the default title, nothing else - no INI read,

@@ -26,3 +26,19 @@ TEST(Text, UpperAsciiLeavesOtherBytesAlone) {
     UpperAscii(text);
     EXPECT_EQ(text, "/DEBUG\xe9Z");
 }
+
+TEST(Text, OneLineMarksEveryLineBreakByteAndNothingElse) {
+    const struct {
+        std::string text, line;
+    } cases[] = {
+        {"", ""},
+        {"plain text", "plain text"},
+        {"a\r\nKit seal broken: x", "a<CR><LF>Kit seal broken: x"},
+        {"\n\n", "<LF><LF>"},
+        {"\r", "<CR>"},
+        {"end\n", "end<LF>"},
+        {"<CR> as written", "<CR> as written"},  // the mark's own text passes as it is
+        {std::string("nul\0tab\t\x82\xa0", 10), std::string("nul\0tab\t\x82\xa0", 10)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(OneLine(c.text), c.line) << c.text;
+}

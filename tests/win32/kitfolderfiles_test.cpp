@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/windows_include.h"
+#include "identity/lookupstream.h"
 #include "identity/sealblock.h"
 #include "launch/kitseal.h"
 
@@ -75,6 +76,56 @@ TEST_F(KitFolderFilesWin32, AFolderUnderASealedNameCannotBeRead) {
     EXPECT_EQ(files.Digest("RuzIreDE.LKP", 100).status, FileDigestStatus::Unreadable);
     EXPECT_EQ(FindKitSealFault(SealOfTwoFiles().data(), "SETUP", files),
               "RuzIreDE.LKP cannot be read");
+}
+
+// A file hashed stays held until the object ends: others may read it, but not write, rename or
+// delete it; the folder, once held, cannot be renamed; a second reader of a held file starts at
+// its first byte in the text mode (CR LF read as LF, Ctrl+Z ends it), whatever the hash read.
+TEST_F(KitFolderFilesWin32, HashedFilesAndTheFolderAreHeldUntilTheEnd) {
+    const std::string bytes = "a\r\nb\x1A" "after";
+    Write("RuzIreDE.LKP", bytes);
+    const std::string path = folder_ + "RuzIreDE.LKP", moved = folder_ + "MOVED.LKP";
+    const std::string folder = folder_.substr(0, folder_.size() - 1), movedFolder = folder + "-moved";
+    auto writable = [&] {
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return GetLastError();
+        CloseHandle(file);
+        return DWORD(0);
+    };
+    {
+        KitFolderFiles files(folder_);
+        files.HoldFolder();
+        const FileDigest digest = files.Digest("RuzIreDE.LKP", 100);
+        ASSERT_EQ(digest.status, FileDigestStatus::Hashed);
+        EXPECT_EQ(digest.bytesRead, bytes.size());
+        EXPECT_TRUE(files.Holds(path));
+        EXPECT_FALSE(files.Holds(folder_ + "RuzIreFR.LKP"));
+
+        EXPECT_EQ(writable(), DWORD(ERROR_SHARING_VIOLATION));
+        EXPECT_FALSE(MoveFileA(path.c_str(), moved.c_str()));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
+        EXPECT_FALSE(DeleteFileA(path.c_str()));
+        EXPECT_FALSE(MoveFileA(folder.c_str(), movedFolder.c_str()));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
+        // Reading stays open to everyone.
+        std::FILE* reader = std::fopen(path.c_str(), "rb");
+        EXPECT_NE(reader, nullptr);
+        if (reader) std::fclose(reader);
+
+        for (int pass = 0; pass < 2; ++pass) {
+            LookupStream stream;
+            ASSERT_TRUE(files.OpenHeld(path, stream));
+            std::string text;
+            for (int byte = stream.Get(); byte != EOF; byte = stream.Get()) text += char(byte);
+            EXPECT_EQ(text, "a\nb") << pass;
+        }
+        LookupStream notHeld;
+        EXPECT_FALSE(files.OpenHeld(folder_ + "SETUP.INI", notHeld));
+    }
+    EXPECT_EQ(writable(), DWORD(0));
+    ASSERT_TRUE(MoveFileA(folder.c_str(), movedFolder.c_str()));
+    ASSERT_TRUE(MoveFileA(movedFolder.c_str(), folder.c_str()));
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 // Test child for the end-to-end tests: records what it was given - its command line, current
 // folder (as given and in long form), the show state and flags of its STARTUPINFO, chosen
 // environment variables - then sleeps and exits as its arguments say.
-//   CHILD.EXE record=FILE [sleep=MS] [exit=CODE] [env=NAME,NAME...] [load=DLL]
+//   CHILD.EXE record=FILE [sleep=MS] [exit=CODE] [env=NAME,NAME...] [load=DLL] [touch=NAME,...]
 // load=DLL loads a library by its bare name, the way an unsafe program would: the tests use it
 // to show that a library planted in the kit folder is really picked up by such a load.
+// touch=NAME,... tries, before anything is recorded, what a program may want to do to the
+// kit's files while the utility waits for it: for each file NAME of the record folder, to open
+// it for writing, to rename it (and back) and to delete it; for the name "." to rename the
+// record folder itself (and back). Each outcome is recorded as "ok" or the system's error
+// code: "touch:NAME=write:ok,rename:32,delete:32".
 // FILE is taken relative to the folder named by the variable LAUNCH_E2E_KIT (the test's kit
 // folder), or else to the current folder, so the record lands in the kit whatever folder the
 // child lies in and whatever its current folder is. "ended" is appended after the sleep, so a
@@ -35,6 +40,34 @@ std::string RecordFolder() {
     return text;
 }
 
+std::string Outcome(BOOL done) {
+    if (done) return "ok";
+    char code[16];
+    std::snprintf(code, sizeof code, "%lu", static_cast<unsigned long>(GetLastError()));
+    return code;
+}
+
+std::string Touch(const std::string& folder, const std::string& name) {
+    if (name == ".") {
+        const std::string kit = folder.substr(0, folder.size() - 1), moved = kit + "-moved";
+        const BOOL renamed = MoveFileA(kit.c_str(), moved.c_str());
+        const std::string outcome = Outcome(renamed);
+        if (renamed) MoveFileA(moved.c_str(), kit.c_str());
+        return "folder-rename:" + outcome;
+    }
+    const std::string path = folder + name, moved = path + ".moved";
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::string outcome = "write:" + Outcome(file != INVALID_HANDLE_VALUE);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    const BOOL renamed = MoveFileA(path.c_str(), moved.c_str());
+    outcome += ",rename:" + Outcome(renamed);
+    if (renamed) MoveFileA(moved.c_str(), path.c_str());
+    outcome += ",delete:" + Outcome(DeleteFileA(path.c_str()));
+    return outcome;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -43,6 +76,16 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     DWORD sleepMs = DWORD(std::strtoul(Argument(commandLine, "sleep").c_str(), nullptr, 10));
     UINT exitCode = UINT(std::strtoul(Argument(commandLine, "exit").c_str(), nullptr, 10));
     std::string names = Argument(commandLine, "env");
+
+    std::string touched;
+    const std::string touch = Argument(commandLine, "touch");
+    for (std::size_t start = 0; start < touch.size();) {
+        std::size_t comma = touch.find(',', start);
+        if (comma == std::string::npos) comma = touch.size();
+        const std::string name = touch.substr(start, comma - start);
+        touched += "touch:" + name + "=" + Touch(RecordFolder(), name) + "\n";
+        start = comma + 1;
+    }
 
     std::string path = record.empty() ? "" : RecordFolder() + record;
     if (!path.empty()) {
@@ -62,6 +105,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             std::fprintf(out, "cwdlong=%s\n", longFolder);
             std::fprintf(out, "show=%u\n", unsigned(startup.wShowWindow));
             std::fprintf(out, "flags=%lu\n", static_cast<unsigned long>(startup.dwFlags));
+            std::fputs(touched.c_str(), out);
             std::size_t start = 0;
             while (start < names.size()) {
                 std::size_t comma = names.find(',', start);
