@@ -181,6 +181,14 @@ def test_windows_kitcheck_reports_what_the_native_one_does(kit):
 
 @harness.exclusive
 def test_worked_example_installs_its_package_once(kit):
+    examplekit.uninstall(kit.environment)
+    try:
+        worked_example_installs_its_package_once(kit)
+    finally:
+        examplekit.uninstall(kit.environment)
+
+
+def worked_example_installs_its_package_once(kit):
     # The example kit in this kit's folder, with the real SETUP.EXE under its own name.
     examplekit.assemble(kit.folder, os.path.join(kit.environment.build_dir, "launch", "SETUP.EXE"))
     checked = subprocess.run([native_kitcheck(), kit.folder], capture_output=True, timeout=120)
@@ -199,6 +207,6 @@ def test_worked_example_installs_its_package_once(kit):
     second = kit.run("/D", timeout=300)
     runs = second.log.split("Win32 Launch Utility")
     assert len(runs) == 3, second.log
-    assert "Check path [0] found : $PROGFILES$\\Example Tool\\tool.txt (76). Package already " \
-           "installed\nPackage is already installed. Nothing to do\n" in runs[2], runs[2]
+    assert "Check path [0] found : \\MSI:%s (-1). Package already installed\nPackage is " \
+           "already installed. Nothing to do\n" % examplekit.PRODUCT_CODE in runs[2], runs[2]
     assert "Launching" not in runs[2]

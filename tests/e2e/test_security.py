@@ -24,9 +24,11 @@ SURVEYED = ("advapi32", "combase", "gdi32", "imm32", "ole32", "rpcrt4", "sechost
             "win32u", "winex11.drv", "zlib1")
 # Names that attacks on setup programs plant because so many programs look for them.
 USUAL = ("version", "uxtheme", "dwmapi", "cryptbase", "userenv", "propsys", "profapi", "winmm")
+# The libraries of the detection entries, which SETUP.EXE binds itself when a check needs them.
+DETECTION = ("msi", "version")
 # Loaded at process start, before any code of the program runs (msvcrt is a known DLL on NT).
 NOT_PLANTED = ("kernel32", "kernelbase", "ntdll", "msvcrt")
-PLANTED = tuple(sorted(set(SURVEYED) | set(USUAL)))
+PLANTED = tuple(sorted(set(SURVEYED) | set(USUAL) | set(DETECTION)))
 
 LOADED = re.compile(r'^([0-9a-f]+):[0-9a-f]+:trace:loaddll:\w+ Loaded L"(.*)" at \w+: \w+$')
 
@@ -206,6 +208,13 @@ def test_no_library_planted_in_the_kit_folder_is_loaded(kit):
             ("the Program Files folder from the shell",
              "/D", {"Command": kit.child_command(), "CheckPath": "$PROGFILES$\\%s\\tool.exe" % vendor},
              None),
+            # Windows Installer, the registry and a version resource asked, nothing found.
+            ("detection entries",
+             "/D", {"Command": kit.child_command(),
+                    "CheckPath": "\\MSI:{00000000-0000-0000-0000-000000000000}, "
+                                 "\\REG:HKLM\\Software\\NoSuchVendor\\Version, "
+                                 "$INSDIR$\\%s;>=65535" % kit.exe_name},
+             None),
         ]
         for what, args, keys, box in runs:
             fresh()
@@ -213,7 +222,12 @@ def test_no_library_planted_in_the_kit_folder_is_loaded(kit):
             result = kit.run(args, env=trap, close_box=box)
             assert_nothing_planted_was_loaded(kit, result.output, what)
             assert result.returncode == 0, what
-            if "CheckPath" in keys:
+            if "\\MSI:" in keys.get("CheckPath", ""):
+                loaded = libraries_loaded_by(result.output, kit.exe_name)
+                assert "msi.dll" in loaded and "version.dll" in loaded, (what, sorted(loaded))
+                assert "Check path [2] failed test : $INSDIR$\\%s;>=65535 (-1)\n" % kit.exe_name \
+                    in result.log, (what, result.log)
+            elif "CheckPath" in keys:
                 assert "Check path [0] found : $PROGFILES$\\%s\\tool.exe (-1). Package already " \
                     "installed\n" % vendor in result.log, (what, result.log)
                 continue
