@@ -32,6 +32,9 @@ const FindingRule kFindingRules[] = {
      "The seal of the kit's utility does not match the kit's files: it launches nothing."},
     {"KC112", Severity::Error, "seal-damaged",
      "The seal block of the kit's utility is damaged: it launches nothing."},
+    {"KC113", Severity::Error, "malformed-check-entry",
+     "A \\MSI:, \\REG: or \\REG64: entry or a path with ;>=V is malformed (no product code, "
+     "no registry path, a number that is no version), so it is never found."},
     {"KC201", Severity::Warning, "unknown-key",
      "SETUP.EXE never reads this key (or a line without '=')."},
     {"KC202", Severity::Warning, "duplicate-section",
