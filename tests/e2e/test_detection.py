@@ -86,7 +86,8 @@ def test_an_installed_msi_package_is_found_by_its_product_code_and_registry_valu
         assert_failed_and_ok(run_lists(kit, not_found, found), not_found, found)
 
         # Found in CheckPath: the package counts as installed and nothing is launched.
-        os.remove(kit.log_path())
+        for leftover in (kit.log_path(), kit.path("child.txt")):
+            os.remove(leftover)
         entry = "\\MSI:%s;>=1.0" % CODE
         kit.write_ini(harness.section(NT, Command=kit.child_command(), CheckPath=entry))
         result = kit.run("/D", timeout=120)
