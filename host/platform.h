@@ -1,8 +1,9 @@
 // The platform seam: the few answers of the operating system that tests must be able to
 // change (version, privilege, free space, locale, code page, clock, module path, temporary
-// folder, the conversion of UTF-16 names to the code page, INI reads, environment, the binding of system libraries, the installed products, registry values and file versions that
-// check entries look for, allocation and thread-creation failure) and the
-// pauses they must be able to see. Every entry is a plain function pointer, filled with the
+// folder, the conversion of UTF-16 names to the code page, INI reads, environment, the binding
+// of system libraries, the installed products, registry values and file versions that check
+// entries look for, allocation and thread-creation failure) and the pauses they must be able
+// to see. Every entry is a plain function pointer, filled with the
 // Win32 call on Windows and with a settable fake in the native build, so a test replaces one
 // entry and sees what the code does with that answer.
 #ifndef HOST_PLATFORM_H

@@ -122,8 +122,12 @@ def test_without_msi_and_version_their_entries_are_never_found_and_each_is_logge
     kit.write_ini(section(NT, Command=kit.child_command(), CheckPath=", ".join(entries)))
     result = kit.run("/D", env=disabled(kit, "msi", "version"))
     assert result.returncode == 0
-    assert unloadable(result) == ["System library msi.dll could not be loaded",
-                                  "System library version.dll could not be loaded"], result.log
+    # Under Wine USER32 needs version.dll too, so it is missing as well here; on Windows it
+    # does not.
+    assert [line for line in unloadable(result) if "USER32" not in line] == [
+        "System library msi.dll could not be loaded",
+        "System library version.dll could not be loaded"], result.log
+    assert "System library msi.dll could not be loaded\nCheck path [0] failed test" in result.log
     for index, entry in enumerate(entries):
         assert "Check path [%d] failed test : %s (-1)\n" % (index, entry) in result.log, result.log
     assert "Launching command line : %s\n" % kit.child_command() in result.log, result.log
