@@ -1,5 +1,7 @@
 // Fuzz target for the check list parser (the CheckPath and FreeSpace values): ParseCheckList
-// must build exactly the checks a separate reading of the syntax expects, in order, never
+// must build exactly the checks a separate reading of the syntax expects (the old path and
+// drive entries and the detection kinds: \MSI:, \REG:, \REG64: and path;>=V, with whether
+// each is malformed as written), in order, never
 // store a null check, skip just the entries whose allocation is refused, and keep the list's
 // room in steps of 64. The first input byte chooses which allocations fail.
 #include <cerrno>
@@ -12,6 +14,7 @@
 
 #include "fuzz/fuzzcheck.h"
 #include "host/platform.h"
+#include "launch/detectionchecks.h"
 #include "launch/distcheckpathwrapper.h"
 
 namespace {
@@ -20,6 +23,7 @@ struct Expected {
     int kind;
     std::string text;
     int number;
+    bool malformed;  // as written (a detection target is read only once expanded)
 };
 
 // atoi with the Windows C runtime's clamping: strtol, then brought into the int range.
@@ -31,13 +35,35 @@ int ReferenceNumber(const std::string& digits) {
     return int(value);
 }
 
-bool StartsWithDrivePrefix(const std::string& entry) {
-    static const char prefix[] = "\\drive_";
-    if (entry.size() < 7) return false;
-    for (std::size_t i = 0; i < 7; ++i) {
+bool StartsWithNoCase(const std::string& entry, const std::string& prefix) {
+    if (entry.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
         char c = entry[i];
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
         if (c != prefix[i]) return false;
+    }
+    return true;
+}
+
+bool StartsWithDrivePrefix(const std::string& entry) { return StartsWithNoCase(entry, "\\drive_"); }
+
+// One to four dot-separated runs of digits, each at most 65535.
+bool IsMinimumVersion(const std::string& text) {
+    std::vector<std::string> parts(1);
+    for (char c : text) {
+        if (c == '.')
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    if (parts.size() > 4) return false;
+    for (const std::string& part : parts) {
+        if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos) return false;
+        unsigned long value = 0;
+        for (char c : part) {
+            value = value * 10 + unsigned(c - '0');
+            if (value > 65535) return false;
+        }
     }
     return true;
 }
@@ -65,18 +91,34 @@ std::vector<Expected> ReferenceChecks(const std::string& value) {
         entry = first == std::string::npos
                     ? std::string()
                     : entry.substr(first, entry.find_last_not_of(' ') - first + 1);
+        const std::string whole = entry;
         int number = -1;
+        std::string numberPart;
         std::size_t semicolon = entry.find(';');
         if (semicolon != std::string::npos) {
-            if (semicolon + 1 < entry.size()) number = ReferenceNumber(entry.substr(semicolon + 1));
+            numberPart = entry.substr(semicolon + 1);
+            if (!numberPart.empty()) number = ReferenceNumber(numberPart);
             entry.resize(semicolon);
         }
         if (entry.empty()) continue;
+        const bool versioned = numberPart.compare(0, 2, ">=") == 0;
+        const bool versionOk = versioned && IsMinimumVersion(numberPart.substr(2));
+        const std::string shown = numberPart.empty() ? entry : whole;
+        int detection = -1;
+        std::size_t prefixLength = 0;
+        if (StartsWithNoCase(entry, "\\msi:")) detection = DistCheck::kMsiProductKind, prefixLength = 5;
+        if (StartsWithNoCase(entry, "\\reg:")) detection = DistCheck::kRegistryKind, prefixLength = 5;
+        if (StartsWithNoCase(entry, "\\reg64:")) detection = DistCheck::kRegistry64Kind, prefixLength = 7;
         if (StartsWithDrivePrefix(entry)) {
             if (entry.size() == 7) continue;
-            checks.push_back({DistCheck::kDiskSpaceKind, entry.substr(7), number});
+            checks.push_back({DistCheck::kDiskSpaceKind, entry.substr(7), number, false});
+        } else if (detection >= 0) {
+            const bool malformed = (!numberPart.empty() && !versionOk) || entry.size() == prefixLength;
+            checks.push_back({detection, shown, -1, malformed});
+        } else if (versioned) {
+            checks.push_back({DistCheck::kFileVersionKind, whole, -1, !versionOk});
         } else {
-            checks.push_back({DistCheck::kPathKind, entry, number});
+            checks.push_back({DistCheck::kPathKind, entry, number, false});
         }
     }
     return checks;
@@ -114,14 +156,34 @@ void CheckParse(const std::string& value, unsigned pattern) {
         FUZZ_CHECK(check != nullptr);
         const std::string& text = check->Text();
         FUZZ_CHECK(!text.empty());
-        FUZZ_CHECK(text.find_first_of(",\n;") == std::string::npos);
-        if (check->KindOf() == DistCheck::kPathKind) {
+        FUZZ_CHECK(text.find_first_of(",\n") == std::string::npos);
+        switch (check->KindOf()) {
+        case DistCheck::kPathKind:
             FUZZ_CHECK(dynamic_cast<PathCheck*>(check) != nullptr);
             FUZZ_CHECK(text[0] != ' ');  // leading blanks go; a path never keeps one
-        } else {
-            FUZZ_CHECK(check->KindOf() == DistCheck::kDiskSpaceKind);
+            FUZZ_CHECK(text.find(';') == std::string::npos);
+            break;
+        case DistCheck::kDiskSpaceKind:
             FUZZ_CHECK(dynamic_cast<DiskSpaceCheck*>(check) != nullptr);
+            FUZZ_CHECK(text.find(';') == std::string::npos);
+            break;
+        case DistCheck::kMsiProductKind:
+            FUZZ_CHECK(dynamic_cast<MsiProductCheck*>(check) != nullptr);
+            break;
+        case DistCheck::kRegistryKind:
+        case DistCheck::kRegistry64Kind:
+            FUZZ_CHECK(dynamic_cast<RegistryCheck*>(check) != nullptr);
+            break;
+        default:
+            FUZZ_CHECK(check->KindOf() == DistCheck::kFileVersionKind);
+            FUZZ_CHECK(dynamic_cast<FileVersionCheck*>(check) != nullptr);
         }
+        // Malformed as written: never found, with its reason, before anything is asked.
+        if (i < expected.size() && expected[i].malformed) {
+            FUZZ_CHECK(check->Fault() != nullptr);
+            FUZZ_CHECK(check->Test() == 0);
+        }
+        if (i < expected.size() && !expected[i].malformed) FUZZ_CHECK(check->Fault() == nullptr);
         if (check->KindOf() != expected[i].kind || text != expected[i].text ||
             check->Number() != expected[i].number) {
             std::fprintf(stderr, "value \"%s\", check %u: kind %d \"%s\" %d, expected %d \"%s\" %d\n",

@@ -1,7 +1,9 @@
 // The platform seam: the few answers of the operating system that tests must be able to
 // change (version, privilege, free space, locale, code page, clock, module path, temporary
-// folder, the conversion of UTF-16 names to the code page, INI reads, environment, the binding of system libraries, allocation and thread-creation failure) and the
-// pauses they must be able to see. Every entry is a plain function pointer, filled with the
+// folder, the conversion of UTF-16 names to the code page, INI reads, environment, the binding
+// of system libraries, the installed products, registry values and file versions that check
+// entries look for, allocation and thread-creation failure) and the pauses they must be able
+// to see. Every entry is a plain function pointer, filled with the
 // Win32 call on Windows and with a settable fake in the native build, so a test replaces one
 // entry and sees what the code does with that answer.
 #ifndef HOST_PLATFORM_H
@@ -13,6 +15,19 @@
 #include <new>
 #include <string>
 #include <utility>
+
+// A registry value as the system gives it: its type (REG_SZ 1, REG_EXPAND_SZ 2, REG_DWORD 4,
+// REG_QWORD 11, ...) and its bytes.
+struct RegistryData {
+    unsigned long type = 0;
+    std::string bytes;
+};
+
+// The registry roots a check may name (HKCR, HKCU, HKLM, HKU).
+enum RegistryRoot { kClassesRoot, kCurrentUser, kLocalMachine, kUsers, kRegistryRootCount };
+
+// The registry view a check asks for: the one a 32-bit program sees, or the 64-bit one.
+enum RegistryView { kRegistryView32 = 0, kRegistryView64 = 1 };
 
 struct Platform {
     // GetVersionExA: returns its result and stores dwPlatformId.
@@ -60,6 +75,21 @@ struct Platform {
     // Loads a SystemLibrary (host/systemlibraries.h) by its full path and binds the functions
     // the program takes from it: 1 when all are bound, 0 when the library or one is missing.
     int (*bindSystemLibrary)(int library);
+    // MsiQueryProductStateA: 1 when Windows Installer reports the product (a product code in
+    // capitals) installed for this user or the machine (INSTALLSTATE_DEFAULT), else 0; 0 too
+    // where msi.dll cannot be bound.
+    int (*msiProductInstalled)(const char* productCode);
+    // MsiGetProductInfoA(code, "VersionString"): 1 with the text, 0 when there is none.
+    int (*msiProductVersion)(const char* productCode, std::string* version);
+    // RegOpenKeyExA and RegQueryValueExA in the view given: 1 when the key (valueName null)
+    // or the value exists, with the value's type and data; 0 when it does not, or the view
+    // does not exist here (the 64-bit view on 32-bit Windows). root is a RegistryRoot.
+    int (*queryRegistry)(int root, const char* key, const char* valueName, int view,
+                         RegistryData* data);
+    // The file version of a file's version resource (VS_FIXEDFILEINFO's dwFileVersionMS and
+    // dwFileVersionLS, most significant part first): 1 with its four parts; 0 when the file
+    // has none or version.dll cannot be bound.
+    int (*fileVersion)(const char* path, std::uint16_t parts[4]);
     // 0 normally; a test makes heap allocations of the program's objects fail with 1.
     int (*allocationFails)();
     // 0 normally; a test makes the agent thread's creation fail with 1.

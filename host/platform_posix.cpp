@@ -1,7 +1,7 @@
 // Native answers of the platform seam, for the unit tests that run on Linux. Each entry gives
 // a plain, predictable answer (an NT administrator, a big drive, English, no double-byte code
-// page, the module path in the code page alone, no temporary folder, the real clock and real
-// pauses); tests replace the entries they care about.
+// page, the module path in the code page alone, no temporary folder, no installed product,
+// registry entry or version resource, the real clock and real pauses); tests replace the entries they care about.
 #include "host/platform.h"
 
 #include <time.h>
@@ -101,6 +101,12 @@ void RealPause(unsigned milliseconds) {
 
 int EveryLibraryBinds(int) { return 1; }
 
+// A machine with no product installed, an empty registry and no version resources.
+int NoProduct(const char*) { return 0; }
+int NoProductVersion(const char*, std::string*) { return 0; }
+int NoRegistryEntry(int, const char*, const char*, int, RegistryData*) { return 0; }
+int NoFileVersion(const char*, std::uint16_t*) { return 0; }
+
 Platform FakePlatform() {
     Platform p;
     p.getVersionEx = FakeGetVersionEx;
@@ -120,6 +126,10 @@ Platform FakePlatform() {
     p.getProfileString = FakeProfileString;
     p.expandEnvironment = FakeExpandEnvironment;
     p.bindSystemLibrary = EveryLibraryBinds;
+    p.msiProductInstalled = NoProduct;
+    p.msiProductVersion = NoProductVersion;
+    p.queryRegistry = NoRegistryEntry;
+    p.fileVersion = NoFileVersion;
     p.allocationFails = NeverFails;
     p.threadCreationFails = NeverFails;
     p.pause = RealPause;

@@ -9,6 +9,12 @@
 int Win32OpenServiceManagerFullAccess();
 // In systemfunctions_win32.cpp.
 int Win32BindSystemLibrary(int library);
+// In detectionqueries_win32.cpp.
+int Win32MsiProductInstalled(const char* productCode);
+int Win32MsiProductVersion(const char* productCode, std::string* version);
+int Win32QueryRegistry(int root, const char* key, const char* valueName, int view,
+                       RegistryData* data);
+int Win32FileVersion(const char* path, std::uint16_t parts[4]);
 
 namespace {
 
@@ -136,6 +142,10 @@ Platform Win32Platform() {
     p.getProfileString = Win32GetProfileString;
     p.expandEnvironment = Win32ExpandEnvironment;
     p.bindSystemLibrary = Win32BindSystemLibrary;
+    p.msiProductInstalled = Win32MsiProductInstalled;
+    p.msiProductVersion = Win32MsiProductVersion;
+    p.queryRegistry = Win32QueryRegistry;
+    p.fileVersion = Win32FileVersion;
     p.allocationFails = NeverFails;
     p.threadCreationFails = NeverFails;
     p.pause = Win32Pause;

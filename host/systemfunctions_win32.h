@@ -10,9 +10,11 @@
 
 #include "host/windows_include.h"
 
+#include <msi.h>
 #include <objbase.h>
 #include <shlobj.h>
 #include <winsvc.h>
+#include <winver.h>
 
 #define LAUNCH_USER32_FUNCTIONS(F)                                                              \
     F(RegisterClassA) F(UnregisterClassA) F(CreateWindowExA) F(DefWindowProcA) F(GetMessageA)  \
@@ -21,8 +23,11 @@
 #define LAUNCH_SHELL32_FUNCTIONS(F) \
     F(SHGetSpecialFolderLocation) F(SHGetPathFromIDListA) F(SHGetMalloc)
 #define LAUNCH_OLE32_FUNCTIONS(F) F(CoInitialize) F(CoUninitialize)
-#define LAUNCH_ADVAPI32_FUNCTIONS(F) F(OpenSCManagerA) F(CloseServiceHandle)
+#define LAUNCH_ADVAPI32_FUNCTIONS(F) \
+    F(OpenSCManagerA) F(CloseServiceHandle) F(RegOpenKeyExA) F(RegQueryValueExA) F(RegCloseKey)
 #define LAUNCH_SHFOLDER_FUNCTIONS(F) F(SHGetFolderPathA)
+#define LAUNCH_MSI_FUNCTIONS(F) F(MsiQueryProductStateA) F(MsiGetProductInfoA)
+#define LAUNCH_VERSION_FUNCTIONS(F) F(GetFileVersionInfoSizeA) F(GetFileVersionInfoA) F(VerQueryValueA)
 
 // A member of the system function's own type, named like it.
 #define LAUNCH_FUNCTION_MEMBER(name) decltype(&::name) name;
@@ -32,6 +37,8 @@ struct Shell32Functions { LAUNCH_SHELL32_FUNCTIONS(LAUNCH_FUNCTION_MEMBER) };
 struct Ole32Functions { LAUNCH_OLE32_FUNCTIONS(LAUNCH_FUNCTION_MEMBER) };
 struct Advapi32Functions { LAUNCH_ADVAPI32_FUNCTIONS(LAUNCH_FUNCTION_MEMBER) };
 struct ShFolderFunctions { LAUNCH_SHFOLDER_FUNCTIONS(LAUNCH_FUNCTION_MEMBER) };
+struct MsiFunctions { LAUNCH_MSI_FUNCTIONS(LAUNCH_FUNCTION_MEMBER) };
+struct VersionFunctions { LAUNCH_VERSION_FUNCTIONS(LAUNCH_FUNCTION_MEMBER) };
 
 #undef LAUNCH_FUNCTION_MEMBER
 
@@ -43,5 +50,7 @@ const Shell32Functions* Shell32();
 const Ole32Functions* Ole32();
 const Advapi32Functions* Advapi32();
 const ShFolderFunctions* ShFolder();
+const MsiFunctions* Msi();
+const VersionFunctions* Version();
 
 #endif

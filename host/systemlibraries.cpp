@@ -22,7 +22,8 @@ void ReportIfNew(SystemLibrary library) {
 const char* SystemLibraryName(SystemLibrary library) {
     static const char* const kNames[kSystemLibraryCount] = {"USER32.DLL", "Shell32.dll",
                                                             "ole32.dll", "ADVAPI32.DLL",
-                                                            "shfolder.dll"};
+                                                            "shfolder.dll", "msi.dll",
+                                                            "version.dll"};
     return kNames[library];
 }
 

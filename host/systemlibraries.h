@@ -4,7 +4,16 @@
 #ifndef HOST_SYSTEMLIBRARIES_H
 #define HOST_SYSTEMLIBRARIES_H
 
-enum SystemLibrary { kUser32, kShell32, kOle32, kAdvapi32, kShFolder, kSystemLibraryCount };
+enum SystemLibrary {
+    kUser32,
+    kShell32,
+    kOle32,
+    kAdvapi32,
+    kShFolder,
+    kMsi,      // Windows Installer, for \MSI: check entries
+    kVersion,  // version resources, for check entries with a minimum file version
+    kSystemLibraryCount
+};
 
 // The file name that is loaded and reported: "USER32.DLL", "Shell32.dll", ...
 const char* SystemLibraryName(SystemLibrary library);

@@ -1,6 +1,7 @@
 // Rules on the check lists, entry by entry, from the checks SETUP.EXE's parser made of them:
-// entries that give no check, numbers that are none, checks that can never hold, entries of
-// one kind in the other kind's key, drive texts, and $...$ words left after expansion.
+// entries that give no check, malformed detection entries, numbers that are none, checks that
+// can never hold, entries of one kind in the other kind's key, drive texts, and $...$ words
+// left after expansion.
 #include <climits>
 #include <cstring>
 
@@ -166,11 +167,38 @@ void LintAnchor(const ListPlace& list, const CheckEntry& entry) {
              "anchor the path with $INSDIR$ (the kit folder) or write a full path");
 }
 
+bool IsDetection(const CheckEntry& entry) {
+    return entry.kind != CheckEntryKind::Path && entry.kind != CheckEntryKind::DiskSpace;
+}
+
+void LintDetection(const ListPlace& list, const CheckEntry& entry) {
+    if (!entry.fault.empty())
+        list.Add("KC114", entry, entry.faultOffset,
+                 "check " + Quoted(entry.text) + " is malformed and never found: " + entry.fault,
+                 "write \\MSI:{ProductCode}, \\REG:ROOT\\Key\\Name, \\REG:ROOT\\Key\\ or "
+                 "path;>=V as README shows, V being 1 to 4 numbers separated by dots");
+    if (list.kind == ListKind::FreeSpace)
+        list.Add("KC206", entry, 0,
+                 "entry " + Quoted(entry.written) +
+                     " in FreeSpace: it passes only when what it looks for is found",
+                 "write a disk space check as \\DRIVE_X:;N, or move the entry to CheckPath");
+    if (entry.kind == CheckEntryKind::FileVersion && entry.fault.empty()) {
+        const std::string neverFound = PathNeverFound(entry);
+        LintNeverHolds(list, entry, neverFound);
+        if (neverFound.empty()) LintAnchor(list, entry);
+    }
+    if (entry.expanded) LintTokens(list, entry);
+}
+
 void LintEntry(const ListPlace& list, const CheckEntry& entry) {
     if (!entry.givesCheck) {
         list.Add("KC105", entry, 0,
                  "entry " + Quoted(entry.written) + " of " + list.Key() + " gives no check",
                  "write a path or \\DRIVE_X:;N before the ';', or remove the entry");
+        return;
+    }
+    if (IsDetection(entry)) {
+        LintDetection(list, entry);
         return;
     }
     std::size_t offset = 0;

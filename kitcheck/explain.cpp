@@ -12,6 +12,7 @@
 #include "identity/checksum.h"
 #include "identity/packageinfo.h"
 #include "identity/translator.h"
+#include "launch/checkentry.h"
 #include "launch/distcheckpath.h"
 #include "launch/distcheckpathwrapper.h"
 #include "launch/launchscript.h"
@@ -47,6 +48,28 @@ ReadValue Read(const Kit& kit, const std::string& section, const char* key,
     return read;
 }
 
+// A detection entry: its target expanded as the check expands it, and its fault as the check
+// would give it, as written or once expanded.
+void ExplainDetection(CheckEntry& entry, CheckFolders& folders) {
+    const CheckEntrySyntax syntax = ParseCheckEntry(entry.written);
+    if (syntax.hasMinimum) {
+        const std::size_t versionAt = entry.written.find(';') + 3;  // past ";>="
+        entry.minimum = entry.written.substr(versionAt);
+    }
+    entry.expanded = ExpandCheckPath(syntax.target, folders, entry.path) != 0;
+    if (!syntax.fault.empty()) {
+        entry.fault = syntax.fault;
+        entry.faultOffset = unsigned(syntax.faultAt);
+        return;
+    }
+    if (!entry.expanded || entry.path.empty()) return;
+    std::size_t at = 0;
+    entry.fault = ExpandedTargetFault(syntax, entry.path, at);
+    // The place in the written target when expansion left it as it was; else its start.
+    const std::size_t prefixLength = std::string(CheckEntryPrefix(syntax.kind)).size();
+    entry.faultOffset = unsigned(prefixLength + (entry.path == syntax.target ? at : 0));
+}
+
 CheckEntry ExplainEntry(const std::string& value, std::size_t begin, std::size_t end,
                         unsigned valueColumn, CheckFolders& folders) {
     CheckEntry entry;
@@ -61,9 +84,12 @@ CheckEntry ExplainEntry(const std::string& value, std::size_t begin, std::size_t
     if (!check) return entry;
     entry.givesCheck = true;
     entry.drive = check->KindOf() == DistCheck::kDiskSpaceKind;
+    entry.kind = CheckEntryKind(check->KindOf());
     entry.text = check->Text();
     entry.number = check->Number();
-    if (entry.drive) {
+    if (entry.kind != CheckEntryKind::Path && !entry.drive) {
+        ExplainDetection(entry, folders);
+    } else if (entry.drive) {
         if (ExpandCheckEnvironment(entry.text, entry.driveText) && !entry.driveText.empty()) {
             char letter = entry.driveText[0];
             if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "identity/lookupcheck.h"
+#include "launch/checkentry.h"
 #include "kitcheck/kitmodel.h"
 #include "launch/run.h"
 
@@ -22,12 +23,19 @@ struct CheckEntry {
     unsigned column = 0;    // where it stands on the value's line (its first byte past blanks)
     bool givesCheck = false;  // false: the entry gives no check (";12", "\DRIVE_;12", blanks)
     bool drive = false;     // a disk space check (the entry begins with \DRIVE_)
-    std::string text;       // the check's text: without its number part and drive prefix
+    CheckEntryKind kind = CheckEntryKind::Path;
+    std::string text;       // the check's text as the log shows it
     int number = -1;        // -1 when the entry gives none
-    // Path checks: the path SETUP.EXE tests (macros, then environment references); expanded
-    // is false when the references cannot be expanded whole (the check then never holds).
+    // Path checks and the detection kinds: the path or target SETUP.EXE tests (macros, then
+    // environment references); expanded is false when the references cannot be expanded whole
+    // (the check then never holds).
     bool expanded = false;
     std::string path;
+    // Detection kinds: the minimum version as written ("" for none), and why the entry is
+    // malformed (never found), with the byte of the written entry where that lies.
+    std::string minimum;
+    std::string fault;
+    unsigned faultOffset = 0;
     // Disk space checks: the drive letter asked for ('\0' when the text's first character,
     // after its environment references, is no letter) and the text after expansion.
     char driveLetter = '\0';

@@ -35,6 +35,9 @@ const FindingRule kFindingRules[] = {
     {"KC113", Severity::Error, "seal-unverifiable",
      "The kit's utility holds no seal block that can be read (the marker twice or cut off, no "
      "block, an oversized or unreadable file): whether its seal matches cannot be verified."},
+    {"KC114", Severity::Error, "malformed-check-entry",
+     "A \\MSI:, \\REG: or \\REG64: entry or a path with ;>=V is malformed (no product code, "
+     "no registry path, a number that is no version), so it is never found."},
     {"KC201", Severity::Warning, "unknown-key",
      "SETUP.EXE never reads this key (or a line without '=')."},
     {"KC202", Severity::Warning, "duplicate-section",

@@ -59,6 +59,13 @@ int NoDrive(const char*, std::uint64_t* freeBytes) {
     return 0;
 }
 
+// Nor does it ask the build server's products, registry or files: the described machine has
+// none installed, and the checks that look for them are only explained.
+int NoProduct(const char*) { return 0; }
+int NoProductVersion(const char*, std::string*) { return 0; }
+int NoRegistryEntry(int, const char*, const char*, int, RegistryData*) { return 0; }
+int NoFileVersion(const char*, std::uint16_t*) { return 0; }
+
 int MachineUserLanguage(char* buffer, int size) {
     if (size < 5) return 0;
     std::snprintf(buffer, 5, "%04X", Installed().userLanguage & 0xFFFF);
@@ -198,6 +205,10 @@ void InstallKitPlatform(const KitMachine& machine) {
     p.wideToAnsi = NoConversion;
     p.getProfileString = MachineProfileString;
     p.expandEnvironment = MachineExpand;
+    p.msiProductInstalled = NoProduct;
+    p.msiProductVersion = NoProductVersion;
+    p.queryRegistry = NoRegistryEntry;
+    p.fileVersion = NoFileVersion;
     p.allocationFails = NeverFails;
     p.threadCreationFails = NeverFails;
 }

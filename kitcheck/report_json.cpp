@@ -14,7 +14,7 @@ void WriteChecks(JsonWriter& json, const char* name, const std::vector<CheckEntr
         if (!entry.givesCheck) continue;
         json.BeginObject();
         json.Member("text", CodePageToUtf8(entry.text, codePage));
-        json.Member("kind", entry.drive ? "drive" : "path");
+        json.Member("kind", CheckEntryKindName(entry.kind));
         if (entry.drive) {
             json.Key("drive");
             if (entry.driveLetter)
@@ -29,6 +29,18 @@ void WriteChecks(JsonWriter& json, const char* name, const std::vector<CheckEntr
                 json.Null();
         }
         json.Key("number").Number(entry.number);
+        if (entry.kind != CheckEntryKind::Path && !entry.drive) {
+            json.Key("minimum");
+            if (entry.minimum.empty())
+                json.Null();
+            else
+                json.String(entry.minimum);
+            json.Key("malformed");
+            if (entry.fault.empty())
+                json.Null();
+            else
+                json.String(CodePageToUtf8(entry.fault, codePage));
+        }
         json.EndObject();
     }
     json.EndArray();

@@ -48,6 +48,28 @@ std::string NumberText(const CheckEntry& entry) {
     return entry.number == -1 ? "any size" : std::to_string(entry.number) + " bytes";
 }
 
+// What a detection entry looks for, in words.
+std::string DetectionText(const KitTextWriter& text, const CheckEntry& entry) {
+    const std::string target = entry.expanded ? text.Kit(entry.path) : "(too long to test)";
+    const std::string minimum = entry.minimum.empty() ? "" : ", at least version " + entry.minimum;
+    std::string what;
+    switch (entry.kind) {
+    case CheckEntryKind::MsiProduct:
+        what = "Windows Installer product " + target + " installed" + minimum;
+        break;
+    case CheckEntryKind::Registry:
+    case CheckEntryKind::Registry64:
+        what = std::string(entry.kind == CheckEntryKind::Registry ? "32-bit" : "64-bit") +
+               " registry view: " + target + (minimum.empty() ? " exists" : minimum);
+        break;
+    default:
+        what = "file " + target + " with a version resource" + minimum;
+        break;
+    }
+    if (!entry.fault.empty()) what = "malformed, never found: " + text.Kit(entry.fault);
+    return what + "  (" + text.Kit(entry.text) + ")";
+}
+
 void WriteChecks(const KitTextWriter& text, const char* key, const std::vector<CheckEntry>& entries) {
     unsigned index = 0;
     for (const CheckEntry& entry : entries) {
@@ -61,10 +83,12 @@ void WriteChecks(const KitTextWriter& text, const char* key, const std::vector<C
                                                         : "'" + text.Kit(entry.driveText) + "' (no drive)";
             text.Row(label, "drive " + drive + " has at least " + NumberText(entry) + " free  (" +
                                 text.Kit(entry.text) + ")");
-        } else {
+        } else if (entry.kind == CheckEntryKind::Path) {
             const std::string path = entry.expanded ? text.Kit(entry.path) : "(too long to test)";
             text.Row(label, "path " + text.Kit(entry.text) + " -> " + path + ", " +
                                 NumberText(entry));
+        } else {
+            text.Row(label, DetectionText(text, entry));
         }
     }
 }

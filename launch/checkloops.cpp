@@ -1,7 +1,10 @@
 // The check loops. Both run whatever checks a list holds, each check's own Test deciding, and
-// log the text as written in the INI file. Disk space lines are flushed one by one so that the
+// log the text as written in the INI file; an entry that is never found because it is
+// malformed gets a line that says why after its own. Disk space lines are flushed one by one so that the
 // reason for refusing to install is on disk even if the run ends badly afterwards.
 #include "launch/checkloops.h"
+
+#include <string>
 
 #include "host/text.h"
 #include "launch/distcheckpathwrapper.h"
@@ -17,6 +20,8 @@ int RunPathChecks(CheckList& list, RunLog& log) {
         }
         log << "Check path [" << i << "] failed test : " << OneLine(check.Text()) << " (" << check.Number()
             << ")\n";
+        if (const std::string* fault = check.Fault())
+            log << "Check path [" << i << "] malformed : " << *fault << "\n";
     }
     log << "Package is not already installed\n";
     return 0;
@@ -28,6 +33,8 @@ int RunDiskSpaceChecks(CheckList& list, RunLog& log) {
         if (!check.Test()) {
             log << "Disk space check [" << i << "] failed : " << OneLine(check.Text()) << ", "
                 << check.Number() << "MB" << Endl;
+            if (const std::string* fault = check.Fault())
+                log << "Disk space check [" << i << "] malformed : " << *fault << Endl;
             return 0;
         }
         log << "Disk space check [" << i << "] OK : " << OneLine(check.Text()) << ", " << check.Number()

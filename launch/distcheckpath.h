@@ -1,5 +1,6 @@
 // The installation checks: a path that must exist (optionally with a given size) and a drive
-// that must have a given amount of free space. Each check keeps its text unexpanded and expands
+// that must have a given amount of free space (the detection kinds are in
+// launch/detectionchecks.h). Each check keeps its text unexpanded and expands
 // a copy every time it is tested, so the log always shows the text as the kit wrote it.
 #ifndef LAUNCH_DISTCHECKPATH_H
 #define LAUNCH_DISTCHECKPATH_H
@@ -22,7 +23,15 @@ int ExpandCheckPath(const std::string& text, CheckFolders& folders, std::string&
 
 class DistCheck {
 public:
-    enum Kind { kPathKind = 0, kDiskSpaceKind = 1 };
+    // The CheckEntryKind of the entry (launch/checkentry.h), in its order.
+    enum Kind {
+        kPathKind = 0,
+        kDiskSpaceKind = 1,
+        kMsiProductKind = 2,
+        kRegistryKind = 3,
+        kRegistry64Kind = 4,
+        kFileVersionKind = 5
+    };
 
     DistCheck(const std::string& text, int number, int kind);
     virtual ~DistCheck();
@@ -31,13 +40,16 @@ public:
 
     // 1 when the check holds, 0 otherwise. Writes nothing to the log.
     virtual int Test();
+    // Why the entry can never be found (it is malformed, as written or once expanded by the
+    // last Test), or null.
+    virtual const std::string* Fault() const { return nullptr; }
 
     int KindOf() const { return kind_; }
     const std::string& Text() const { return text_; }
     int Number() const { return number_; }
 
 protected:
-    int kind_;          // kPathKind or kDiskSpaceKind; informative only, Test() decides
+    int kind_;          // a Kind; informative only, Test() decides
     std::string text_;  // as written in the list, without its number part or drive prefix
     int number_;        // file size in bytes or free megabytes; -1 when the entry gives none
 };

@@ -32,7 +32,8 @@ private:
 
 // Clears the list, then appends one check per entry of the value, in order. Entries are
 // separated by commas or line feeds; "\DRIVE_" at the start (any case) makes a disk space
-// check; ";N" gives the number (-1 when absent). Path checks expand their tokens with the
+// check, "\MSI:", "\REG:" and "\REG64:" detection checks, a path with ";>=V" a file version
+// check (launch/checkentry.h); ";N" gives the number (-1 when absent). Path checks expand their tokens with the
 // folders given, which must outlive the list. 1 when the list holds a check, else 0.
 int ParseCheckList(const std::string& value, CheckList& list, CheckFolders& folders);
 

@@ -52,20 +52,27 @@ def section_lines(kit, category, **keys):
 
 
 def agreement_kit_keys(kit):
-    """Per category: checks of every kind (none found, every space check passes), a message
+    """Per category: checks of every kind, the detection kinds and malformed entries among
+    them (none found, every space check passes), a message
     box with or without a title, and Visible words of both readings."""
     present = kit.windows_path("present.txt")
     absent = kit.windows_path("absent")
     return {
         NT: {"MessageTitle": "NT kit", "MessageText": "Close your programs",
-             "CheckPath": "%s-nt.txt, ;12, $INSDIR$\\absent-$YYYY$.txt;100, %s.txt ;7, x;abc"
-                          % (absent, absent),
+             "CheckPath": "%s-nt.txt, ;12, $INSDIR$\\absent-$YYYY$.txt;100, %s.txt ;7, x;abc, "
+                          "\\MSI:{00000000-0000-0000-0000-00000000E2E0}, "
+                          "\\msi:{00000000-0000-0000-0000-00000000e2e0};>=1.0, "
+                          "\\REG:HKLM\\Software\\NoSuchVendor\\Version;>=2, "
+                          "\\Reg64:HKEY_CURRENT_USER\\Software\\NoSuchVendor\\, "
+                          "%s;>=1.0, \\REG:HKXX\\Software\\V, \\REG64:HKLM\\S\\V;7"
+                          % (absent, absent, present),
              "FreeSpace": "\\DRIVE_C:;1, %s;%d, \\drive_%%SystemDrive%%;2" % (present, 5),
              "Visible": "No"},
         "Windows 98": {"MessageText": "Kit for 98",
-                       "CheckPath": "\\DRIVE_Q:;1, %s-98.txt;" % absent,
+                       "CheckPath": "\\DRIVE_Q:;1, %s-98.txt;, \\REG64:HKLM\\Software\\x\\" % absent,
                        "FreeSpace": "\\drive_c:;1", "Visible": "Show"},
-        "Windows 95": {"CheckPath": "$INSDIRLONG$\\absent-95.txt, \\DRIVE_;5",
+        "Windows 95": {"CheckPath": "$INSDIRLONG$\\absent-95.txt, \\DRIVE_;5, \\MSI:{nope}, "
+                                    "$INSDIR$\\%s;>=65535" % kit.exe_name,
                        "FreeSpace": "%s" % present, "Visible": "on"},
     }
 
@@ -162,7 +169,7 @@ def test_windows_kitcheck_reports_what_the_native_one_does(kit):
     with open(os.path.join(faulty, "setup.ini"), "wb") as out:
         out.write(b"[Control]\r\nEnableDebug=Enabled\r\n[Windows NT-Privileged]\r\n"
                   b"[Windows 98]\r\nCommand=\"C:\\Program Files\\Tool\\setup.exe\"\r\n"
-                  b"CheckPath=;12, $ProgFiles$\\Tool\\tool.exe;abc, \\DRIVE_C:;5\r\n"
+                  b"CheckPath=;12, $ProgFiles$\\Tool\\tool.exe;abc, \\DRIVE_C:;5, \\REG:HKXX\\S\\V\r\n"
                   b"Visble=No\r\n[Windows 95]\r\nCommand=Setup\\missing.exe\r\n"
                   b"FreeSpace=\\DRIVE_1:;5, C:\\Tools\\\r\n")
     with open(os.path.join(faulty, "RuzIreDE.LKP"), "wb") as out:
@@ -181,6 +188,14 @@ def test_windows_kitcheck_reports_what_the_native_one_does(kit):
 
 @harness.exclusive
 def test_worked_example_installs_its_package_once(kit):
+    examplekit.uninstall(kit.environment)
+    try:
+        worked_example_installs_its_package_once(kit)
+    finally:
+        examplekit.uninstall(kit.environment)
+
+
+def worked_example_installs_its_package_once(kit):
     # The example kit in this kit's folder, with the real SETUP.EXE under its own name.
     examplekit.assemble(kit.folder, os.path.join(kit.environment.build_dir, "launch", "SETUP.EXE"))
     checked = subprocess.run([native_kitcheck(), kit.folder], capture_output=True, timeout=120)
@@ -199,6 +214,6 @@ def test_worked_example_installs_its_package_once(kit):
     second = kit.run("/D", timeout=300)
     runs = second.log.split("Win32 Launch Utility")
     assert len(runs) == 3, second.log
-    assert "Check path [0] found : $PROGFILES$\\Example Tool\\tool.txt (76). Package already " \
-           "installed\nPackage is already installed. Nothing to do\n" in runs[2], runs[2]
+    assert "Check path [0] found : \\MSI:%s (-1). Package already installed\nPackage is " \
+           "already installed. Nothing to do\n" % examplekit.PRODUCT_CODE in runs[2], runs[2]
     assert "Launching" not in runs[2]

@@ -16,17 +16,23 @@ section = harness.section
 
 # Every library that the SETUP.EXE process loads under Wine on the paths run below, from a
 # WINEDEBUG=+loaddll survey (debugging on and off, nothing to do, a message box, the Program
-# Files lookup through the shell and through shfolder, a launch, a session end, no display),
+# Files lookup through the shell and through shfolder, a launch, a session end, no display,
+# the detection entries),
 # less the libraries loaded before WinMain runs (NOT_PLANTED). The planted test checks on every
 # run that the process loads nothing outside this list, so a new dependency shows up there.
 SURVEYED = ("advapi32", "combase", "gdi32", "imm32", "ole32", "rpcrt4", "sechost", "shcore",
             "shell32", "shfolder", "shlwapi", "ucrtbase", "user32", "uxtheme", "version",
-            "win32u", "winex11.drv", "zlib1")
+            "win32u", "winex11.drv", "zlib1",
+            # msi.dll and the libraries it brings with it, for a \MSI: check entry.
+            "bcrypt", "cabinet", "comctl32", "crypt32", "dbghelp", "imagehlp", "mpr", "msi",
+            "mspatcha", "odbccp32", "oleaut32", "sxs", "urlmon", "wininet", "wintrust", "ws2_32")
 # Names that attacks on setup programs plant because so many programs look for them.
 USUAL = ("version", "uxtheme", "dwmapi", "cryptbase", "userenv", "propsys", "profapi", "winmm")
+# The libraries of the detection entries, which SETUP.EXE binds itself when a check needs them.
+DETECTION = ("msi", "version")
 # Loaded at process start, before any code of the program runs (msvcrt is a known DLL on NT).
 NOT_PLANTED = ("kernel32", "kernelbase", "ntdll", "msvcrt")
-PLANTED = tuple(sorted(set(SURVEYED) | set(USUAL)))
+PLANTED = tuple(sorted(set(SURVEYED) | set(USUAL) | set(DETECTION)))
 
 LOADED = re.compile(r'^([0-9a-f]+):[0-9a-f]+:trace:loaddll:\w+ Loaded L"(.*)" at \w+: \w+$')
 
@@ -106,6 +112,31 @@ def test_without_user32_each_library_is_logged_once_and_the_launch_goes_on(kit):
             "installed\n" % vendor in result.log, result.log
     finally:
         shutil.rmtree(folder, ignore_errors=True)
+
+
+def test_without_msi_and_version_their_entries_are_never_found_and_each_is_logged_once(kit):
+    # SETUP.EXE's own version resource gives 5.0.0.0: found where version.dll can be loaded.
+    own = "$INSDIR$\\%s;>=5" % kit.exe_name
+    entries = ["\\MSI:{00000000-0000-0000-0000-000000000000}",
+               "\\MSI:{00000000-0000-0000-0000-000000000001};>=1", own, own + ".0"]
+    kit.write_ini(section(NT, Command=kit.child_command(), CheckPath=", ".join(entries)))
+    result = kit.run("/D", env=disabled(kit, "msi", "version"))
+    assert result.returncode == 0
+    # Under Wine USER32 needs version.dll too, so it is missing as well here; on Windows it
+    # does not.
+    assert [line for line in unloadable(result) if "USER32" not in line] == [
+        "System library msi.dll could not be loaded",
+        "System library version.dll could not be loaded"], result.log
+    assert "System library msi.dll could not be loaded\nCheck path [0] failed test" in result.log
+    for index, entry in enumerate(entries):
+        assert "Check path [%d] failed test : %s (-1)\n" % (index, entry) in result.log, result.log
+    assert "Launching command line : %s\n" % kit.child_command() in result.log, result.log
+
+    os.remove(kit.log_path())
+    result = kit.run("/D")
+    assert unloadable(result) == [], result.log
+    assert "Check path [2] found : %s (-1). Package already installed\n" % own in result.log, \
+        result.log
 
 
 def test_a_message_box_that_cannot_be_shown_launches_nothing(kit):
@@ -206,6 +237,13 @@ def test_no_library_planted_in_the_kit_folder_is_loaded(kit):
             ("the Program Files folder from the shell",
              "/D", {"Command": kit.child_command(), "CheckPath": "$PROGFILES$\\%s\\tool.exe" % vendor},
              None),
+            # Windows Installer, the registry and a version resource asked, nothing found.
+            ("detection entries",
+             "/D", {"Command": kit.child_command(),
+                    "CheckPath": "\\MSI:{00000000-0000-0000-0000-000000000000}, "
+                                 "\\REG:HKLM\\Software\\NoSuchVendor\\Version, "
+                                 "$INSDIR$\\%s;>=65535" % kit.exe_name},
+             None),
         ]
         for what, args, keys, box in runs:
             fresh()
@@ -213,7 +251,12 @@ def test_no_library_planted_in_the_kit_folder_is_loaded(kit):
             result = kit.run(args, env=trap, close_box=box)
             assert_nothing_planted_was_loaded(kit, result.output, what)
             assert result.returncode == 0, what
-            if "CheckPath" in keys:
+            if "\\MSI:" in keys.get("CheckPath", ""):
+                loaded = libraries_loaded_by(result.output, kit.exe_name)
+                assert "msi.dll" in loaded and "version.dll" in loaded, (what, sorted(loaded))
+                assert "Check path [2] failed test : $INSDIR$\\%s;>=65535 (-1)\n" % kit.exe_name \
+                    in result.log, (what, result.log)
+            elif "CheckPath" in keys:
                 assert "Check path [0] found : $PROGFILES$\\%s\\tool.exe (-1). Package already " \
                     "installed\n" % vendor in result.log, (what, result.log)
                 continue

@@ -190,6 +190,23 @@ const FixtureKit kKits[] = {
       {"KC106", E, "SETUP.INI", 3, 51},
       {"KC204", W, "SETUP.INI", 3, 73},
       {"KC204", W, "SETUP.INI", 3, 87}}},
+    {"malformed detection entries, with the place of each fault",
+     "[Windows 98]\n"
+     "Command=C:\\Tools\\a.exe\n"
+     "CheckPath=\\MSI:{bad}, \\REG:HKXX\\S\\V, \\REG64:HKLM\\S\\V;7, C:\\a.dll;>=1.2.3.4.5, "
+     "\\REG:HKLM\\%SystemDrive%\\;>=1, C:\\Tools\\;>=1, "
+     "\\MSI:{3F1C2B7E-5A94-4D0B-8E62-91C7A4F0D3B8};>=1.0, \\REG:HKLM\\S\\V\n"
+     "FreeSpace=\\REG64:HKCU\\S\\V\n",
+     {},
+     {},
+     false,
+     {{"KC114", E, "SETUP.INI", 3, 20},    // the fifth character of the product code
+      {"KC114", E, "SETUP.INI", 3, 28},    // the root
+      {"KC114", E, "SETUP.INI", 3, 54},    // the number after the entry's ';'
+      {"KC114", E, "SETUP.INI", 3, 76},    // the fifth part of the version
+      {"KC114", E, "SETUP.INI", 3, 84},    // expanded: the target's start
+      {"KC106", E, "SETUP.INI", 3, 109},   // the folder path of a versioned entry
+      {"KC206", W, "SETUP.INI", 4, 11}}},
     {"drive entries and path entries in the other key",
      "[Windows 98]\n"
      "Command=C:\\Tools\\a.exe\n"

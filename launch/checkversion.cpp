@@ -1,0 +1,78 @@
+// Version reading and comparison for the check entries that ask for a minimum version.
+#include "launch/checkversion.h"
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::string ParseMinimumVersion(const std::string& text, CheckVersion& version, std::size_t& at) {
+    version = CheckVersion();
+    at = 0;
+    if (text.empty()) return "no version after >=";
+    unsigned part = 0;
+    std::size_t i = 0;
+    for (;;) {
+        if (part == 4) {
+            at = i;
+            return "a version has at most four parts";
+        }
+        const std::size_t start = i;
+        std::uint32_t value = 0;
+        while (i < text.size() && IsDigit(text[i])) {
+            value = value * 10 + std::uint32_t(text[i] - '0');
+            if (value > kVersionPartLimit) {
+                at = start;
+                return "version part " + text.substr(start, text.find('.', start) - start) +
+                       " is above 65535";
+            }
+            ++i;
+        }
+        if (i == start) {
+            at = i;
+            return "a version is written as 1 to 4 numbers separated by dots (1.2.3.4)";
+        }
+        version.parts[part++] = value;
+        if (i == text.size()) return "";
+        if (text[i] != '.') {
+            at = i;
+            return "a version is written as 1 to 4 numbers separated by dots (1.2.3.4)";
+        }
+        ++i;
+    }
+}
+
+int ReadFoundVersion(const std::string& text, CheckVersion& version) {
+    version = CheckVersion();
+    std::size_t i = 0;
+    for (unsigned part = 0; part < 4; ++part) {
+        if (i >= text.size() || !IsDigit(text[i])) return part > 0 ? 1 : 0;
+        std::uint32_t value = 0;
+        while (i < text.size() && IsDigit(text[i])) {
+            value = value * 10 + std::uint32_t(text[i] - '0');
+            if (value > kVersionPartLimit) return 0;
+            ++i;
+        }
+        version.parts[part] = value;
+        // A dot continues the version only when a digit follows it ("2.0." reads as 2.0).
+        if (i + 1 < text.size() && text[i] == '.' && IsDigit(text[i + 1]))
+            ++i;
+        else
+            return 1;
+    }
+    return 1;
+}
+
+int CompareVersions(const CheckVersion& a, const CheckVersion& b) {
+    for (int i = 0; i < 4; ++i) {
+        if (a.parts[i] < b.parts[i]) return -1;
+        if (a.parts[i] > b.parts[i]) return 1;
+    }
+    return 0;
+}
+
+bool NumberAtLeast(std::uint64_t number, const CheckVersion& minimum) {
+    if (number != minimum.parts[0]) return number > minimum.parts[0];
+    return minimum.parts[1] == 0 && minimum.parts[2] == 0 && minimum.parts[3] == 0;
+}

@@ -1,0 +1,103 @@
+// The detection checks' tests, through the platform seam.
+#include "launch/detectionchecks.h"
+
+#include <cstdint>
+#include <sys/stat.h>
+
+#include "host/platform.h"
+
+namespace {
+
+const unsigned long kRegString = 1;        // REG_SZ
+const unsigned long kRegExpandString = 2;  // REG_EXPAND_SZ
+const unsigned long kRegDword = 4;         // REG_DWORD (little-endian)
+const unsigned long kRegQword = 11;        // REG_QWORD
+
+std::uint64_t LittleEndian(const std::string& bytes, std::size_t count) {
+    std::uint64_t value = 0;
+    for (std::size_t i = count; i-- > 0;) value = value << 8 | std::uint8_t(bytes[i]);
+    return value;
+}
+
+bool Exists(const std::string& path) {
+#ifdef _WIN32
+    struct _stat status;
+    return _stat(path.c_str(), &status) == 0;
+#else
+    struct stat status;
+    return stat(path.c_str(), &status) == 0;
+#endif
+}
+
+}  // namespace
+
+bool RegistryDataAtLeast(const RegistryData& data, const CheckVersion& minimum) {
+    if (data.type == kRegString || data.type == kRegExpandString) {
+        CheckVersion found;
+        const std::string text = data.bytes.substr(0, data.bytes.find('\0'));
+        return ReadFoundVersion(text, found) && CompareVersions(found, minimum) >= 0;
+    }
+    if (data.type == kRegDword && data.bytes.size() >= 4)
+        return NumberAtLeast(LittleEndian(data.bytes, 4), minimum);
+    if (data.type == kRegQword && data.bytes.size() >= 8)
+        return NumberAtLeast(LittleEndian(data.bytes, 8), minimum);
+    return false;
+}
+
+DetectionCheck::DetectionCheck(const CheckEntrySyntax& syntax, CheckFolders& folders)
+    : DistCheck(syntax.text, -1, int(syntax.kind)),
+      syntax_(syntax),
+      fault_(syntax.fault),
+      folders_(folders) {}
+
+int DetectionCheck::Test() {
+    if (!syntax_.fault.empty()) return 0;
+    fault_.clear();
+    std::string target;
+    if (!ExpandCheckPath(syntax_.target, folders_, target)) return 0;
+    if (target.empty()) return 0;
+    std::size_t at = 0;
+    fault_ = ExpandedTargetFault(syntax_, target, at);
+    return fault_.empty() ? Find(target) : 0;
+}
+
+bool DetectionCheck::MeetsMinimum(const CheckVersion& found) const {
+    return !syntax_.hasMinimum || CompareVersions(found, syntax_.minimum) >= 0;
+}
+
+int MsiProductCheck::Find(std::string& target) {
+    std::size_t at = 0;
+    ParseProductCode(target, at);  // read by the test already: puts the code in capitals
+    const Platform& platform = ThePlatform();
+    if (!platform.msiProductInstalled(target.c_str())) return 0;
+    if (!syntax_.hasMinimum) return 1;
+    std::string text;
+    CheckVersion found;
+    return platform.msiProductVersion(target.c_str(), &text) && ReadFoundVersion(text, found) &&
+                   MeetsMinimum(found)
+               ? 1
+               : 0;
+}
+
+int RegistryCheck::Find(std::string& target) {
+    RegistryTarget where;
+    std::size_t at = 0;
+    ParseRegistryTarget(target, where, at);  // read by the test already
+    const int view = kind_ == kRegistry64Kind ? kRegistryView64 : kRegistryView32;
+    if (where.keyOnly)
+        return ThePlatform().queryRegistry(where.root, where.key.c_str(), nullptr, view, nullptr);
+    RegistryData data;
+    if (!ThePlatform().queryRegistry(where.root, where.key.c_str(), where.valueName.c_str(), view,
+                                     &data))
+        return 0;
+    return !syntax_.hasMinimum || RegistryDataAtLeast(data, syntax_.minimum) ? 1 : 0;
+}
+
+int FileVersionCheck::Find(std::string& target) {
+    if (!Exists(target)) return 0;
+    std::uint16_t parts[4] = {0, 0, 0, 0};
+    if (!ThePlatform().fileVersion(target.c_str(), parts)) return 0;
+    CheckVersion found;
+    for (int i = 0; i < 4; ++i) found.parts[i] = parts[i];
+    return MeetsMinimum(found) ? 1 : 0;
+}
