@@ -353,7 +353,7 @@ const FixtureKit kKits[] = {
      "[Windows 98]\n"
      "Command=C:\\Tools\\a.exe\n"
      "CheckPath=tool.ini, \\Tool\\x.ini, C:tool.ini, $INSDIR$\\ok.txt, \\\\SERVER\\share\\x, "
-     "C:/ok.txt, %ProgramFiles%\\Tool, %TOOLDIR%\\x.ini\n"
+     "C:/ok.txt, %ProgramFiles%\\Tool, %TOOLDIR%\\x.ini, tool.dll;>=1.2\n"
      "FreeSpace=\\DRIVE_C:;10, data\\x;5\n",
      {},
      {},
@@ -361,6 +361,7 @@ const FixtureKit kKits[] = {
      {{"KC222", W, "SETUP.INI", 3, 11},
       {"KC222", W, "SETUP.INI", 3, 21},
       {"KC222", W, "SETUP.INI", 3, 34},
+      {"KC222", W, "SETUP.INI", 3, 130},
       {"KC206", W, "SETUP.INI", 4, 25},
       {"KC222", W, "SETUP.INI", 4, 25}}},
     {"a seal of a later version",
