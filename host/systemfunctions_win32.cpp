@@ -15,6 +15,7 @@ Shell32Functions g_shell32;
 Ole32Functions g_ole32;
 Advapi32Functions g_advapi32;
 ShFolderFunctions g_shfolder;
+MprFunctions g_mpr;
 
 // Constant-initialised, so usable from any static initialiser; destroyed at exit.
 std::unique_ptr<DllLoader> g_loaders[kSystemLibraryCount];
@@ -43,13 +44,14 @@ LAUNCH_DEFINE_FILL(FillShell32, g_shell32, LAUNCH_SHELL32_FUNCTIONS)
 LAUNCH_DEFINE_FILL(FillOle32, g_ole32, LAUNCH_OLE32_FUNCTIONS)
 LAUNCH_DEFINE_FILL(FillAdvapi32, g_advapi32, LAUNCH_ADVAPI32_FUNCTIONS)
 LAUNCH_DEFINE_FILL(FillShFolder, g_shfolder, LAUNCH_SHFOLDER_FUNCTIONS)
+LAUNCH_DEFINE_FILL(FillMpr, g_mpr, LAUNCH_MPR_FUNCTIONS)
 
 #undef LAUNCH_DEFINE_FILL
 #undef LAUNCH_BIND_FUNCTION
 
 // In the order of SystemLibrary.
 void (*const kFill[kSystemLibraryCount])(const DllLoader&, int&) = {
-    FillUser32, FillShell32, FillOle32, FillAdvapi32, FillShFolder};
+    FillUser32, FillShell32, FillOle32, FillAdvapi32, FillShFolder, FillMpr};
 
 }  // namespace
 
@@ -70,4 +72,10 @@ const Advapi32Functions* Advapi32() {
 }
 const ShFolderFunctions* ShFolder() {
     return BindSystemLibrary(kShFolder) ? &g_shfolder : nullptr;
+}
+const MprFunctions* Mpr() { return BindSystemLibrary(kMpr) ? &g_mpr : nullptr; }
+
+FARPROC User32OptionalFunction(const char* name) {
+    if (!User32()) return nullptr;
+    return g_loaders[kUser32]->GetProc(name);
 }

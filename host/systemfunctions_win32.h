@@ -11,7 +11,9 @@
 #include "host/windows_include.h"
 
 #include <objbase.h>
+#include <shellapi.h>
 #include <shlobj.h>
+#include <winnetwk.h>
 #include <winsvc.h>
 
 #define LAUNCH_USER32_FUNCTIONS(F)                                                              \
@@ -19,10 +21,12 @@
     F(PeekMessageA) F(TranslateMessage) F(DispatchMessageA) F(PostQuitMessage) F(SendMessageA)  \
     F(MessageBoxA) F(wsprintfA)
 #define LAUNCH_SHELL32_FUNCTIONS(F) \
-    F(SHGetSpecialFolderLocation) F(SHGetPathFromIDListA) F(SHGetMalloc)
+    F(SHGetSpecialFolderLocation) F(SHGetPathFromIDListA) F(SHGetMalloc) F(ShellExecuteExA)
 #define LAUNCH_OLE32_FUNCTIONS(F) F(CoInitialize) F(CoUninitialize)
-#define LAUNCH_ADVAPI32_FUNCTIONS(F) F(OpenSCManagerA) F(CloseServiceHandle)
+#define LAUNCH_ADVAPI32_FUNCTIONS(F) \
+    F(OpenSCManagerA) F(CloseServiceHandle) F(OpenProcessToken) F(GetTokenInformation)
 #define LAUNCH_SHFOLDER_FUNCTIONS(F) F(SHGetFolderPathA)
+#define LAUNCH_MPR_FUNCTIONS(F) F(WNetGetUniversalNameA)
 
 // A member of the system function's own type, named like it.
 #define LAUNCH_FUNCTION_MEMBER(name) decltype(&::name) name;
@@ -32,6 +36,7 @@ struct Shell32Functions { LAUNCH_SHELL32_FUNCTIONS(LAUNCH_FUNCTION_MEMBER) };
 struct Ole32Functions { LAUNCH_OLE32_FUNCTIONS(LAUNCH_FUNCTION_MEMBER) };
 struct Advapi32Functions { LAUNCH_ADVAPI32_FUNCTIONS(LAUNCH_FUNCTION_MEMBER) };
 struct ShFolderFunctions { LAUNCH_SHFOLDER_FUNCTIONS(LAUNCH_FUNCTION_MEMBER) };
+struct MprFunctions { LAUNCH_MPR_FUNCTIONS(LAUNCH_FUNCTION_MEMBER) };
 
 #undef LAUNCH_FUNCTION_MEMBER
 
@@ -43,5 +48,10 @@ const Shell32Functions* Shell32();
 const Ole32Functions* Ole32();
 const Advapi32Functions* Advapi32();
 const ShFolderFunctions* ShFolder();
+const MprFunctions* Mpr();
+
+// An export of USER32 that the Windows 95 family lacks (the window station functions), once
+// USER32 is bound; null where this Windows lacks it or USER32 could not be bound.
+FARPROC User32OptionalFunction(const char* name);
 
 #endif

@@ -22,7 +22,7 @@ void ReportIfNew(SystemLibrary library) {
 const char* SystemLibraryName(SystemLibrary library) {
     static const char* const kNames[kSystemLibraryCount] = {"USER32.DLL", "Shell32.dll",
                                                             "ole32.dll", "ADVAPI32.DLL",
-                                                            "shfolder.dll"};
+                                                            "shfolder.dll", "mpr.dll"};
     return kNames[library];
 }
 

@@ -4,7 +4,9 @@
 #ifndef HOST_SYSTEMLIBRARIES_H
 #define HOST_SYSTEMLIBRARIES_H
 
-enum SystemLibrary { kUser32, kShell32, kOle32, kAdvapi32, kShFolder, kSystemLibraryCount };
+enum SystemLibrary {
+    kUser32, kShell32, kOle32, kAdvapi32, kShFolder, kMpr, kSystemLibraryCount
+};
 
 // The file name that is loaded and reported: "USER32.DLL", "Shell32.dll", ...
 const char* SystemLibraryName(SystemLibrary library);

@@ -89,7 +89,8 @@ TEST_F(SystemLibrariesTest, EveryLibraryHasItsFileNameAndIsReportedByIt) {
     for (int library = 0; library < kSystemLibraryCount; ++library)
         EXPECT_EQ(BindSystemLibrary(SystemLibrary(library)), 0);
     EXPECT_EQ(g_reports, (std::vector<std::string>{"USER32.DLL", "Shell32.dll", "ole32.dll",
-                                                   "ADVAPI32.DLL", "shfolder.dll"}));
+                                                   "ADVAPI32.DLL", "shfolder.dll",
+                                                   "mpr.dll"}));
 }
 
 TEST_F(SystemLibrariesTest, BoundLibrariesAreNeverReported) {
