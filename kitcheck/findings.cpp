@@ -69,6 +69,9 @@ const FindingRule kFindingRules[] = {
      "A lookup file could not be checked."},
     {"KC219", Severity::Warning, "seal-of-newer-version",
      "The kit's utility carries a seal of a version this kitcheck does not know."},
+    {"KC220", Severity::Warning, "uac-elevation-off",
+     "Elevate=No where only the Privileged section launches: administrators under UAC get the "
+     "Non-Privileged message instead."},
     {"KC301", Severity::Note, "category-without-section",
      "A category has no section: machines of that kind have nothing to do."},
     {"KC302", Severity::Note, "quoted-value",
