@@ -193,3 +193,14 @@ def test_log_yes_keeps_a_hidden_program_hidden(kit):
     kit.write_ini(section("Control", EnableDebug="Yes") + section(NT, Command=kit.child_command(), Visible="No"))
     kit.run("")
     assert kit.child_record()["show"] == "1"
+
+
+def test_quiet_turns_the_system_error_boxes_off(kit):
+    # SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, which the launched program inherits.
+    wanted = 0x0001 | 0x8000
+    kit.write_ini(section(NT, Command=kit.child_command()))
+    kit.run(wine_args=["/Q"])
+    assert int(kit.child_record()["errormode"]) & wanted == wanted, kit.child_record()
+    fresh(kit)
+    kit.run("")
+    assert int(kit.child_record()["errormode"]) & wanted != wanted, kit.child_record()
