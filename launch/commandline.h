@@ -21,4 +21,9 @@ CommandSwitches ParseCommandSwitches(const std::string& commandLine);
 // 1 when the command line holds a debug switch, else 0.
 int ParseDebugSwitch(const std::string& commandLine);
 
+// Windows build: with /Q, turns the system's own error boxes off for the process
+// (SEM_FAILCRITICALERRORS and SEM_NOOPENFILEERRORBOX, added to its error mode); the launched
+// program inherits the mode. 1 when it did.
+int ApplyUnattendedErrorMode(const std::string& commandLine);
+
 #endif

@@ -58,9 +58,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLineText, int) {
     // or by the main thread's first use of it when no agent thread could be started.
 
     const std::string commandLine = commandLineText ? commandLineText : "";
-    // An unattended run: no system error box either (a drive without media, a missing file).
-    if (ParseCommandSwitches(commandLine).quiet)
-        SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    ApplyUnattendedErrorMode(commandLine);  // with /Q: no system error box either
     g_instance = instance;
     return RunUtility(commandLine, kWin32Steps);
 }

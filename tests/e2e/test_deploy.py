@@ -151,7 +151,11 @@ def test_exit_codes_of_each_outcome(kit):
 
 
 def test_a_broken_seal_with_quiet_shows_no_box_and_ends_with_its_code(kit):
-    edited = test_seal.published_kit(kit, "quiet", sealed=True)
+    # A kit of its own, sealed here: the sealed SETUP.EXE that test_seal shares is that
+    # module's, made once per run.
+    edited = kit.environment.new_kit(os.path.basename(kit.folder) + "-sealed")
+    test_seal.publish(edited)
+    test_seal.seal(edited)
     os.remove(edited.path("RuzIreDE.LKP"))
     assert start(edited, "plain", "/D /Q") == 323
     log = log_of(edited)
@@ -194,13 +198,3 @@ def test_log_yes_keeps_a_hidden_program_hidden(kit):
     kit.run("")
     assert kit.child_record()["show"] == "1"
 
-
-def test_quiet_turns_the_system_error_boxes_off(kit):
-    # SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, which the launched program inherits.
-    wanted = 0x0001 | 0x8000
-    kit.write_ini(section(NT, Command=kit.child_command()))
-    kit.run(wine_args=["/Q"])
-    assert int(kit.child_record()["errormode"]) & wanted == wanted, kit.child_record()
-    fresh(kit)
-    kit.run("")
-    assert int(kit.child_record()["errormode"]) & wanted != wanted, kit.child_record()

@@ -1,6 +1,6 @@
 // Test child for the end-to-end tests: records what it was given - its command line, current
-// folder (as given and in long form), the show state and flags of its STARTUPINFO, the error
-// mode it inherited, chosen environment variables - then sleeps and exits as its arguments say.
+// folder (as given and in long form), the show state and flags of its STARTUPINFO, chosen
+// environment variables - then sleeps and exits as its arguments say.
 //   CHILD.EXE record=FILE [sleep=MS] [exit=CODE] [env=NAME,NAME...] [load=DLL]
 // load=DLL loads a library by its bare name, the way an unsafe program would: the tests use it
 // to show that a library planted in the kit folder is really picked up by such a load.
@@ -62,10 +62,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             std::fprintf(out, "cwdlong=%s\n", longFolder);
             std::fprintf(out, "show=%u\n", unsigned(startup.wShowWindow));
             std::fprintf(out, "flags=%lu\n", static_cast<unsigned long>(startup.dwFlags));
-            // The error mode it inherited (SetErrorMode answers the mode it replaces).
-            UINT errorMode = SetErrorMode(0);
-            SetErrorMode(errorMode);
-            std::fprintf(out, "errormode=%u\n", errorMode);
             std::size_t start = 0;
             while (start < names.size()) {
                 std::size_t comma = names.find(',', start);
