@@ -4,10 +4,13 @@ by STARTER.EXE: Wine's Unix exit status keeps 8 bits), a window station without 
 the launched program's exit code line and Log=Yes."""
 
 import os
+import shutil
+import subprocess
 import time
 
 import harness
 import test_seal
+import test_security
 
 NT = harness.NT
 LIMITED = "Windows NT - Non-Privileged"
@@ -87,6 +90,31 @@ def test_a_limited_administrator_restarts_once_and_waits_for_the_elevated_run(ki
     assert head[1:] == ["Operating system : %s. Checking for target command" % LIMITED,
                         "Limited administrator token. Checking %s" % NT,
                         "Package is not already installed"], log
+
+
+def test_the_restart_loads_no_library_planted_in_the_kit_folder(kit):
+    # Both runs, the limited one that restarts (MPR, the shell's "runas") and the one it
+    # started, load every library from the system folder, with a copy of each planted beside
+    # them and Wine told to prefer those copies.
+    marker = os.path.join(kit.environment.build_dir, "tests", "e2e", "PLANTED.DLL")
+    for library in test_security.PLANTED:
+        shutil.copy(marker, kit.path(test_security.file_name(library)))
+    write_uac_ini(kit)
+    env = kit.run_environment(test_security.planted_environment(kit))
+    output_path = kit.folder + "-trace.txt"  # beside the kit, not in it
+    command = '"%s" /D' % kit.windows_path(kit.exe_name)
+    with open(output_path, "w+b") as output:
+        subprocess.run([kit.environment.loader, kit.environment.program("STARTER.EXE"), "limited",
+                        "exit.txt", command, kit.windows_path()], cwd=kit.folder, env=env,
+                       stdout=output, stderr=subprocess.STDOUT, timeout=180)
+        output.seek(0)
+        trace = output.read().decode("latin-1", "replace")
+    log = log_of(kit)
+    assert log.count("Restarting with administrator rights") == 1, log
+    assert "Command line : /D /ELEVATED" in log, log
+    test_security.assert_nothing_planted_was_loaded(kit, trace, "the restart")
+    loaded = test_security.libraries_loaded_by(trace, kit.exe_name)
+    assert loaded.get("mpr.dll", "").lower().startswith("c:\\windows\\"), sorted(loaded)
 
 
 def test_an_installed_package_asks_for_no_rights(kit):
