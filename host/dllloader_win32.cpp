@@ -52,7 +52,9 @@ DllLoader::DllLoader(const char* libraryName) : name(libraryName ? libraryName :
     if (path.back() != '\\') path += '\\';
     path += name;
 
+    // Added to the mode the process has (an unattended run's SEM_FAILCRITICALERRORS stays).
     UINT previousMode = SetErrorMode(SEM_NOOPENFILEERRORBOX);
+    SetErrorMode(previousMode | SEM_NOOPENFILEERRORBOX);
     module = LoadLibraryExA(path.c_str(), nullptr, g_loadFlags);
     SetErrorMode(previousMode);
     if (module) loaded = 1;

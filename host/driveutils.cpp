@@ -148,3 +148,9 @@ int GetDriveFreeBytes(const char* path, std::uint32_t& freeBytes) {
     freeBytes = bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : std::uint32_t(bytes);
     return ok;
 }
+
+std::string UniversalPath(const std::string& path) {
+    char buffer[1024];
+    const unsigned length = ThePlatform().getUniversalName(path.c_str(), buffer, sizeof(buffer));
+    return length ? std::string(buffer, length) : path;
+}

@@ -55,6 +55,10 @@ int GetDriveFreeBytes64(const char* path, std::uint64_t& freeBytes);
 
 void SetCurrentFolder(const char* path);
 
+// The path by its UNC name where it lies on a mapped network drive (through the platform
+// seam); any other path as it is.
+std::string UniversalPath(const std::string& path);
+
 // Pure path pieces behind the functions above.
 std::string FolderOfPath(const std::string& path);                       // up to the last '\'
 std::string FileNameOfPath(const std::string& path, int keepExtension);  // after the last '\'

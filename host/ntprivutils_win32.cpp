@@ -2,6 +2,7 @@
 // functions, so a system without the service control functions answers "not privileged"
 // instead of failing.
 #include "host/dllloader.h"
+#include "host/handle_win32.h"
 #include "host/systemfunctions_win32.h"
 
 int Win32OpenServiceManagerFullAccess() {
@@ -16,4 +17,20 @@ int Win32OpenServiceManagerFullAccess() {
     if (!manager) return 0;
     advapi->CloseServiceHandle(manager);
     return 1;
+}
+
+// TokenElevationType exists from Vista on; before, GetTokenInformation refuses the class and
+// the answer is 0, as where ADVAPI32 cannot be bound.
+int Win32TokenElevationType() {
+    const Advapi32Functions* advapi = Advapi32();
+    if (!advapi) return 0;
+    HANDLE token = nullptr;
+    if (!advapi->OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return 0;
+    Handle owner;
+    owner.Attach(token);
+    const TOKEN_INFORMATION_CLASS kTokenElevationType = TOKEN_INFORMATION_CLASS(18);
+    DWORD type = 0, size = 0;
+    if (!advapi->GetTokenInformation(token, kTokenElevationType, &type, sizeof(type), &size))
+        return 0;
+    return int(type);
 }

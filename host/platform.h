@@ -1,11 +1,11 @@
 // The platform seam: the few answers of the operating system that tests must be able to
-// change (version, privilege, free space, locale, code page, clock, module path, temporary
-// folder, the conversion of UTF-16 names to the code page, INI reads, environment, the binding
-// of system libraries, the installed products, registry values and file versions that check
-// entries look for, allocation and thread-creation failure) and the pauses they must be able
-// to see. Every entry is a plain function pointer, filled with the
-// Win32 call on Windows and with a settable fake in the native build, so a test replaces one
-// entry and sees what the code does with that answer.
+// change (version, privilege, token elevation, desktop visibility, network names, free space,
+// locale, code page, clock, module path, temporary folder, the conversion of UTF-16 names to
+// the code page, INI reads, environment, the binding of system libraries, the installed
+// products, registry values and file versions that check entries look for, allocation and
+// thread-creation failure) and the pauses they must be able to see. Every entry is a plain
+// function pointer, filled with the Win32 call on Windows and with a settable fake in the
+// native build, so a test replaces one entry and sees what the code does with that answer.
 #ifndef HOST_PLATFORM_H
 #define HOST_PLATFORM_H
 
@@ -36,6 +36,16 @@ struct Platform {
     unsigned long (*getVersion)();
     // 1 when the service control manager opens with full access, else 0.
     int (*openServiceManagerFullAccess)();
+    // The process token's TokenElevationType (1 default, 2 full, 3 limited: an administrator
+    // who has not elevated), or 0 where the system has none (before Vista, the Windows 95
+    // family) or the query fails.
+    int (*tokenElevationType)();
+    // 1 when the process's window station is visible (WSF_VISIBLE, or a system without window
+    // stations), 0 for a service's or session 0's, where no box can be seen.
+    int (*windowStationVisible)();
+    // WNetGetUniversalNameA: the UNC form of a path on a mapped network drive stored with its
+    // NUL, and its length; 0 for any other path or on failure.
+    unsigned (*getUniversalName)(const char* path, char* buffer, unsigned size);
     // Free bytes available to the user on the drive whose root is given ("C:\\").
     int (*getDiskFreeBytes)(const char* root, std::uint64_t* freeBytes);
     // GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_IDEFAULTLANGUAGE): its result and the text.

@@ -1,7 +1,8 @@
 // Native answers of the platform seam, for the unit tests that run on Linux. Each entry gives
-// a plain, predictable answer (an NT administrator, a big drive, English, no double-byte code
-// page, the module path in the code page alone, no temporary folder, no installed product,
-// registry entry or version resource, the real clock and real pauses); tests replace the entries they care about.
+// a plain, predictable answer (an NT administrator without UAC, a visible desktop, no network
+// drive, a big drive, English, no double-byte code page, the module path in the code page
+// alone, no temporary folder, no installed product, registry entry or version resource, the
+// real clock and real pauses); tests replace the entries they care about.
 #include "host/platform.h"
 
 #include <time.h>
@@ -21,6 +22,12 @@ int FakeGetVersionEx(unsigned long* platformId) {
 unsigned long FakeGetVersion() { return 0x0A; }  // major 10, minor 0
 
 int FakeServiceManager() { return 1; }
+
+int NoElevationType() { return 0; }
+
+int VisibleStation() { return 1; }
+
+unsigned NoUniversalName(const char*, char*, unsigned) { return 0; }
 
 int FakeDiskFree(const char*, std::uint64_t* freeBytes) {
     *freeBytes = std::uint64_t(100) << 30;
@@ -112,6 +119,9 @@ Platform FakePlatform() {
     p.getVersionEx = FakeGetVersionEx;
     p.getVersion = FakeGetVersion;
     p.openServiceManagerFullAccess = FakeServiceManager;
+    p.tokenElevationType = NoElevationType;
+    p.windowStationVisible = VisibleStation;
+    p.getUniversalName = NoUniversalName;
     p.getDiskFreeBytes = FakeDiskFree;
     p.getUserDefaultLanguage = FakeUserLanguage;
     p.isDbcsLeadByte = FakeLeadByte;

@@ -5,8 +5,12 @@
 #include "host/dllloader.h"
 #include "host/windows_include.h"
 
-// In ntprivutils_win32.cpp: reaches ADVAPI32 through the bound system functions.
+// In ntprivutils_win32.cpp: reach ADVAPI32 through the bound system functions.
 int Win32OpenServiceManagerFullAccess();
+int Win32TokenElevationType();
+// In desktop_win32.cpp and universalname_win32.cpp.
+int Win32WindowStationVisible();
+unsigned Win32GetUniversalName(const char* path, char* buffer, unsigned size);
 // In systemfunctions_win32.cpp.
 int Win32BindSystemLibrary(int library);
 // In detectionqueries_win32.cpp.
@@ -128,6 +132,9 @@ Platform Win32Platform() {
     p.getVersionEx = Win32GetVersionEx;
     p.getVersion = Win32GetVersion;
     p.openServiceManagerFullAccess = Win32OpenServiceManagerFullAccess;
+    p.tokenElevationType = Win32TokenElevationType;
+    p.windowStationVisible = Win32WindowStationVisible;
+    p.getUniversalName = Win32GetUniversalName;
     p.getDiskFreeBytes = Win32GetDiskFreeBytes;
     p.getUserDefaultLanguage = Win32GetUserDefaultLanguage;
     p.isDbcsLeadByte = Win32IsDbcsLeadByte;

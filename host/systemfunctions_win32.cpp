@@ -17,6 +17,7 @@ Advapi32Functions g_advapi32;
 ShFolderFunctions g_shfolder;
 MsiFunctions g_msi;
 VersionFunctions g_version;
+MprFunctions g_mpr;
 
 // Constant-initialised, so usable from any static initialiser; destroyed at exit.
 std::unique_ptr<DllLoader> g_loaders[kSystemLibraryCount];
@@ -47,13 +48,14 @@ LAUNCH_DEFINE_FILL(FillAdvapi32, g_advapi32, LAUNCH_ADVAPI32_FUNCTIONS)
 LAUNCH_DEFINE_FILL(FillShFolder, g_shfolder, LAUNCH_SHFOLDER_FUNCTIONS)
 LAUNCH_DEFINE_FILL(FillMsi, g_msi, LAUNCH_MSI_FUNCTIONS)
 LAUNCH_DEFINE_FILL(FillVersion, g_version, LAUNCH_VERSION_FUNCTIONS)
+LAUNCH_DEFINE_FILL(FillMpr, g_mpr, LAUNCH_MPR_FUNCTIONS)
 
 #undef LAUNCH_DEFINE_FILL
 #undef LAUNCH_BIND_FUNCTION
 
 // In the order of SystemLibrary.
 void (*const kFill[kSystemLibraryCount])(const DllLoader&, int&) = {
-    FillUser32, FillShell32, FillOle32, FillAdvapi32, FillShFolder, FillMsi, FillVersion};
+    FillUser32, FillShell32, FillOle32, FillAdvapi32, FillShFolder, FillMsi, FillVersion, FillMpr};
 
 }  // namespace
 
@@ -77,3 +79,9 @@ const ShFolderFunctions* ShFolder() {
 }
 const MsiFunctions* Msi() { return BindSystemLibrary(kMsi) ? &g_msi : nullptr; }
 const VersionFunctions* Version() { return BindSystemLibrary(kVersion) ? &g_version : nullptr; }
+const MprFunctions* Mpr() { return BindSystemLibrary(kMpr) ? &g_mpr : nullptr; }
+
+FARPROC User32OptionalFunction(const char* name) {
+    if (!User32()) return nullptr;
+    return g_loaders[kUser32]->GetProc(name);
+}

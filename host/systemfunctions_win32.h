@@ -12,7 +12,9 @@
 
 #include <msi.h>
 #include <objbase.h>
+#include <shellapi.h>
 #include <shlobj.h>
+#include <winnetwk.h>
 #include <winsvc.h>
 #include <winver.h>
 
@@ -21,13 +23,15 @@
     F(PeekMessageA) F(TranslateMessage) F(DispatchMessageA) F(PostQuitMessage) F(SendMessageA)  \
     F(MessageBoxA) F(wsprintfA)
 #define LAUNCH_SHELL32_FUNCTIONS(F) \
-    F(SHGetSpecialFolderLocation) F(SHGetPathFromIDListA) F(SHGetMalloc)
+    F(SHGetSpecialFolderLocation) F(SHGetPathFromIDListA) F(SHGetMalloc) F(ShellExecuteExA)
 #define LAUNCH_OLE32_FUNCTIONS(F) F(CoInitialize) F(CoUninitialize)
 #define LAUNCH_ADVAPI32_FUNCTIONS(F) \
-    F(OpenSCManagerA) F(CloseServiceHandle) F(RegOpenKeyExA) F(RegQueryValueExA) F(RegCloseKey)
+    F(OpenSCManagerA) F(CloseServiceHandle) F(OpenProcessToken) F(GetTokenInformation)          \
+    F(RegOpenKeyExA) F(RegQueryValueExA) F(RegCloseKey)
 #define LAUNCH_SHFOLDER_FUNCTIONS(F) F(SHGetFolderPathA)
 #define LAUNCH_MSI_FUNCTIONS(F) F(MsiQueryProductStateA) F(MsiGetProductInfoA)
 #define LAUNCH_VERSION_FUNCTIONS(F) F(GetFileVersionInfoSizeA) F(GetFileVersionInfoA) F(VerQueryValueA)
+#define LAUNCH_MPR_FUNCTIONS(F) F(WNetGetUniversalNameA)
 
 // A member of the system function's own type, named like it.
 #define LAUNCH_FUNCTION_MEMBER(name) decltype(&::name) name;
@@ -39,6 +43,7 @@ struct Advapi32Functions { LAUNCH_ADVAPI32_FUNCTIONS(LAUNCH_FUNCTION_MEMBER) };
 struct ShFolderFunctions { LAUNCH_SHFOLDER_FUNCTIONS(LAUNCH_FUNCTION_MEMBER) };
 struct MsiFunctions { LAUNCH_MSI_FUNCTIONS(LAUNCH_FUNCTION_MEMBER) };
 struct VersionFunctions { LAUNCH_VERSION_FUNCTIONS(LAUNCH_FUNCTION_MEMBER) };
+struct MprFunctions { LAUNCH_MPR_FUNCTIONS(LAUNCH_FUNCTION_MEMBER) };
 
 #undef LAUNCH_FUNCTION_MEMBER
 
@@ -52,5 +57,10 @@ const Advapi32Functions* Advapi32();
 const ShFolderFunctions* ShFolder();
 const MsiFunctions* Msi();
 const VersionFunctions* Version();
+const MprFunctions* Mpr();
+
+// An export of USER32 that the Windows 95 family lacks (the window station functions), once
+// USER32 is bound; null where this Windows lacks it or USER32 could not be bound.
+FARPROC User32OptionalFunction(const char* name);
 
 #endif

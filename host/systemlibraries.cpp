@@ -23,7 +23,7 @@ const char* SystemLibraryName(SystemLibrary library) {
     static const char* const kNames[kSystemLibraryCount] = {"USER32.DLL", "Shell32.dll",
                                                             "ole32.dll", "ADVAPI32.DLL",
                                                             "shfolder.dll", "msi.dll",
-                                                            "version.dll"};
+                                                            "version.dll", "mpr.dll"};
     return kNames[library];
 }
 

@@ -12,6 +12,7 @@ enum SystemLibrary {
     kShFolder,
     kMsi,      // Windows Installer, for \MSI: check entries
     kVersion,  // version resources, for check entries with a minimum file version
+    kMpr,      // network names, for the restart with administrator rights by UNC path
     kSystemLibraryCount
 };
 

@@ -132,7 +132,39 @@ CategoryExplanation ExplainCategory(const Kit& kit, const RunStart& start) {
     CheckFolders folders = {{start.moduleFolder, start.longFolder}, &programFiles};
     category.pathChecks = ExplainList(category.checkPath, folders);
     category.spaceChecks = ExplainList(category.freeSpace, folders);
+    category.quietExits = QuietExitsOf(category);
     return category;
+}
+
+bool GivesCheck(const std::vector<CheckEntry>& entries) {
+    for (const CheckEntry& entry : entries)
+        if (entry.givesCheck) return true;
+    return false;
+}
+
+// Indexes into kCategoryMachines.
+const std::size_t kPrivilegedCategory = 2, kLimitedCategory = 3;
+
+void ExplainUac(KitExplanation& explanation) {
+    const CategoryExplanation& privileged = explanation.categories[kPrivilegedCategory];
+    const std::string limited = "an administrator under UAC (a limited token) takes " +
+                                explanation.categories[kLimitedCategory].name;
+    explanation.uacPrompted = false;
+    if (privileged.command.value.empty()) {
+        explanation.uac = "not prompted: " + limited + " (" + privileged.name +
+                          " launches nothing)";
+    } else if (!explanation.elevate) {
+        explanation.uac = "not prompted: " + limited;
+    } else {
+        explanation.uacPrompted = true;
+        explanation.uac = std::string("prompted for administrator rights") +
+                          (GivesCheck(privileged.pathChecks)
+                               ? " unless a CheckPath check of " + privileged.name +
+                                     " finds the package"
+                               : "") +
+                          "; the elevated run takes " + privileged.name +
+                          "; declined or with /Q, " + limited;
+    }
 }
 
 // The banner's version text with the lookup file as SETUP.EXE would load it: the translator's
@@ -194,6 +226,23 @@ std::string DescribeRunLogPlace(RunStart start) {
            ", after the line \"" + elsewhere.firstLine + "\")";
 }
 
+std::vector<QuietExit> QuietExitsOf(const CategoryExplanation& category) {
+    std::vector<QuietExit> exits;
+    if (category.nothingToDo) return {{"nothing to launch", 50}};
+    if (GivesCheck(category.pathChecks)) exits.push_back({"already installed", 0});
+    if (GivesCheck(category.spaceChecks)) exits.push_back({"not enough disk space", 112});
+    if (category.command.value.empty()) {
+        exits.push_back({"nothing to launch", 50});
+    } else if (!category.expandOk) {
+        exits.push_back({"command too long", 206});
+    } else {
+        exits.push_back({"program ran to its end", kOwnExitCode});
+        exits.push_back({"program could not be started", kStartError});
+        exits.push_back({"Windows shut down during the wait", 1115});
+    }
+    return exits;
+}
+
 KitExplanation ExplainKit(const Kit& kit) {
     KitExplanation explanation;
     for (const CategoryMachine& category : kCategoryMachines) {
@@ -207,8 +256,13 @@ KitExplanation ExplainKit(const Kit& kit) {
 
     InstallKitPlatform(kit.machine);
     const RunStart start = DecideRunStart("");
-    explanation.debug = start.debug;
     explanation.enableDebug = Read(kit, "Control", "EnableDebug", "No");
+    explanation.debug = IsIniTrue(explanation.enableDebug.value);
+    explanation.logKey = Read(kit, "Control", "Log", "No");
+    explanation.logAlways = IsIniTrue(explanation.logKey.value);
+    explanation.elevateKey = Read(kit, "Control", "Elevate", "Yes");
+    explanation.elevate = start.elevate;
+    ExplainUac(explanation);
     RunStart debugStart = start;
     debugStart.debug = 1;
     explanation.logPath = DecideRunLogPlace(debugStart, 1, std::string()).path;

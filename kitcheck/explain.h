@@ -49,6 +49,14 @@ struct ReadValue {
     unsigned valueColumn = 0;     // the first byte of the value SETUP.EXE gets (past a quote)
 };
 
+// An outcome an unattended run (/Q) can end with in a category, and the exit code it gives.
+struct QuietExit {
+    const char* outcome;  // in words: "already installed", "not enough disk space", ...
+    long code;            // the exit code, or kOwnExitCode / kStartError
+};
+const long kOwnExitCode = -1;  // the launched program's own exit code
+const long kStartError = -2;   // the error code of the launch that failed (2, 3, 5, 193...)
+
 struct CategoryExplanation {
     std::string name;                       // the section name, as OsCategory gives it
     const IniSection* section = nullptr;    // the section Windows reads; null when missing
@@ -62,6 +70,7 @@ struct CategoryExplanation {
     std::string shownTitle;                 // the title the box shows (the default included)
     std::vector<CheckEntry> pathChecks;     // CheckPath entries
     std::vector<CheckEntry> spaceChecks;    // FreeSpace entries
+    std::vector<QuietExit> quietExits;      // each outcome SETUP.EXE /Q can end with here
 };
 
 struct LookupFileEntry {
@@ -80,6 +89,14 @@ struct KitExplanation {
     std::vector<CategoryExplanation> categories;  // in the order of kCategoryMachines
     int debug = 0;              // EnableDebug's truth value (no /D)
     ReadValue enableDebug;
+    int logAlways = 0;          // Log's truth value: every run logs, Visible still decides
+    ReadValue logKey;
+    int elevate = 1;            // Elevate's truth value: a limited administrator may restart
+    ReadValue elevateKey;
+    // Whether an administrator under UAC (a limited token) is asked for administrator rights,
+    // and what the run does then, in words.
+    bool uacPrompted = false;
+    std::string uac;
     std::string logPath;        // the run log SETUP.EXE writes with debugging on
     std::string logPlace;       // where the run log goes, in words
     std::vector<LookupFileEntry> lookupFiles;  // the utility's lookup files the kit holds
@@ -102,6 +119,9 @@ const char* LanguageName(int language);
 // (as %TEMP%) with the line written before its banner there when the kit folder cannot be
 // written or has no name in the ANSI code page.
 std::string DescribeRunLogPlace(RunStart start);
+
+// The outcomes of one category that an unattended run can end with, and their exit codes.
+std::vector<QuietExit> QuietExitsOf(const CategoryExplanation& category);
 
 KitExplanation ExplainKit(const Kit& kit);
 

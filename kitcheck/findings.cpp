@@ -84,6 +84,9 @@ const FindingRule kFindingRules[] = {
     {"KC222", Severity::Warning, "check-relative-path",
      "A CheckPath or FreeSpace path is relative: it is tested in the folder SETUP.EXE "
      "inherits, not in the kit folder."},
+    {"KC223", Severity::Warning, "uac-elevation-off",
+     "Elevate=No where only the Privileged section launches: administrators under UAC get the "
+     "Non-Privileged message instead."},
     {"KC301", Severity::Note, "category-without-section",
      "A category has no section: machines of that kind have nothing to do."},
     {"KC302", Severity::Note, "quoted-value",

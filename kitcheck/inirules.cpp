@@ -12,7 +12,7 @@ namespace {
 
 const char* const kCategoryKeys[] = {"Command",   "MessageTitle", "MessageText",
                                      "CheckPath", "FreeSpace",    "Visible"};
-const char* const kControlKeys[] = {"EnableDebug"};
+const char* const kControlKeys[] = {"EnableDebug", "Log", "Elevate"};
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
@@ -313,6 +313,29 @@ void LintEncoding(const Kit& kit, FindingList& findings) {
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
+// Elevate=No in a kit whose Privileged section installs while the Non-Privileged one only
+// shows a message: an administrator under UAC, who runs with a limited token, gets the message
+// and nothing is installed.
+static void LintElevateOff(const Kit& kit, const KitExplanation& explanation, FindingList& findings) {
+    if (explanation.elevate || !explanation.elevateKey.key) return;
+    const CategoryExplanation* privileged = nullptr;
+    const CategoryExplanation* limited = nullptr;
+    for (const CategoryExplanation& category : explanation.categories) {
+        if (category.name == "Windows NT - Privileged") privileged = &category;
+        if (category.name == "Windows NT - Non-Privileged") limited = &category;
+    }
+    if (!privileged || !limited || privileged->command.value.empty() ||
+        !limited->command.value.empty() || limited->text.value.empty())
+        return;
+    findings.Add("KC223", kit.iniPath, explanation.elevateKey.key->valuePlace.line,
+                 explanation.elevateKey.valueColumn,
+                 "Elevate=" + explanation.elevateKey.value +
+                     ": an administrator under UAC runs with a limited token, gets the message " +
+                     Quoted(limited->text.value) + " of " + limited->name +
+                     " and the Command of " + privileged->name + " is never launched",
+                 "remove Elevate=No, so that SETUP.EXE asks for administrator rights");
+}
+
 void LintIniFile(const Kit& kit, const KitExplanation& explanation, FindingList& findings) {
     LintEncoding(kit, findings);
     LintSections(kit, explanation, findings);
@@ -330,6 +353,9 @@ void LintIniFile(const Kit& kit, const KitExplanation& explanation, FindingList&
                          "EnableDebug is on: every run writes its log " + explanation.logPlace +
                              " and shows the launched program, whatever Visible says",
                          "set EnableDebug=No for a kit that ships; use /D to debug one run");
+        LintTruthValue(kit.iniPath, "Log", explanation.logKey, findings);
+        LintTruthValue(kit.iniPath, "Elevate", explanation.elevateKey, findings);
+        LintElevateOff(kit, explanation, findings);
     }
 }
 

@@ -184,6 +184,16 @@ void SetMachineVariable(KitMachine& machine, const std::string& name, const std:
     machine.environment.emplace_back(name, value);
 }
 
+namespace {
+
+// The machine says whether its user is privileged (MachinePrivilege): the token of the process
+// kitcheck runs in, elevated or not, must not decide for it, so no elevation type is known.
+int NoElevationType() { return 0; }
+int VisibleStation() { return 1; }
+unsigned NoUniversalName(const char*, char*, unsigned) { return 0; }
+
+}  // namespace
+
 void InstallKitPlatform(const KitMachine& machine) {
     Installed() = machine;
     LastIni() = ReadIni();
@@ -192,6 +202,9 @@ void InstallKitPlatform(const KitMachine& machine) {
     p.getVersionEx = MachineVersionEx;
     p.getVersion = MachineVersion;
     p.openServiceManagerFullAccess = MachinePrivilege;
+    p.tokenElevationType = NoElevationType;
+    p.windowStationVisible = VisibleStation;
+    p.getUniversalName = NoUniversalName;
     p.getDiskFreeBytes = NoDrive;
     p.getUserDefaultLanguage = MachineUserLanguage;
     p.isDbcsLeadByte = LeadByteTestOf(machine.codePage);

@@ -77,6 +77,22 @@ void WriteCategory(JsonWriter& json, const CategoryExplanation& category, int co
         for (const CheckEntry& entry : *list)
             if (!entry.givesCheck) json.String(CodePageToUtf8(entry.written, codePage));
     json.EndArray();
+    // The exit code of each outcome with /Q: a number, or "program" (the launched program's
+    // own) or "start error" (the error of a launch that failed).
+    json.Key("quiet_exit_codes").BeginArray();
+    for (const QuietExit& exit : category.quietExits) {
+        json.BeginObject();
+        json.Member("outcome", exit.outcome);
+        json.Key("code");
+        if (exit.code == kOwnExitCode)
+            json.String("program");
+        else if (exit.code == kStartError)
+            json.String("start error");
+        else
+            json.Number(exit.code);
+        json.EndObject();
+    }
+    json.EndArray();
     json.EndObject();
 }
 
@@ -151,8 +167,15 @@ void WriteJsonReport(const KitReport& report, std::ostream& out) {
 
     json.Key("debug").BeginObject();
     json.Key("enabled").Bool(explanation.debug != 0);
+    json.Key("log_always").Bool(explanation.logAlways != 0);
     json.Member("log", explanation.logPath);
     json.Member("log_place", explanation.logPlace);
+    json.EndObject();
+
+    json.Key("uac").BeginObject();
+    json.Key("elevate").Bool(explanation.elevate != 0);
+    json.Key("prompted").Bool(explanation.uacPrompted);
+    json.Member("explanation", explanation.uac);
     json.EndObject();
 
     json.Key("lookup").BeginObject();

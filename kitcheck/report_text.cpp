@@ -93,6 +93,22 @@ void WriteChecks(const KitTextWriter& text, const char* key, const std::vector<C
     }
 }
 
+// "Exit with /Q  : already installed: 0; ...; program ran to its end: its own exit code".
+void WriteQuietExits(const KitTextWriter& text, const CategoryExplanation& category) {
+    std::string line;
+    for (const QuietExit& exit : category.quietExits) {
+        if (!line.empty()) line += "; ";
+        line += std::string(exit.outcome) + ": ";
+        if (exit.code == kOwnExitCode)
+            line += "its own exit code";
+        else if (exit.code == kStartError)
+            line += "the start's error code";
+        else
+            line += std::to_string(exit.code);
+    }
+    text.Row("Exit with /Q", line);
+}
+
 void WriteCategory(const KitTextWriter& text, const CategoryExplanation& category) {
     std::ostream& out = text.out_;
     out << '\n' << category.name;
@@ -102,6 +118,7 @@ void WriteCategory(const KitTextWriter& text, const CategoryExplanation& categor
         out << "  (no section)\n";
     if (category.nothingToDo) {
         text.Row("Outcome", "nothing to do (no Command, no MessageText)");
+        WriteQuietExits(text, category);
         return;
     }
     if (category.command.value.empty()) {
@@ -112,7 +129,7 @@ void WriteCategory(const KitTextWriter& text, const CategoryExplanation& categor
                                                   : "nothing: the expansion is too long");
         text.Row("Window", std::string(category.shown ? "shown" : "hidden") +
                                " (Visible=" + text.Kit(category.visible.value) +
-                               "); /D always shows it");
+                               "); /D always shows it, unless with /Q");
     }
     if (category.text.value.empty())
         text.Row("Message box", "none");
@@ -122,6 +139,7 @@ void WriteCategory(const KitTextWriter& text, const CategoryExplanation& categor
     WriteChecks(text, "CheckPath", category.pathChecks);
     WriteChecks(text, "FreeSpace", category.spaceChecks);
     if (category.pathChecks.empty() && category.spaceChecks.empty()) text.Row("Checks", "none");
+    WriteQuietExits(text, category);
 }
 
 // What the seal of the utility means for the kit, in one line.
@@ -207,7 +225,14 @@ void WriteTextReport(const KitReport& report, std::ostream& out, bool colour) {
     out << "\nRun log\n";
     text.Row("EnableDebug", text.Kit(explanation.enableDebug.value) + ": debugging " +
                                 (explanation.debug ? "on for every run" : "off unless /D is given"));
+    text.Row("Log key", text.Kit(explanation.logKey.value) + ": " +
+                            (explanation.logAlways
+                                 ? "every run writes its log, the program shown as Visible says"
+                                 : "no log unless debugging"));
     text.Row("Log", text.Host(explanation.logPlace));
+
+    out << "\nAdministrators under UAC\n";
+    text.Row("Elevate", text.Kit(explanation.elevateKey.value) + ": " + text.Kit(explanation.uac));
 
     out << "\nLookup files\n";
     if (explanation.lookupFiles.empty()) text.Row("Files", "none: the banner is not translated");

@@ -3,11 +3,13 @@
 
 #include "host/text.h"
 
-int ParseDebugSwitch(const std::string& commandLine) {
-    if (commandLine.empty()) return 0;
+const char kElevatedMarker[] = "/ELEVATED";
+
+CommandSwitches ParseCommandSwitches(const std::string& commandLine) {
+    CommandSwitches switches;
+    if (commandLine.empty()) return switches;
     std::string text = commandLine;
     StripBoth(text, ' ');
-    int debug = 0;
     const char* separators = " \t\n";
     std::size_t start = text.find_first_not_of(separators);
     while (start != std::string::npos) {
@@ -15,9 +17,15 @@ int ParseDebugSwitch(const std::string& commandLine) {
         std::string token = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (token[0] == '/') {
             UpperAscii(token);
-            if (StartsWith(token, "/D")) debug = 1;
+            if (StartsWith(token, "/D")) switches.debug = 1;
+            if (StartsWith(token, "/Q")) switches.quiet = 1;
+            if (token == kElevatedMarker) switches.restarted = 1;
         }
         start = end == std::string::npos ? end : text.find_first_not_of(separators, end);
     }
-    return debug;
+    return switches;
+}
+
+int ParseDebugSwitch(const std::string& commandLine) {
+    return ParseCommandSwitches(commandLine).debug;
 }

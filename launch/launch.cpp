@@ -9,6 +9,7 @@
 #include "host/systemlibraries.h"
 #include "host/windows_include.h"
 #include "launch/agentwindow.h"
+#include "launch/commandline.h"
 #include "launch/launchscript.h"
 #include "launch/run.h"
 #include "launch/runlog.h"
@@ -31,9 +32,6 @@ int StartAgent() {
     return StartAgentWindow(g_instance, &g_agentThread);
 }
 
-void EvaluateScript(const RunStart& start, RunLog& log) {
-    EvaluateLaunchScript(start.iniPath, start.moduleFolder, start.longFolder, start.debug, log);
-}
 
 // Sent, not posted: the window's WM_CLOSE line is written before "Main exit".
 void CloseAgent() {
@@ -48,7 +46,7 @@ void AwaitAgent() {
     g_agentThread = nullptr;
 }
 
-const RunSteps kWin32Steps = {StartAgent, EvaluateScript, CloseAgent, AwaitAgent,
+const RunSteps kWin32Steps = {StartAgent, EvaluateLaunchScript, CloseAgent, AwaitAgent,
                               ShowSystemMessageBox};
 
 }  // namespace
@@ -60,6 +58,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLineText, int) {
     // or by the main thread's first use of it when no agent thread could be started.
 
     const std::string commandLine = commandLineText ? commandLineText : "";
+    ApplyUnattendedErrorMode(commandLine);  // with /Q: no system error box either
     g_instance = instance;
     return RunUtility(commandLine, kWin32Steps);
 }

@@ -1,6 +1,7 @@
 // The launch script: names the category, reads the section of that name and ends in one of
 // five outcomes - nothing to do, already installed, too little disk space, a message box
-// alone, or a launch (after the box, if there is one).
+// alone, or a launch (after the box, if there is one) - or, for an administrator under UAC,
+// in a restart with administrator rights first.
 #include "launch/launchscript.h"
 
 #include "host/driveutils.h"
@@ -9,8 +10,11 @@
 #include "launch/checkloops.h"
 #include "launch/distcheckpathwrapper.h"
 #include "launch/launchwait.h"
+#include "launch/messagebox.h"
 #include "launch/oscategory.h"
+#include "launch/run.h"
 #include "launch/runlog.h"
+#include "launch/runresult.h"
 
 std::string ShownMessageTitle(const std::string& title) {
     if (!title.empty()) return title;
@@ -19,13 +23,68 @@ std::string ShownMessageTitle(const std::string& title) {
     return "Orvanex - " + fileName;
 }
 
-void RunLaunchScript(const std::string& iniPath, const std::string& moduleFolder, int debug,
-                     RunLog& log, const ScriptActions& actions, CheckFolders& folders) {
+namespace {
+
+const char kPrivilegedSection[] = "Windows NT - Privileged";
+
+// The path checks of one section's CheckPath: 1 when one is found.
+int PackageFound(const char* section, const char* ini, RunLog& log, CheckFolders& folders) {
+    CheckList pathChecks;
+    std::string value;
+    ReadIniString(section, "CheckPath", "", ini, value);
+    if (!value.empty()) ParseCheckList(value, pathChecks, folders);
+    return RunPathChecks(pathChecks, log);
+}
+
+// The restart of a limited administrator's run: 1 when the run has ended here with its result,
+// 0 when it goes on with its own section.
+int RunElevated(const RunStart& start, RunLog& log, const ScriptActions& actions,
+                CheckFolders& folders, unsigned long& result) {
+    const char* ini = start.iniPath.c_str();
+    std::string command;
+    ReadIniString(kPrivilegedSection, "Command", "", ini, command);
+    if (command.empty()) return 0;
+    log << "Limited administrator token. Checking " << kPrivilegedSection << "\n";
+    // A re-run of an installed kit never asks for rights.
+    if (PackageFound(kPrivilegedSection, ini, log, folders)) {
+        log << "Package is already installed. Nothing to do\n";
+        result = kResultDone;
+        return 1;
+    }
+    // Flushed: the elevated run appends its own lines to the same log.
+    log << "Restarting with administrator rights" << Endl;
+    const RestartOutcome outcome = actions.restartElevated(BuildRestartRequest(start), log);
+    if (outcome.started) {
+        if (!outcome.ended) {
+            result = kResultShutdown;
+            return 1;
+        }
+        log << "Elevated run ended, exit code : " << FormatExitCode(outcome.exitCode) << Endl;
+        result = outcome.exitCode;
+        return 1;
+    }
+    if (outcome.error == kElevationDeclined)
+        log << "Elevation declined";
+    else
+        log << "Elevation failed (error " << unsigned(outcome.error) << ")";
+    log << ". Going on as Windows NT - Non-Privileged" << Endl;
+    return 0;
+}
+
+}  // namespace
+
+unsigned long RunLaunchScript(const RunStart& start, RunLog& log, const ScriptActions& actions,
+                              CheckFolders& folders) {
     const std::string category = OsCategory();
     log << "Operating system : " << category << ". Checking for target command\n";
 
+    unsigned long result = kResultDone;
+    if (category == "Windows NT - Non-Privileged" && MayRestartElevated(start) &&
+        RunElevated(start, log, actions, folders, result))
+        return result;
+
     const char* section = category.c_str();
-    const char* ini = iniPath.c_str();
+    const char* ini = start.iniPath.c_str();
     std::string command, title, text;
     ReadIniString(section, "Command", "", ini, command);
     ReadIniString(section, "MessageTitle", "", ini, title);
@@ -33,7 +92,7 @@ void RunLaunchScript(const std::string& iniPath, const std::string& moduleFolder
 
     if (command.empty() && text.empty()) {
         log << "No command or message specified for " << category << ". Nothing to do\n";
-        return;
+        return kResultNothingToLaunch;
     }
     log << "Command : " << OneLine(command) << Endl;
     log << "Message Title : <" << OneLine(title) << ">\n";
@@ -48,28 +107,26 @@ void RunLaunchScript(const std::string& iniPath, const std::string& moduleFolder
 
     if (RunPathChecks(pathChecks, log)) {
         log << "Package is already installed. Nothing to do\n";
-        return;
+        return kResultDone;
     }
     if (!RunDiskSpaceChecks(spaceChecks, log)) {
         log << "Insufficient disk space to proceed with installation\n";
-        return;
+        return kResultDiskFull;
     }
 
     if (!text.empty()) {
         title = ShownMessageTitle(title);
         // Returns when the user has closed the box. The box may tell the user what to do
         // before the launch, so a box that could not be shown stops the run.
-        if (!actions.showMessage(text, title)) {
-            log << "Message box could not be shown. Nothing launched\n";
-            return;
-        }
+        const BoxOutcome box = PresentMessage(text, title, start.quiet, actions.showMessage, log);
+        if (box == kBoxNotShown) log << "Message box could not be shown. Nothing launched\n";
+        if (!BoxLetsRunGoOn(box)) return kResultNothingToLaunch;
     }
-    if (!command.empty()) {
-        // The child starts in the kit's folder; when the folder cannot be entered it starts
-        // wherever the utility is.
-        actions.setCurrentFolder(moduleFolder.c_str());
-        ReadIniString(section, "Visible", "Yes", ini, value);
-        int showValue = debug || IsIniTrue(value) ? kShowChild : kHideChild;
-        actions.launchAndWait(command.c_str(), showValue, log);
-    }
+    if (command.empty()) return kResultNothingToLaunch;
+    // The child starts in the kit's folder; when the folder cannot be entered it starts
+    // wherever the utility is.
+    actions.setCurrentFolder(start.moduleFolder.c_str());
+    ReadIniString(section, "Visible", "Yes", ini, value);
+    int showValue = start.forceVisible || IsIniTrue(value) ? kShowChild : kHideChild;
+    return actions.launchAndWait(command.c_str(), showValue, log);
 }

@@ -5,23 +5,29 @@
 
 #include <string>
 
+#include "launch/elevatedrestart.h"
+
 struct CheckFolders;
 class RunLog;
+struct RunStart;
 
-// Evaluates the script once, on the main thread, with the system's message box and launcher.
-// moduleFolder and longFolder are the kit folder in 8.3 form and as the system reports it,
-// each ending in a backslash; the Program Files folder is asked of the system if a path check
-// needs it.
-void EvaluateLaunchScript(const std::string& iniPath, const std::string& moduleFolder,
-                          const std::string& longFolder, int debug, RunLog& log);
+// Evaluates the script once, on the main thread, with the system's message box, launcher and
+// restart; answers the run's result (launch/runresult.h). The run's start gives the INI file,
+// the kit folder in 8.3 form and as the system reports it (moduleFolder and longFolder, each
+// ending in a backslash) and the switches; the Program Files folder is asked of the system if
+// a path check needs it.
+unsigned long EvaluateLaunchScript(const RunStart& start, RunLog& log);
 
 // What the script does beyond reading the INI file and writing the log. The Windows build
-// fills it with MessageBoxA, SetCurrentDirectoryA and LaunchAndWait; tests record the calls.
+// fills it with MessageBoxA, SetCurrentDirectoryA, LaunchAndWait and RestartElevated; tests
+// record the calls.
 struct ScriptActions {
     // 1 once the user has closed the box, 0 when it could not be shown.
     int (*showMessage)(const std::string& text, const std::string& title);
     void (*setCurrentFolder)(const char* path);
-    int (*launchAndWait)(const char* command, int showValue, RunLog& log);
+    // Launches and waits as LaunchAndWait does; answers the run's result.
+    unsigned long (*launchAndWait)(const char* command, int showValue, RunLog& log);
+    RestartOutcome (*restartElevated)(const RestartRequest& request, RunLog& log);
 };
 
 // The system's message box: application-modal, no owner, one OK button (MessageBoxA, MB_OK).
@@ -32,8 +38,18 @@ int ShowSystemMessageBox(const std::string& text, const std::string& title);
 // and the utility's file name with its extension.
 std::string ShownMessageTitle(const std::string& title);
 
-// The evaluation itself, with the given actions and check folders.
-void RunLaunchScript(const std::string& iniPath, const std::string& moduleFolder, int debug,
-                     RunLog& log, const ScriptActions& actions, CheckFolders& folders);
+// The evaluation itself, with the given actions and check folders. Its outcomes and results:
+// - no Command and no MessageText in the section: kResultNothingToLaunch;
+// - a path check found (the package is installed): kResultDone;
+// - a disk space check failed: kResultDiskFull;
+// - a box that stops the run, or a box without a Command: kResultNothingToLaunch;
+// - a launch: launchAndWait's result.
+// Before its own section, a limited administrator's run (MayRestartElevated) whose
+// "Windows NT - Privileged" section has a Command runs that section's path checks: found, the
+// run ends as an installed package does; else it restarts elevated, waits, logs "Elevated run
+// ended, exit code : <code>" and answers that code (kResultShutdown when the session ended
+// first). A declined or failed restart is logged and the run goes on with its own section.
+unsigned long RunLaunchScript(const RunStart& start, RunLog& log, const ScriptActions& actions,
+                              CheckFolders& folders);
 
 #endif

@@ -8,6 +8,7 @@
 #include "host/windows_include.h"
 #include "launch/distcheckpath.h"
 #include "launch/launchwait.h"
+#include "launch/run.h"
 
 // MessageBoxA answers 0 when it could not show the box (and the button pressed otherwise).
 int ShowSystemMessageBox(const std::string& text, const std::string& title) {
@@ -19,12 +20,22 @@ int ShowSystemMessageBox(const std::string& text, const std::string& title) {
     return user && user->MessageBoxA(nullptr, text.c_str(), title.c_str(), MB_OK) ? 1 : 0;
 }
 
-void EvaluateLaunchScript(const std::string& iniPath, const std::string& moduleFolder,
-                          const std::string& longFolder, int debug, RunLog& log) {
-    const ScriptActions actions = {ShowSystemMessageBox, SetCurrentFolder, LaunchAndWait};
+namespace {
+
+unsigned long LaunchAndWaitForResult(const char* command, int showValue, RunLog& log) {
+    unsigned long result = 0;
+    LaunchAndWait(command, showValue, log, &result);
+    return result;
+}
+
+}  // namespace
+
+unsigned long EvaluateLaunchScript(const RunStart& start, RunLog& log) {
+    const ScriptActions actions = {ShowSystemMessageBox, SetCurrentFolder, LaunchAndWaitForResult,
+                                   RestartElevated};
     const ProgramFilesSources system = PlatformProgramFilesSources();
     ProgramFilesCache programFiles;  // found on the first path that names it, then kept
     programFiles.sources = &system;
-    CheckFolders folders = {{moduleFolder, longFolder}, &programFiles};
-    RunLaunchScript(iniPath, moduleFolder, debug, log, actions, folders);
+    CheckFolders folders = {{start.moduleFolder, start.longFolder}, &programFiles};
+    return RunLaunchScript(start, log, actions, folders);
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+class AppLauncher;
 class RunLog;
 
 // The show values of the child's window: SW_SHOWNORMAL and SW_HIDE.
@@ -13,8 +14,18 @@ const int kShowChild = 1;
 const int kHideChild = 0;
 
 // Expands the command, starts it with the show value (kShowChild or kHideChild) and waits
-// until it ends or the stop flag is raised. 1 when a child was started, 0 when none was.
-int LaunchAndWait(const char* command, int showValue, RunLog& log);
+// until it ends or the stop flag is raised; a child that ran to its end has its exit code
+// logged ("Command exit code : 3010 (0x00000BC2)"). 1 when a child was started, 0 when none
+// was. The run's result (launch/runresult.h) goes through the pointer when given: the child's
+// exit code, kResultShutdown when the wait was given up, or why nothing was launched.
+int LaunchAndWait(const char* command, int showValue, RunLog& log,
+                  unsigned long* result = nullptr);
+
+// Waits for a started launcher's process in the cycles of LaunchAndWait, writing "Waiting..."
+// lines when writeProgress is 1. 1 with the exit code stored when the process ended; 0 when the
+// stop flag ended the wait first.
+int WaitForLaunched(AppLauncher& launcher, int writeProgress, RunLog& log,
+                    unsigned long* exitCode);
 
 // Room for an expanded command line: a 1000-byte buffer first; a longer expansion gets the
 // room it needs up to the system's command-line limit of 32,767 characters with the NUL.

@@ -12,6 +12,7 @@
 #include "host/windows_include.h"
 #include "launch/applauncher.h"
 #include "launch/runlog.h"
+#include "launch/runresult.h"
 #include "launch/sharedstate.h"
 #include "launch/windelay.h"
 
@@ -35,7 +36,21 @@ void DrainMessageQueue(RunLog& log) {
 
 }  // namespace
 
-int LaunchAndWait(const char* command, int showValue, RunLog& log) {
+int WaitForLaunched(AppLauncher& launcher, int writeProgress, RunLog& log,
+                    unsigned long* exitCode) {
+    WaitCadence cadence;
+    for (;;) {
+        if (launcher.Poll(exitCode)) return 1;
+        if (writeProgress && cadence.Tick()) log << "Waiting..." << Endl;
+        if (g_shared.stopFlag.load()) return 0;
+        WinDelay pause(200);
+        DrainMessageQueue(log);
+    }
+}
+
+int LaunchAndWait(const char* command, int showValue, RunLog& log, unsigned long* result) {
+    unsigned long ignored = 0;
+    unsigned long& outcome = result ? *result : ignored;
     std::string commandLine;
     unsigned needed = 0;
     if (!ExpandCommandLine(command, commandLine, needed)) {
@@ -47,12 +62,14 @@ int LaunchAndWait(const char* command, int showValue, RunLog& log) {
             log << "Application launch error - Expanded command line needs " << needed
                 << " bytes, more than the limit of " << kCommandLineLimit
                 << ". Nothing launched" << Endl;
+        outcome = kResultCommandTooLong;
         return 0;
     }
 
     std::unique_ptr<AppLauncher> launcher(NewOrNull<AppLauncher>(commandLine));
     if (!launcher) {
         log << "Application launch error - Unable to allocate memory\n";
+        outcome = kResultNoMemory;
         return 0;
     }
     log << "Launching command line : " << OneLine(commandLine) << Endl;
@@ -65,16 +82,16 @@ int LaunchAndWait(const char* command, int showValue, RunLog& log) {
                       "target executable",
                       status);
         log << failure << Endl;
+        outcome = LaunchFailureResult(static_cast<unsigned>(status));
         return 0;
     }
 
-    WaitCadence cadence;
-    for (;;) {
-        if (launcher->Poll(nullptr)) break;
-        if (cadence.Tick()) log << "Waiting..." << Endl;
-        if (g_shared.stopFlag.load()) break;
-        WinDelay pause(200);
-        DrainMessageQueue(log);
+    unsigned long exitCode = 0;
+    if (WaitForLaunched(*launcher, 1, log, &exitCode)) {
+        log << "Command exit code : " << FormatExitCode(exitCode) << Endl;
+        outcome = exitCode;
+    } else {
+        outcome = kResultShutdown;
     }
     return 1;
 }

@@ -12,7 +12,9 @@
 #include "launch/commandline.h"
 #include "launch/kitseal.h"
 #include "launch/launchscript.h"
+#include "launch/messagebox.h"
 #include "launch/runlog.h"
+#include "launch/runresult.h"
 #include "launch/sharedstate.h"
 
 RunStart DecideRunStart(const std::string& commandLine, const unsigned char* sealBlock,
@@ -24,7 +26,11 @@ RunStart DecideRunStart(const std::string& commandLine, const unsigned char* sea
     start.baseName = kit.baseName;
     start.kitNamed = kit.ansiName;
 
-    start.debug = ParseDebugSwitch(commandLine);
+    const CommandSwitches switches = ParseCommandSwitches(commandLine);
+    start.commandLine = commandLine;
+    start.debug = switches.debug;
+    start.quiet = switches.quiet;
+    start.restarted = switches.restarted;
     start.iniPath = start.moduleFolder + start.baseName + ".INI";
     // An unsealed kit's files are never opened here; a sealed kit's stay open from the check on.
     KitFolderFiles ownFiles;
@@ -33,9 +39,16 @@ RunStart DecideRunStart(const std::string& commandLine, const unsigned char* sea
     start.sealFault = FindKitSealFault(sealBlock, start.baseName, kitFiles);
     if (start.sealFault.empty()) {
         if (heldFiles && heldFiles->Holds(start.iniPath)) start.sealedFiles = heldFiles;
-        std::string enableDebug;
-        ReadIniString("Control", "EnableDebug", "No", start.iniPath.c_str(), enableDebug);
+        std::string enableDebug, logOnly, elevate;
+        const char* ini = start.iniPath.c_str();
+        ReadIniString("Control", "EnableDebug", "No", ini, enableDebug);
+        ReadIniString("Control", "Log", "No", ini, logOnly);
+        ReadIniString("Control", "Elevate", "Yes", ini, elevate);
         if (!start.debug) start.debug = IsIniTrue(enableDebug);
+        // An unattended run keeps the launched program as the kit made it: Visible decides.
+        start.forceVisible = start.debug && !start.quiet;
+        if (!start.debug) start.debug = IsIniTrue(logOnly);
+        start.elevate = IsIniTrue(elevate);
     }
     start.logName = DecideRunLogPlace(start, 1, std::string()).path;
     return start;
@@ -99,19 +112,20 @@ int RunUtility(const std::string& commandLine, const RunSteps& steps,
 
     if (!sealed) {
         log << "Kit seal broken: " << OneLine(start.sealFault) << ". Nothing launched" << Endl;
-        if (!steps.showMessage(kKitSealBrokenMessage, ShownMessageTitle(std::string())))
+        if (PresentMessage(kKitSealBrokenMessage, ShownMessageTitle(std::string()), start.quiet,
+                           steps.showMessage, log) == kBoxNotShown)
             log << "Message box could not be shown\n";
         log << "Main exit\n" << Endl;
         g_shared.log = nullptr;
-        return 0;
+        return start.quiet ? kResultSealBroken : 0;
     }
 
     if (!steps.startAgent()) log << "Error creating Agent window. Unable to start Agent!\n";
-    steps.evaluateScript(start, log);
+    const unsigned long result = steps.evaluateScript(start, log);
     steps.closeAgent();
     log << "Main exit\n" << Endl;
     steps.awaitAgent();
 
     g_shared.log = nullptr;  // before the log closes: no thread may write to it any more
-    return 0;
+    return start.quiet ? int(result) : 0;
 }

@@ -21,7 +21,12 @@ struct RunStart {
     std::string baseName;      // the executable's file name without folder and extension
     int kitNamed = 1;          // 0 when the ANSI code page can name neither form of the kit
     std::string iniPath;       // moduleFolder + baseName + ".INI"
-    int debug = 0;             // 1 when /D was given or EnableDebug of [Control] is true
+    std::string commandLine;   // as received, without the program's name
+    int debug = 0;             // 1 when the run log is written: /D, EnableDebug or Log is true
+    int forceVisible = 0;      // 1 when /D or EnableDebug shows the launched program, not /Q
+    int quiet = 0;             // 1 with /Q: no box, the exit code is the run's result
+    int restarted = 0;         // 1 when started with the elevation marker: never restarts
+    int elevate = 1;           // 0 when Elevate of [Control] is false: no restart
     std::string logName;       // the log beside the kit: DecideRunLogPlace(*this, 1, "").path
     std::string sealFault;     // "<file> <reason>" when the kit's seal is broken, else empty
     // A sealed kit whose seal matches: its INI and lookup files, held open since they were
@@ -32,14 +37,16 @@ struct RunStart {
 };
 
 // The kit folder (found once here, by FindKitLocation: the kit's files are looked for in it),
-// the names, the seal check and the debug decision. The module path comes through the
-// platform seam. The kit's files are compared with the seal block (FindKitSealFault) before
-// anything of the kit is read: a sealed kit's folder and files are opened, hashed and kept
-// open (sealedFiles), so that what is read afterwards is what was checked; when the seal is
-// broken nothing more is read and only /D turns debugging on. heldFiles: where the kit's files
-// are held, for as long as the caller keeps it (RunUtility: to the run's end); null, for a
-// caller that reads nothing of the kit, closes them before returning. Otherwise EnableDebug of section Control is always read, and tested only when
-// the command line holds no /D switch.
+// the names, the switches, the seal check and the debug decision. The module path comes
+// through the platform seam. The kit's files are compared with the seal block
+// (FindKitSealFault) before anything of the kit is read: a sealed kit's folder and files are
+// opened, hashed and kept open (sealedFiles), so that what is read afterwards is what was
+// checked; when the seal is broken nothing more is read and only /D turns debugging on.
+// heldFiles: where the kit's files are held, for as long as the caller keeps it (RunUtility:
+// to the run's end); null, for a caller that reads nothing of the kit, closes them before
+// returning. Otherwise EnableDebug, Log and Elevate of section Control are always read: /D or
+// EnableDebug writes the log and shows the launched program (unless /Q is given), Log writes
+// the log alone.
 RunStart DecideRunStart(const std::string& commandLine,
                         const unsigned char* sealBlock = ProgramSealBlock(),
                         KitFolderFiles* heldFiles = nullptr);
@@ -74,7 +81,8 @@ void StartRun(const RunStart& start, const std::string& commandLine, Translator&
 // The Win32 steps of a run, in the order RunUtility takes them.
 struct RunSteps {
     int (*startAgent)();  // starts the agent window: 1 when it runs, 0 when there is none
-    void (*evaluateScript)(const RunStart& start, RunLog& log);  // the launch script
+    // The launch script: its result (launch/runresult.h).
+    unsigned long (*evaluateScript)(const RunStart& start, RunLog& log);
     void (*closeAgent)();  // delivers WM_CLOSE to the agent window, if it was created
     void (*awaitAgent)();  // waits for the agent thread to end, if it was started
     // Shows a message box: 1 once the user has closed it, 0 when it could not be shown.
@@ -88,8 +96,9 @@ struct RunSteps {
 // agent thread awaited; the shared log cleared before the log is closed. A run whose seal is
 // broken reads no lookup file (its banner is in English), starts no agent window and runs no
 // script: after the "Command line : " line it writes "Kit seal broken: <file> <reason>.
-// Nothing launched", shows kKitSealBrokenMessage under the default title ("Message box could
-// not be shown" when it cannot), and writes "Main exit". The result is always 0.
+// Nothing launched", shows kKitSealBrokenMessage under the default title (as PresentMessage
+// does), and writes "Main exit". The result is the script's result (kResultSealBroken for a
+// broken seal) with /Q, else 0.
 int RunUtility(const std::string& commandLine, const RunSteps& steps,
                const unsigned char* sealBlock = ProgramSealBlock());
 

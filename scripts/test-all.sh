@@ -43,7 +43,7 @@ python3 tests/e2e/run_e2e.py --build build/windows
 echo "== 64-bit build and an end-to-end smoke run under 64-bit Wine"
 cmake --preset windows64 >/dev/null
 cmake --build --preset windows64 --target setup e2e_child e2e_closebox e2e_sessionmsg \
-  e2e_planted
+  e2e_starter e2e_planted
 python3 tests/e2e/run_e2e.py --build build/windows64 --wine64 \
   -k test_debug_switch_writes_banner_and_command_line \
   -k test_agent_lines_surround_the_script \

@@ -81,10 +81,13 @@ def run(kitcheck, form, kit):
     return completed.returncode, completed.stdout
 
 
+NOTHING_TO_LAUNCH = [{"outcome": "nothing to launch", "code": 50}]
+
+
 def no_checks(name, found=False, message=None):
     return {"name": name, "section_found": found, "command": None, "command_expanded": None,
             "visible": True, "message": message, "path_checks": [], "space_checks": [],
-            "ignored_entries": []}
+            "ignored_entries": [], "quiet_exit_codes": NOTHING_TO_LAUNCH}
 
 
 def test_json_report_tells_everything(kitcheck, root):
@@ -119,6 +122,12 @@ def test_json_report_tells_everything(kitcheck, root):
             {"text": "C:", "kind": "drive", "drive": "C", "number": 10},
             {"text": "%DATADRIVE%", "kind": "drive", "drive": "D", "number": -1}],
         "ignored_entries": [";12"],
+        "quiet_exit_codes": [
+            {"outcome": "already installed", "code": 0},
+            {"outcome": "not enough disk space", "code": 112},
+            {"outcome": "program ran to its end", "code": "program"},
+            {"outcome": "program could not be started", "code": "start error"},
+            {"outcome": "Windows shut down during the wait", "code": 1115}],
     }
     expected = [
         no_checks("Windows 95"),
@@ -134,6 +143,15 @@ def test_json_report_tells_everything(kitcheck, root):
     assert len(report["categories"]) == 5
 
     assert report["debug"]["enabled"] is False
+    assert report["debug"]["log_always"] is False
+    # The Privileged section installs and Elevate is not set: administrators under UAC are
+    # asked for rights.
+    assert report["uac"] == {
+        "elevate": True, "prompted": True,
+        "explanation": "prompted for administrator rights unless a CheckPath check of Windows NT "
+                       "- Privileged finds the package; the elevated run takes Windows NT - "
+                       "Privileged; declined or with /Q, an administrator under UAC (a limited "
+                       "token) takes Windows NT - Non-Privileged"}, report["uac"]
     assert report["debug"]["log"] == "E:\\KIT\\SETUP.TXT"
     # Where a kit folder cannot be written, SETUP.EXE logs in the temporary folder instead,
     # naming the kit by its long folder.

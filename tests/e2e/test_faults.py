@@ -48,6 +48,10 @@ def assert_completed(result, case=None):
     assert "Main exit" in result.lines(), (case, result.log)
 
 
+# The line after a child that ended with 0.
+EXIT_0 = "Command exit code : 0 (0x00000000)"
+
+
 def script_lines(result):
     """The script's own lines, from the category on, without the agent window's and without
     "Waiting..." (whether a child is still running at the first poll is a matter of timing)."""
@@ -158,7 +162,7 @@ def test_check_lists_of_5000_entries(kit):
     assert script_lines(result)[3:] == (
         ["Check path [%d] failed test : %s (-1)" % (i, entry) for i, entry in enumerate(entries)]
         + ["Package is not already installed", "Disk space check completed successfully",
-           "Launching command line : %s" % kit.child_command(), "Main exit"]), \
+           "Launching command line : %s" % kit.child_command(), EXIT_0, "Main exit"]), \
         result.log[-3000:]
     assert kit.child_record() is not None
 
@@ -248,7 +252,7 @@ def test_drive_checks_whose_expansion_exceeds_1000_bytes_fail(kit):
         assert_completed(result, (length, key))
         lines = script_lines(result)[3:]
         if launch:
-            expected = expected + ["Launching command line : %s" % kit.child_command()]
+            expected = expected + ["Launching command line : %s" % kit.child_command(), EXIT_0]
         assert lines == expected + ["Main exit"], (length, key, result.log)
         assert (kit.child_record() is not None) == launch, (length, key)
 
@@ -266,6 +270,7 @@ def test_path_check_whose_macros_expand_past_1000_bytes(kit):
         "Package is not already installed",
         "Disk space check completed successfully",
         "Launching command line : %s" % kit.child_command(),
+        EXIT_0,
         "Main exit",
     ], result.log
     assert kit.child_record() is not None
@@ -282,7 +287,8 @@ def test_children_that_exit_at_once(kit):
         kit.write_ini(section(NT, Command=command))
         result = kit.run("/D")
         assert_completed(result, code)
-        assert script_lines(result)[-2:] == ["Launching command line : %s" % command,
+        assert script_lines(result)[-3:] == ["Launching command line : %s" % command,
+                                             "Command exit code : %d (0x%08X)" % (code, code),
                                              "Main exit"], (code, result.log)
         # Wine differs from Windows here: a process start under Wine takes longer than the
         # first 100 ms poll, so one "Waiting..." line is written where Windows writes none.

@@ -89,7 +89,7 @@ def test_a_kit_on_read_only_media_logs_to_the_temporary_folder(kit):
                 "Operating system : %s. Checking for target command" % NT,
                 "Command : %s" % kit.child_command(), "Message Title : <>", "Message Text : <>",
                 "Package is not already installed", "Disk space check completed successfully",
-                launch, "Main exit", "", ""], run
+                launch, "Command exit code : 0 (0x00000000)", "Main exit", "", ""], run
 
         # The same kit, writable: its log beside it, as ever, and nothing more in the
         # temporary folder.
@@ -134,7 +134,7 @@ def test_kits_in_folders_the_code_page_cannot_name(kit):
         ("$INSDIR$\\child.txt", [
             "Check path [0] failed test : $INSDIR$\\child.txt (-1)",
             "Package is not already installed", "Disk space check completed successfully",
-            "Launching command line : %s"]),
+            "Launching command line : %s", "Command exit code : 0 (0x00000000)"]),
         ("$INSDIRLONG$\\NONE.TXT, $INSDIR$\\child.txt", [
             "Check path [0] failed test : $INSDIRLONG$\\NONE.TXT (-1)",
             "Check path [1] found : $INSDIR$\\child.txt (-1). Package already installed",

@@ -17,7 +17,7 @@ section = harness.section
 # Every library that the SETUP.EXE process loads under Wine on the paths run below, from a
 # WINEDEBUG=+loaddll survey (debugging on and off, nothing to do, a message box, the Program
 # Files lookup through the shell and through shfolder, a launch, a session end, no display,
-# the detection entries),
+# the detection entries, the restart with administrator rights of test_deploy.py),
 # less the libraries loaded before WinMain runs (NOT_PLANTED). The planted test checks on every
 # run that the process loads nothing outside this list, so a new dependency shows up there.
 SURVEYED = ("advapi32", "combase", "gdi32", "imm32", "ole32", "rpcrt4", "sechost", "shcore",

@@ -10,3 +10,19 @@ TEST(ParseDebugSwitch, TableOfCommandLines) {
     };
     for (const Case& c : cases) EXPECT_EQ(ParseDebugSwitch(c.line), c.debug) << "[" << c.line << "]";
 }
+
+// /Q is matched as /D is; the elevation marker only as a whole token.
+TEST(ParseCommandSwitches, TableOfCommandLines) {
+    struct Case { const char* line; int debug, quiet, restarted; } cases[] = {
+        {"", 0, 0, 0},           {"/Q", 0, 1, 0},          {"/quiet", 0, 1, 0},
+        {"/d /q", 1, 1, 0},      {"x/Q -Q Q", 0, 0, 0},    {"/ELEVATED", 0, 0, 1},
+        {"/d /elevated", 1, 0, 1}, {"/ELEVATEDX", 0, 0, 0}, {"/ELEVATE", 0, 0, 0},
+        {"\t/Elevated\n/q", 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        const CommandSwitches switches = ParseCommandSwitches(c.line);
+        EXPECT_EQ(switches.debug, c.debug) << "[" << c.line << "]";
+        EXPECT_EQ(switches.quiet, c.quiet) << "[" << c.line << "]";
+        EXPECT_EQ(switches.restarted, c.restarted) << "[" << c.line << "]";
+    }
+}

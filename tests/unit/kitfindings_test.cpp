@@ -162,6 +162,40 @@ const FixtureKit kKits[] = {
      {},
      false,
      {{"KC108", E, "SETUP.INI", 2, 13}, {"KC108", E, "SETUP.INI", 5, 9}}},
+    {"Elevate=No where only the Privileged section launches",
+     "[Control]\n"
+     "Elevate=No\n"
+     "[Windows NT - Privileged]\n"
+     "Command=C:\\Tools\\a.exe\n"
+     "[Windows NT - Non-Privileged]\n"
+     "MessageText=Ask an administrator\n",
+     {},
+     {},
+     false,
+     {{"KC223", W, "SETUP.INI", 2, 9}}},
+    {"the same kit asking for rights, or launching for everyone, is fine",
+     "[Control]\n"
+     "Elevate=Yes\n"
+     "[Windows NT - Privileged]\n"
+     "Command=C:\\Tools\\a.exe\n"
+     "[Windows NT - Non-Privileged]\n"
+     "MessageText=Ask an administrator\n"
+     "[Windows 98]\n"
+     "Command=C:\\Tools\\a.exe\n",
+     {},
+     {},
+     false,
+     {}},
+    {"Log and Elevate words that read the other way",
+     "[Control]\n"
+     "Elevate=Always\n"
+     "Log=Enabled\n"
+     "[Windows 98]\n"
+     "Command=C:\\Tools\\a.exe\n",
+     {},
+     {},
+     false,
+     {{"KC108", E, "SETUP.INI", 2, 9}, {"KC108", E, "SETUP.INI", 3, 5}}},
     {"debugging on, a quoted value and a cut one",
      "[Control]\n"
      "EnableDebug=Yes\n"

@@ -17,7 +17,9 @@
 
 #include "host/platform.h"
 #include "launch/distcheckpath.h"
+#include "launch/run.h"
 #include "launch/runlog.h"
+#include "launch/runresult.h"
 
 namespace {
 
@@ -55,13 +57,20 @@ int RecordBox(const std::string& text, const std::string& title) {
     return g_boxShown;
 }
 void RecordFolder(const char* path) { g_events.push_back(std::string("cd ") + path); }
-int RecordLaunch(const char* command, int showValue, RunLog& log) {
+unsigned long g_launchResult = 0;  // what the launch answers
+unsigned long RecordLaunch(const char* command, int showValue, RunLog& log) {
     log << "(launched)\n";
     g_events.push_back(std::string("launch ") + command + " show=" + std::to_string(showValue));
-    return 1;
+    return g_launchResult;
+}
+RestartOutcome g_restart;  // what the restart answers
+RestartOutcome RecordRestart(const RestartRequest& request, RunLog&) {
+    g_events.push_back("restart " + request.program + " [" + request.parameters + "] in " +
+                       request.folder);
+    return g_restart;
 }
 
-const ScriptActions kRecorded = {RecordBox, RecordFolder, RecordLaunch};
+const ScriptActions kRecorded = {RecordBox, RecordFolder, RecordLaunch, RecordRestart};
 const char* const kFolder = "C:\\KITS\\";
 
 class ScriptTest : public ::testing::Test {
@@ -71,6 +80,8 @@ protected:
         g_keysRead.clear();
         g_events.clear();
         g_boxShown = 1;
+        g_launchResult = 0;
+        g_restart = RestartOutcome();
         g_platformId = 2;
         g_versionWord = 0x0A280105;
         ThePlatform().getProfileString = FakeProfile;
@@ -78,15 +89,21 @@ protected:
         ThePlatform().getVersion = FakeVersion;
         logPath_ = UniqueTempPath("launchscript_log");
         std::remove(logPath_.c_str());
+        start_ = RunStart();
+        start_.iniPath = "C:\\KITS\\SETUP.INI";
+        start_.moduleFolder = kFolder;
+        start_.longFolder = kFolder;
     }
     void TearDown() override { ResetPlatform(); }
 
-    // Runs the script and returns what it wrote to the log.
+    // Runs the script (debug: the launched program forced visible) and returns what it wrote
+    // to the log; its result goes to result_.
     std::string Run(int debug = 0) {
         {
             RunLog log;
             EXPECT_TRUE(log.Open(logPath_.c_str()));
-            RunLaunchScript("C:\\KITS\\SETUP.INI", kFolder, debug, log, kRecorded, folders_);
+            start_.forceVisible = debug;
+            result_ = RunLaunchScript(start_, log, kRecorded, folders_);
         }
         std::ifstream in(logPath_, std::ios::binary);
         std::stringstream text;
@@ -101,6 +118,8 @@ protected:
     }
 
     std::string logPath_;
+    RunStart start_;                // iniPath and folders of the kit C:\KITS\, no switch
+    unsigned long result_ = 12345;  // of the last Run
     ProgramFilesCache programFiles_ = GivenProgramFilesFolder("C:\\Program Files");
     CheckFolders folders_ = {{kFolder, kFolder}, &programFiles_};
 };
@@ -293,6 +312,211 @@ TEST_F(ScriptTest, ABoxThatCannotBeShownStopsTheRunBeforeTheLaunch) {
         EXPECT_EQ(g_events, (std::vector<std::string>{"box title=Kit text=Read me"})) << command;
         EXPECT_FALSE(WasRead("/Visible")) << command;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Every outcome's result, which an unattended run exits with.
+TEST_F(ScriptTest, EachOutcomeAnswersItsResult) {
+    const std::string present = UniqueTempPath("launchscript_result");
+    { std::ofstream(present) << "x"; }
+    struct Case { const char* name; std::map<std::string, std::string> keys; int box;
+                  unsigned long launch; unsigned long result; } cases[] = {
+        {"no section", {}, 1, 0, kResultNothingToLaunch},
+        {"message alone", {{"MessageText", "Hi"}}, 1, 0, kResultNothingToLaunch},
+        {"box not shown", {{"Command", "APP.EXE"}, {"MessageText", "Hi"}}, 0, 0,
+         kResultNothingToLaunch},
+        {"installed", {{"Command", "APP.EXE"}, {"CheckPath", present}}, 1, 0, kResultDone},
+        {"no space", {{"Command", "APP.EXE"}, {"FreeSpace", "\\DRIVE_C:;999999999"}}, 1, 0,
+         kResultDiskFull},
+        {"reboot", {{"Command", "APP.EXE"}}, 1, 3010, 3010},
+        {"launch failed", {{"Command", "APP.EXE"}}, 1, 193, 193},
+        {"crash", {{"Command", "APP.EXE"}}, 1, 0xC0000005ul, 0xC0000005ul},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        if (!c.keys.empty()) g_ini[kNt] = c.keys;
+        g_boxShown = c.box;
+        g_launchResult = c.launch;
+        Run();
+        EXPECT_EQ(result_, c.result) << c.name;
+    }
+    std::remove(present.c_str());
+}
+
+TEST_F(ScriptTest, QuietLogsTheBoxInsteadAndGoesOnAsIfOkWerePressed) {
+    start_.quiet = 1;
+    g_boxShown = 0;  // a box would fail: it must not even be tried
+    g_ini[kNt] = {{"Command", "APP.EXE"}, {"MessageTitle", "Kit"},
+                  {"MessageText", "Close all programs"}, {"Visible", "No"}};
+    g_launchResult = 1641;
+    const std::string log = Run();
+    EXPECT_NE(log.find("Disk space check completed successfully\n"
+                       "Message box not shown (/Q) : Kit : Close all programs\n"
+                       "(launched)\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(g_events, (std::vector<std::string>{"cd C:\\KITS\\", "launch APP.EXE show=0"}));
+    EXPECT_EQ(result_, 1641u);
+}
+
+int g_stationVisible = 1;
+int FakeStationVisible() { return g_stationVisible; }
+
+TEST_F(ScriptTest, NoBoxIsShownWithoutAVisibleDesktop) {
+    ThePlatform().windowStationVisible = FakeStationVisible;
+    g_stationVisible = 0;
+    g_ini[kNt] = {{"Command", "APP.EXE"}, {"MessageText", "Read me"}};
+    const std::string log = Run();
+    EXPECT_NE(log.find("Disk space check completed successfully\n"
+                       "Message box could not be shown (no visible desktop). Nothing launched\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("(launched)"), std::string::npos);
+    EXPECT_TRUE(g_events.empty());
+    // With /Q the window station is not asked: nothing is shown anyway.
+    SetUp();
+    ThePlatform().windowStationVisible = FakeStationVisible;
+    start_.quiet = 1;
+    g_ini[kNt] = {{"Command", "APP.EXE"}, {"MessageText", "Read me"}};
+    Run();
+    EXPECT_EQ(g_events.size(), 2u);
+}
+
+// ----- an administrator under UAC
+
+const char* const kLimited = "Windows NT - Non-Privileged";
+int g_elevationType = 3;
+int FakeElevationType() { return g_elevationType; }
+std::map<std::string, std::string> g_universal;  // path -> its UNC name
+unsigned FakeUniversalName(const char* path, char* buffer, unsigned size) {
+    auto found = g_universal.find(path);
+    if (found == g_universal.end() || found->second.size() + 1 > size) return 0;
+    std::memcpy(buffer, found->second.c_str(), found->second.size() + 1);
+    return unsigned(found->second.size());
+}
+
+class UacScriptTest : public ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        g_elevationType = 3;
+        g_universal.clear();
+        ThePlatform().tokenElevationType = FakeElevationType;
+        ThePlatform().getUniversalName = FakeUniversalName;
+        // The service manager of the native platform grants full access, as Wine's does.
+        g_ini[kNt] = {{"Command", "ADMIN.EXE"}};
+        g_ini[kLimited] = {{"Command", "USER.EXE"}};
+    }
+};
+
+TEST_F(UacScriptTest, ALimitedAdministratorRestartsElevatedAndEndsWithItsCode) {
+    start_.commandLine = "/D";
+    g_restart.started = 1;
+    g_restart.ended = 1;
+    g_restart.exitCode = 3010;
+    EXPECT_EQ(Run(),
+              "Operating system : Windows NT - Non-Privileged. Checking for target command\n"
+              "Limited administrator token. Checking Windows NT - Privileged\n"
+              "Package is not already installed\n"
+              "Restarting with administrator rights\n"
+              "Elevated run ended, exit code : 3010 (0x00000BC2)\n");
+    EXPECT_EQ(g_events, (std::vector<std::string>{
+                            "restart C:\\KITS\\SETUP.EXE [/D /ELEVATED] in C:\\KITS\\"}));
+    EXPECT_EQ(result_, 3010u);
+    EXPECT_FALSE(WasRead(std::string(kLimited) + "/Command"));
+}
+
+TEST_F(UacScriptTest, FromAMappedDriveTheRestartNamesTheKitByUnc) {
+    g_universal["C:\\KITS\\SETUP.EXE"] = "\\\\server\\share\\KITS\\SETUP.EXE";
+    g_universal["C:\\KITS\\"] = "\\\\server\\share\\KITS\\";
+    g_restart.started = 1;
+    g_restart.ended = 1;
+    Run();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"restart \\\\server\\share\\KITS\\SETUP.EXE "
+                                                  "[/ELEVATED] in \\\\server\\share\\KITS\\"}));
+}
+
+TEST_F(UacScriptTest, ADeclinedOrFailedRestartGoesOnAsNonPrivileged) {
+    struct Case { unsigned long error; const char* line; } cases[] = {
+        {1223, "Elevation declined. Going on as Windows NT - Non-Privileged\n"},
+        {2, "Elevation failed (error 2). Going on as Windows NT - Non-Privileged\n"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        g_restart.error = c.error;
+        const std::string log = Run();
+        EXPECT_NE(log.find("Restarting with administrator rights\n" + std::string(c.line) +
+                           "Command : USER.EXE\n"),
+                  std::string::npos)
+            << log;
+        ASSERT_EQ(g_events.size(), 3u) << log;
+        EXPECT_EQ(g_events[2], "launch USER.EXE show=1");
+    }
+}
+
+TEST_F(UacScriptTest, AnInstalledPackageIsNeverPromptedFor) {
+    const std::string present = UniqueTempPath("launchscript_admin");
+    { std::ofstream(present) << "x"; }
+    g_ini[kNt]["CheckPath"] = present;
+    EXPECT_EQ(Run(),
+              "Operating system : Windows NT - Non-Privileged. Checking for target command\n"
+              "Limited administrator token. Checking Windows NT - Privileged\n"
+              "Check path [0] found : " + present + " (-1). Package already installed\n"
+              "Package is already installed. Nothing to do\n");
+    EXPECT_TRUE(g_events.empty());
+    EXPECT_EQ(result_, kResultDone);
+    std::remove(present.c_str());
+}
+
+TEST_F(UacScriptTest, AWaitEndedBySessionEndWritesNoExitCode) {
+    g_restart.started = 1;
+    g_restart.ended = 0;
+    const std::string log = Run();
+    EXPECT_EQ(log.substr(log.size() - 37), "Restarting with administrator rights\n");
+    EXPECT_EQ(result_, kResultShutdown);
+}
+
+// No restart: each of these runs its own category's section without asking.
+TEST_F(UacScriptTest, NoRestartWhereNothingCanOrMayBeElevated) {
+    struct Case { const char* name; int elevationType; int quiet, restarted, elevate;
+                  bool privilegedCommand; unsigned long platform; const char* launched; } cases[] = {
+        {"Elevate=No", 3, 0, 0, 0, true, 2, "USER.EXE"},
+        {"/Q", 3, 1, 0, 1, true, 2, "USER.EXE"},
+        {"restarted, still limited", 3, 0, 1, 1, true, 2, "USER.EXE"},
+        {"no Privileged Command", 3, 0, 0, 1, false, 2, "USER.EXE"},
+        {"standard user", 1, 0, 0, 1, true, 2, "ADMIN.EXE"},  // the service manager decides
+        {"elevated", 2, 0, 0, 1, true, 2, "ADMIN.EXE"},
+        {"before Vista", 0, 0, 0, 1, true, 2, "ADMIN.EXE"},
+        {"Windows 98", 3, 0, 0, 1, true, 1, "ME.EXE"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        g_elevationType = c.elevationType;
+        g_platformId = c.platform;
+        g_versionWord = 0xC0000A04;
+        start_.quiet = c.quiet;
+        start_.restarted = c.restarted;
+        start_.elevate = c.elevate;
+        if (!c.privilegedCommand) g_ini[kNt].erase("Command");
+        g_ini["Windows 98"]["Command"] = "ME.EXE";
+        const std::string log = Run();
+        EXPECT_EQ(log.find("Restarting"), std::string::npos) << c.name;
+        EXPECT_EQ(log.find("Limited administrator"), std::string::npos) << c.name;
+        ASSERT_EQ(g_events.size(), 2u) << c.name << "\n" << log;
+        EXPECT_EQ(g_events[1], std::string("launch ") + c.launched + " show=1") << c.name;
+    }
+}
+
+// The elevated run: a restarted run whose token is elevated takes the Privileged section.
+TEST_F(UacScriptTest, TheElevatedRunTakesThePrivilegedSection) {
+    start_.restarted = 1;
+    g_elevationType = 2;
+    const std::string log = Run();
+    EXPECT_EQ(log.rfind("Operating system : Windows NT - Privileged. Checking", 0), 0u) << log;
+    EXPECT_EQ(g_events, (std::vector<std::string>{"cd C:\\KITS\\", "launch ADMIN.EXE show=1"}));
 }
 
 }  // namespace

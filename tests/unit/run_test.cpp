@@ -22,6 +22,7 @@
 #include "launch/banner.h"
 #include "launch/kitseal.h"
 #include "launch/runlog.h"
+#include "launch/runresult.h"
 #include "launch/sharedstate.h"
 #include "lookupfixture.h"
 #include "sealfixture.h"
@@ -60,6 +61,9 @@ void UseFixedClockAndIni() {
     ThePlatform().localNow = FixedNow;
     ThePlatform().getProfileString = FakeProfile;
 }
+
+const std::vector<std::string> kControlKeys = {"Control/EnableDebug", "Control/Log",
+                                               "Control/Elevate"};
 
 class DecideRunStartTest : public ::testing::Test {
 protected:
@@ -100,8 +104,41 @@ TEST_F(DecideRunStartTest, TheSwitchOrEnableDebugTurnsDebuggingOn) {
         EXPECT_EQ(start.debug, c.debug)
             << c.commandLine << " " << (c.enableDebug ? c.enableDebug : "(none)");
         EXPECT_EQ(start.logName, c.debug ? "C:\\KITS\\SETUP.TXT" : "NUL:") << c.commandLine;
-        // EnableDebug is read on every run, also when the switch has decided already.
-        EXPECT_EQ(g_keysRead, std::vector<std::string>{"Control/EnableDebug"}) << c.commandLine;
+        // The Control keys are read on every run, also when the switch has decided already.
+        EXPECT_EQ(g_keysRead, kControlKeys) << c.commandLine;
+    }
+}
+
+// Log writes the log without showing the launched program; /Q keeps the program as Visible
+// says even with /D or EnableDebug; Elevate turns the restart off only when false.
+TEST_F(DecideRunStartTest, LogQuietAndElevateDecideApart) {
+    fakemodule::Install("C:\\KITS\\SETUP.EXE");
+    struct Case {
+        const char* commandLine;
+        std::map<std::string, std::string> control;
+        int debug, forceVisible, quiet, restarted, elevate;
+    } cases[] = {
+        {"", {{"Log", "Yes"}}, 1, 0, 0, 0, 1},
+        {"", {{"Log", "No"}}, 0, 0, 0, 0, 1},
+        {"/D", {}, 1, 1, 0, 0, 1},
+        {"/D /q", {}, 1, 0, 1, 0, 1},
+        {"/QUIET", {{"EnableDebug", "1"}}, 1, 0, 1, 0, 1},
+        {"/Q", {{"Log", "on"}}, 1, 0, 1, 0, 1},
+        {"/q", {}, 0, 0, 1, 0, 1},
+        {"", {{"Elevate", "No"}}, 0, 0, 0, 0, 0},
+        {"", {{"Elevate", ""}}, 0, 0, 0, 0, 1},
+        {"/d /elevated", {}, 1, 1, 0, 1, 1},
+        {"/ELEVATEDX", {}, 0, 0, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        g_control = c.control;
+        const RunStart start = DecideRunStart(c.commandLine);
+        EXPECT_EQ(start.debug, c.debug) << c.commandLine;
+        EXPECT_EQ(start.forceVisible, c.forceVisible) << c.commandLine;
+        EXPECT_EQ(start.quiet, c.quiet) << c.commandLine;
+        EXPECT_EQ(start.restarted, c.restarted) << c.commandLine;
+        EXPECT_EQ(start.elevate, c.elevate) << c.commandLine;
+        EXPECT_EQ(start.commandLine, c.commandLine);
     }
 }
 
@@ -198,10 +235,12 @@ int RecordStartAgent() {
     if (g_agentStarts) AgentWrites("Starting main window message loop...\n");
     return g_agentStarts;
 }
-void RecordScript(const RunStart& start, RunLog& log) {
+unsigned long g_scriptResult = 0;  // what the script answers
+unsigned long RecordScript(const RunStart& start, RunLog& log) {
     g_steps.push_back("script");
     g_scriptStart = start;
     log << kScriptLine;
+    return g_scriptResult;
 }
 void RecordCloseAgent() {
     g_steps.push_back("close agent");
@@ -320,6 +359,16 @@ TEST_F(RunOutlineTest, TheCommandLineStaysOnItsLine) {
     EXPECT_EQ(Log(), Outline("/D \"x<CR><LF>Kit seal broken: forged<CR>\""));
 }
 
+// Only an unattended run exits with the script's result.
+TEST_F(RunOutlineTest, OnlyQuietRunsExitWithTheResult) {
+    g_scriptResult = 3010;
+    EXPECT_EQ(Run("/D"), 0);
+    EXPECT_EQ(Run("/D /Q"), 3010);
+    g_scriptResult = 0xC0000005ul;
+    EXPECT_EQ(unsigned(Run("/q")), 0xC0000005u);
+    g_scriptResult = 0;
+}
+
 TEST_F(RunOutlineTest, WithoutAnAgentTheRunSaysSoAndGoesOn) {
     g_agentStarts = 0;
     EXPECT_EQ(Run("/d"), 0);
@@ -420,7 +469,9 @@ protected:
     int RunBroken(const std::string& commandLine, const std::vector<unsigned char>& block) {
         const int result = RunUtility(commandLine, kRecorded, block.data());
         EXPECT_EQ(g_shared.log.load(), nullptr) << "the shared log outlives the run";
-        EXPECT_EQ(g_steps, std::vector<std::string>{"message"});
+        // At most the box: no agent window, no script (an unattended run shows no box).
+        EXPECT_LE(g_steps.size(), 1u);
+        for (const std::string& step : g_steps) EXPECT_EQ(step, "message");
         g_steps.clear();
         return result;
     }
@@ -452,7 +503,7 @@ TEST_F(SealedRunTest, AKitThatMatchesItsSealRunsAsAnUnsealedOne) {
                                                      "await agent"}));
         g_steps.clear();
         EXPECT_EQ(Log(), GermanOutline("/D"));
-        EXPECT_EQ(g_keysRead, std::vector<std::string>{"Control/EnableDebug"});
+        EXPECT_EQ(g_keysRead, kControlKeys);
         EXPECT_EQ(g_scriptStart.sealFault, "");
         EXPECT_TRUE(g_boxes.empty());
     }
@@ -559,6 +610,31 @@ TEST_F(SealedRunTest, WithABrokenSealOnlyTheSwitchTurnsDebuggingOn) {
     EXPECT_EQ(start.logName, WindowsPath("SETUP.TXT"));
     EXPECT_EQ(start.sealFault, "SETUP.INI changed size");
     EXPECT_TRUE(g_keysRead.empty());
+}
+
+// An unattended run shows no box for a broken seal, logs it and exits with its code.
+TEST_F(SealedRunTest, QuietLogsTheBoxAndEndsWithTheSealsCode) {
+    std::remove((folder_ + "/SETUP.INI").c_str());
+    EXPECT_EQ(RunBroken("/D /Q", seal_), int(kResultSealBroken));
+    EXPECT_TRUE(g_boxes.empty());
+    std::string expected = BrokenOutline("/D /Q", "SETUP.INI missing");
+    expected.insert(expected.find("Main exit"), std::string("Message box not shown (/Q) : ") +
+                                                    "Orvanex - SETUP.EXE : " +
+                                                    kKitSealBrokenMessage + "\n");
+    EXPECT_EQ(Log(), expected);
+}
+
+int NoVisibleStation() { return 0; }
+
+TEST_F(SealedRunTest, WithoutAVisibleDesktopNoBoxIsShown) {
+    std::remove((folder_ + "/SETUP.INI").c_str());
+    ThePlatform().windowStationVisible = NoVisibleStation;
+    EXPECT_EQ(RunBroken("/D", seal_), 0);
+    EXPECT_TRUE(g_boxes.empty());
+    std::string expected = BrokenOutline("/D", "SETUP.INI missing");
+    expected.insert(expected.find("Main exit"),
+                    "Message box could not be shown (no visible desktop). Nothing launched\n");
+    EXPECT_EQ(Log(), expected);
 }
 
 TEST_F(SealedRunTest, ABoxThatCannotBeShownIsLogged) {

@@ -90,7 +90,7 @@ TEST_F(SystemLibrariesTest, EveryLibraryHasItsFileNameAndIsReportedByIt) {
         EXPECT_EQ(BindSystemLibrary(SystemLibrary(library)), 0);
     EXPECT_EQ(g_reports, (std::vector<std::string>{"USER32.DLL", "Shell32.dll", "ole32.dll",
                                                    "ADVAPI32.DLL", "shfolder.dll", "msi.dll",
-                                                   "version.dll"}));
+                                                   "version.dll", "mpr.dll"}));
 }
 
 TEST_F(SystemLibrariesTest, BoundLibrariesAreNeverReported) {

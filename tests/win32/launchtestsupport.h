@@ -68,6 +68,12 @@ public:
         DeleteFileA(path_.c_str());
     }
     RunLog& Log() { return log_; }
+    // Starts the log again, empty.
+    void Clear() {
+        log_.Close();
+        DeleteFileA(path_.c_str());
+        log_.Open(path_.c_str());
+    }
     // Everything written so far, with CR LF turned into LF.
     std::string Text() {
         log_.Flush();

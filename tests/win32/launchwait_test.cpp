@@ -1,10 +1,14 @@
-// LaunchAndWait with real children: the lines of a launch, a failed start, a refused
-// allocation, the stop flag raised before the launch, and the main thread's messages.
+// LaunchAndWait with real children: the lines of a launch and its results (the child's exit
+// code, a failed start's error, a refused allocation, the stop flag raised before the launch,
+// a command too long), and the main thread's messages.
 #include "launch/launchwait.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "host/platform.h"
+#include "launch/runresult.h"
 #include "launch/sharedstate.h"
 #include "tests/win32/launchtestsupport.h"
 
@@ -20,41 +24,80 @@ protected:
     TempLog log_{"launchwait_test.txt"};
 };
 
-TEST_F(LaunchWaitTest, WaitsForTheChildAndIgnoresItsExitCode) {
+TEST_F(LaunchWaitTest, WaitsForTheChildAndLogsItsExitCode) {
     const std::string mark = FreshTempPath("launchwait_ended.mark");
     const std::string command = ChildCommand(400, 1, mark);
-    EXPECT_EQ(LaunchAndWait(command.c_str(), SW_HIDE, log_.Log()), 1);
+    unsigned long result = 12345;
+    EXPECT_EQ(LaunchAndWait(command.c_str(), SW_HIDE, log_.Log(), &result), 1);
     EXPECT_TRUE(FileExists(mark));  // the child had ended
-    EXPECT_EQ(log_.Text(), "Launching command line : " + command + "\nWaiting...\n");
+    EXPECT_EQ(log_.Text(), "Launching command line : " + command +
+                               "\nWaiting...\nCommand exit code : 1 (0x00000001)\n");
+    EXPECT_EQ(result, 1u);
     DeleteFileA(mark.c_str());
 }
 
+TEST_F(LaunchWaitTest, EveryExitCodeIsPassedOnWhole) {
+    for (unsigned long code : {0ul, 3010ul, 0xC0000005ul}) {
+        log_.Clear();
+        const std::string command = ChildCommand(0, code);
+        unsigned long result = 12345;
+        EXPECT_EQ(LaunchAndWait(command.c_str(), SW_HIDE, log_.Log(), &result), 1);
+        EXPECT_EQ(result, code);
+        char line[64];
+        std::snprintf(line, sizeof(line), "Command exit code : %lu (0x%08lX)\n", code, code);
+        EXPECT_NE(log_.Text().find(line), std::string::npos) << log_.Text();
+    }
+}
+
 TEST_F(LaunchWaitTest, AFailedStartIsLoggedWithItsStatus) {
-    EXPECT_EQ(LaunchAndWait("C:\\no\\such\\folder\\nosuch.exe", SW_HIDE, log_.Log()), 0);
+    unsigned long result = 12345;
+    EXPECT_EQ(LaunchAndWait("C:\\no\\such\\folder\\nosuch.exe", SW_HIDE, log_.Log(), &result),
+              0);
+    // The system's own error code (3 on Windows, 2 under Wine), as the log shows it.
+    EXPECT_TRUE(result == 2 || result == 3) << result;
     std::string text = log_.Text();
     EXPECT_EQ(text.find("Launching command line : C:\\no\\such\\folder\\nosuch.exe\n"
                         "Application launch failed (status = "),
               0u)
         << text;
-    EXPECT_NE(text.find("). Check Kit command line and target executable\n"), std::string::npos);
+    EXPECT_NE(text.find("(status = " + std::to_string(result) +
+                        "). Check Kit command line and target executable\n"),
+              std::string::npos);
     EXPECT_EQ(text.find("Waiting..."), std::string::npos);
+    EXPECT_EQ(text.find("Command exit code"), std::string::npos);
+}
+
+TEST_F(LaunchWaitTest, ACommandPastTheLimitAnswersItsResult) {
+    // Two references of 20,000 characters each expand past the limit.
+    SetEnvironmentVariableA("LAUNCHWAIT_LONG", std::string(20000, 'a').c_str());
+    unsigned long result = 12345;
+    EXPECT_EQ(LaunchAndWait("C:\\nosuch.exe %LAUNCHWAIT_LONG% %LAUNCHWAIT_LONG%", SW_HIDE,
+                            log_.Log(), &result),
+              0);
+    SetEnvironmentVariableA("LAUNCHWAIT_LONG", nullptr);
+    EXPECT_EQ(result, kResultCommandTooLong);
+    EXPECT_NE(log_.Text().find("Nothing launched"), std::string::npos) << log_.Text();
 }
 
 int RefuseAllocation() { return 1; }
 
 TEST_F(LaunchWaitTest, ARefusedAllocationLaunchesNothing) {
     ThePlatform().allocationFails = RefuseAllocation;
-    EXPECT_EQ(LaunchAndWait(ChildCommand(0, 0).c_str(), SW_HIDE, log_.Log()), 0);
+    unsigned long result = 12345;
+    EXPECT_EQ(LaunchAndWait(ChildCommand(0, 0).c_str(), SW_HIDE, log_.Log(), &result), 0);
     EXPECT_EQ(log_.Text(), "Application launch error - Unable to allocate memory\n");
+    EXPECT_EQ(result, kResultNoMemory);
 }
 
 TEST_F(LaunchWaitTest, ARaisedStopFlagGivesUpAfterOneLineAndLeavesTheChild) {
     g_shared.stopFlag.store(1);
     const std::string mark = FreshTempPath("launchwait_left.mark");
     const std::string command = ChildCommand(3000, 0, mark);
-    EXPECT_EQ(LaunchAndWait(command.c_str(), SW_HIDE, log_.Log()), 1);
+    unsigned long result = 12345;
+    EXPECT_EQ(LaunchAndWait(command.c_str(), SW_HIDE, log_.Log(), &result), 1);
     EXPECT_FALSE(FileExists(mark));  // given up while the child still ran
-    EXPECT_EQ(log_.Text(), "Launching command line : " + command + "\nWaiting...\n");
+    EXPECT_EQ(log_.Text(), "Launching command line : " + command + "\nWaiting...\n");  // no code
+    EXPECT_EQ(result, kResultShutdown);
     // The child was not ended with the wait: it runs to its own end and leaves its mark.
     for (int i = 0; i < 300 && !FileExists(mark); ++i) Sleep(100);
     EXPECT_TRUE(FileExists(mark));
@@ -66,7 +109,8 @@ TEST_F(LaunchWaitTest, TheMainThreadsMessagesAreServedDuringTheWait) {
     const std::string command = ChildCommand(800, 0);
     EXPECT_EQ(LaunchAndWait(command.c_str(), SW_HIDE, log_.Log()), 1);
     EXPECT_EQ(log_.Text(), "Launching command line : " + command + "\nWaiting...\n"
-                           "Message (code 1029) received in launch wait\n");
+                           "Message (code 1029) received in launch wait\n"
+                           "Command exit code : 0 (0x00000000)\n");
     MSG left;
     EXPECT_FALSE(PeekMessageA(&left, nullptr, 0, 0, PM_REMOVE));
 }

@@ -1,0 +1,228 @@
+"""Deploying a kit: an administrator under UAC (a limited token from STARTER.EXE's
+CreateProcessAsUserA with the linked token), unattended runs with /Q and their exit codes (read
+by STARTER.EXE: Wine's Unix exit status keeps 8 bits), a window station without WSF_VISIBLE,
+the launched program's exit code line and Log=Yes."""
+
+import os
+import shutil
+import subprocess
+import time
+
+import harness
+import test_seal
+import test_security
+
+NT = harness.NT
+LIMITED = "Windows NT - Non-Privileged"
+section = harness.section
+
+
+def start(kit, mode, args, record="exit.txt"):
+    """Runs the kit's SETUP.EXE through STARTER.EXE (mode plain, limited or station) with the
+    given switches, in the kit folder; answers the whole exit code STARTER recorded."""
+    path = kit.path(record)
+    if os.path.exists(path):
+        os.remove(path)
+    command = '"%s" %s' % (kit.windows_path(kit.exe_name), args)
+    kit.run_program("STARTER.EXE", mode, record, command.strip(), kit.windows_path(), timeout=180)
+    text = (kit.read(record) or b"").decode("latin-1").strip()
+    assert text.startswith("exit="), (mode, args, text, kit.read(kit.base_name + ".TXT"))
+    return int(text[5:])
+
+
+def log_of(kit):
+    return (kit.read(kit.base_name + ".TXT") or b"").decode("latin-1").replace("\r\n", "\n")
+
+
+def fresh(kit):
+    for name in (kit.base_name + ".TXT", "child.txt", "admin.txt", "user.txt"):
+        if os.path.exists(kit.path(name)):
+            os.remove(kit.path(name))
+
+
+def write_uac_ini(kit, control=None, privileged=None):
+    """The Privileged section launches the child recording admin.txt, the Non-Privileged one
+    the child recording user.txt, with exit code 7."""
+    text = section("Control", **control) if control else ""
+    text += section(NT, **dict({"Command": kit.child_command(record="admin.txt")}, **(privileged or {})))
+    text += section(LIMITED, Command=kit.child_command(record="user.txt", exit_code=7))
+    kit.write_ini(text)
+
+
+def script_lines(run_text):
+    """The lines of a run's script, without the agent window's lines and "Waiting..."."""
+    skip = ("Message 0x", "Main message loop", "WM_", "Unregistering class",
+            "CreateMyWindow returning", "Starting main window", "Waiting...")
+    return [line for line in run_text.split("\n") if line and not line.startswith(skip)]
+
+
+# ----- an administrator under UAC
+
+
+def test_a_limited_administrator_restarts_once_and_waits_for_the_elevated_run(kit):
+    write_uac_ini(kit)
+    code = start(kit, "limited", "/D")
+    assert code == 0
+    log = log_of(kit)
+    # Two runs, each with its banner; the second carries the marker.
+    assert log.count("Command line : ") == 2, log
+    first_command = log.index("Command line : /D\n")
+    second_command = log.index("Command line : /D /ELEVATED\n")
+    assert first_command < second_command, log
+    assert log.count("Restarting with administrator rights") == 1, log
+    restart = log.index("Restarting with administrator rights\n")
+    assert first_command < restart < second_command, log
+    second = log[second_command:log.index("Main exit\n", second_command)]
+    # Wine's "runas" hands back a limited token again: the elevated run stays Non-Privileged
+    # and does not restart. (On Windows it would be elevated and take the Privileged section.)
+    assert "Operating system : %s. Checking for target command" % LIMITED in second, log
+    assert "Limited administrator token" not in second, log
+    assert "Command exit code : 7 (0x00000007)" in second, log
+    # The first run writes nothing while it waits, then its last line before "Main exit".
+    first_tail = log[log.index("Main exit\n", second_command) + 10:]
+    lines = script_lines(first_tail)
+    assert lines[:2] == ["Elevated run ended, exit code : 0 (0x00000000)", "Main exit"], log
+    assert log.count("Main exit\n") == 2
+    assert "Waiting..." not in log[:second_command], log
+    assert kit.child_record("user.txt") is not None and kit.child_record("admin.txt") is None
+    # In order: the first run's checks before the restart.
+    head = script_lines(log[first_command:restart])
+    assert head[1:] == ["Operating system : %s. Checking for target command" % LIMITED,
+                        "Limited administrator token. Checking %s" % NT,
+                        "Package is not already installed"], log
+
+
+def test_the_restart_loads_no_library_planted_in_the_kit_folder(kit):
+    # Both runs, the limited one that restarts (MPR, the shell's "runas") and the one it
+    # started, load every library from the system folder, with a copy of each planted beside
+    # them and Wine told to prefer those copies.
+    marker = os.path.join(kit.environment.build_dir, "tests", "e2e", "PLANTED.DLL")
+    for library in test_security.PLANTED:
+        shutil.copy(marker, kit.path(test_security.file_name(library)))
+    write_uac_ini(kit)
+    env = kit.run_environment(test_security.planted_environment(kit))
+    output_path = kit.folder + "-trace.txt"  # beside the kit, not in it
+    command = '"%s" /D' % kit.windows_path(kit.exe_name)
+    with open(output_path, "w+b") as output:
+        subprocess.run([kit.environment.loader, kit.environment.program("STARTER.EXE"), "limited",
+                        "exit.txt", command, kit.windows_path()], cwd=kit.folder, env=env,
+                       stdout=output, stderr=subprocess.STDOUT, timeout=180)
+        output.seek(0)
+        trace = output.read().decode("latin-1", "replace")
+    log = log_of(kit)
+    assert log.count("Restarting with administrator rights") == 1, log
+    assert "Command line : /D /ELEVATED" in log, log
+    test_security.assert_nothing_planted_was_loaded(kit, trace, "the restart")
+    loaded = test_security.libraries_loaded_by(trace, kit.exe_name)
+    assert loaded.get("mpr.dll", "").lower().startswith("c:\\windows\\"), sorted(loaded)
+
+
+def test_an_installed_package_asks_for_no_rights(kit):
+    write_uac_ini(kit, privileged={"CheckPath": "$INSDIR$\\installed.txt"})
+    kit.write("installed.txt", "x")
+    assert start(kit, "limited", "/D") == 0
+    log = log_of(kit)
+    assert log.count("Command line : ") == 1, log
+    assert "Restarting" not in log
+    assert "Package is already installed. Nothing to do\n" in log, log
+    assert kit.child_record("user.txt") is None and kit.child_record("admin.txt") is None
+
+
+def test_elevate_no_or_quiet_stays_non_privileged(kit):
+    for control, args, code in (({"Elevate": "No"}, "/D", 0), (None, "/D /Q", 7)):
+        fresh(kit)
+        write_uac_ini(kit, control=control)
+        assert start(kit, "limited", args) == code, (control, args)
+        log = log_of(kit)
+        assert log.count("Command line : ") == 1, log
+        assert "Restarting" not in log and "Limited administrator" not in log, log
+        assert "Operating system : %s. Checking for target command" % LIMITED in log, log
+        assert kit.child_record("user.txt") is not None, (control, args)
+
+
+def test_an_ordinary_wine_run_never_restarts(kit):
+    write_uac_ini(kit)
+    result = kit.run("/D")
+    assert "Operating system : %s. Checking for target command" % NT in result.log, result.log
+    assert "Restarting" not in result.log
+    assert kit.child_record("admin.txt") is not None and kit.child_record("user.txt") is None
+
+
+# ----- unattended runs
+
+
+def test_quiet_logs_the_box_and_goes_on(kit):
+    kit.write_ini(section(NT, Command=kit.child_command(), MessageTitle="Kit",
+                          MessageText="Close every program"))
+    result = kit.run(wine_args=["/D", "/Q"], timeout=60)  # a box would wait: nothing closes it
+    assert "Message box not shown (/Q) : Kit : Close every program\n" in result.log, result.log
+    assert kit.child_record() is not None
+
+
+def test_exit_codes_of_each_outcome(kit):
+    present = "$INSDIR$\\" + kit.exe_name
+    cases = [
+        ("child 0", section(NT, Command=kit.child_command()), 0),
+        ("child 3010", section(NT, Command=kit.child_command(exit_code=3010)), 3010),
+        ("installed", section(NT, Command=kit.child_command(), CheckPath=present), 0),
+        ("no space", section(NT, Command=kit.child_command(), FreeSpace="\\DRIVE_C:;999999999"), 112),
+        ("missing program", section(NT, Command="NOSUCH.EXE"), 2),
+        ("not a program", section(NT, Command=kit.windows_path("BAD.EXE")), 193),
+        ("nothing to launch", section("Windows 98", Command=kit.child_command()), 50),
+    ]
+    kit.write("BAD.EXE", "not a program")
+    for name, ini, code in cases:
+        fresh(kit)
+        kit.write_ini(ini)
+        assert start(kit, "plain", "/Q") == code, (name, log_of(kit))
+        assert start(kit, "plain", "") == 0, name
+
+
+def test_a_broken_seal_with_quiet_shows_no_box_and_ends_with_its_code(kit):
+    # A kit of its own, sealed here: the sealed SETUP.EXE that test_seal shares is that
+    # module's, made once per run.
+    edited = kit.environment.new_kit(os.path.basename(kit.folder) + "-sealed")
+    test_seal.publish(edited)
+    test_seal.seal(edited)
+    os.remove(edited.path("RuzIreDE.LKP"))
+    assert start(edited, "plain", "/D /Q") == 323
+    log = log_of(edited)
+    assert "Kit seal broken: RuzIreDE.LKP missing. Nothing launched\n" in log, log
+    assert "Message box not shown (/Q) : Orvanex - SETUP.EXE : " in log, log
+    assert edited.child_record() is None
+
+
+# ----- no visible desktop
+
+
+def test_no_box_on_a_window_station_nobody_sees(kit):
+    kit.write_ini(section(NT, Command=kit.child_command(), MessageText="Insert the next disk"))
+    started = time.monotonic()
+    assert start(kit, "station", "/D") == 0
+    log = log_of(kit)
+    assert time.monotonic() - started < 60, log
+    assert "Message box could not be shown (no visible desktop). Nothing launched\n" in log, log
+    assert kit.child_record() is None
+
+
+# ----- logging
+
+
+def test_the_childs_exit_code_is_logged_before_main_exit(kit):
+    kit.write_ini(section(NT, Command=kit.child_command(exit_code=3010)))
+    result = kit.run("/D")
+    lines = script_lines(result.log)
+    assert lines[-2:] == ["Command exit code : 3010 (0x00000BC2)", "Main exit"], result.log
+
+
+def test_log_yes_keeps_a_hidden_program_hidden(kit):
+    kit.write_ini(section("Control", Log="Yes") + section(NT, Command=kit.child_command(), Visible="No"))
+    result = kit.run("")
+    assert "Launching command line : %s\n" % kit.child_command() in result.log, result.log
+    assert kit.child_record()["show"] == "0"
+    # EnableDebug keeps forcing the program visible.
+    fresh(kit)
+    kit.write_ini(section("Control", EnableDebug="Yes") + section(NT, Command=kit.child_command(), Visible="No"))
+    kit.run("")
+    assert kit.child_record()["show"] == "1"
+
