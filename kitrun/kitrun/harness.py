@@ -1,4 +1,5 @@
-"""End-to-end harness: runs the real SETUP.EXE under Wine in fresh kit folders.
+"""kitrun's harness: runs the real SETUP.EXE under Wine in fresh kit folders. kitrun and the
+end-to-end tests (tests/e2e, which import it as `harness`) both run kits through it.
 
 One private Wine prefix and one Xvfb display serve a whole test run; every test gets a new kit
 folder holding SETUP.EXE, its own INI file and, after the run, its log. The test programs (the
@@ -6,7 +7,9 @@ child, the box closer, the session-message sender) live in a folder of their own
 by their full path: in the kit folder they would load any DLL planted there themselves.
 Wine answers as another Windows version for an executable name registered under
 HKCU\\Software\\Wine\\AppDefaults, so `Kit.set_version` renames the kit's executable instead of
-changing the prefix, and tests of different versions can run side by side.
+changing the prefix, and tests of different versions can run side by side; kitrun sets the
+version for its whole prefix instead (`WineEnvironment.set_windows_version`), since renaming a
+sealed SETUP.EXE would make it read another INI file.
 """
 
 import contextlib
@@ -65,8 +68,12 @@ class WineEnvironment:
     """A private Wine prefix with a warm wineserver, and an Xvfb display. `loader` starts every
     Windows program of the run (WINE64 for the programs of a 64-bit build)."""
 
-    def __init__(self, build_dir, keep=False, loader=WINE):
+    def __init__(self, build_dir, keep=False, loader=WINE, program_folders=()):
         self.build_dir = os.path.abspath(build_dir)
+        # Where the Windows programs of the harness are looked for: the build's own folders,
+        # then those given (an installed kitrun's data folder).
+        self.program_folders = [os.path.join(self.build_dir, "tests", "e2e"),
+                                os.path.join(self.build_dir, "kitrun")] + list(program_folders)
         self.loader = loader
         self.root = tempfile.mkdtemp(prefix="launch-e2e-")
         self.prefix = os.path.join(self.root, "prefix")
@@ -128,6 +135,11 @@ class WineEnvironment:
             out.write("\n".join(lines) + "\n")
         subprocess.run([self.loader, "regedit", "/S", self.windows_path(reg)], env=self.env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+
+    def set_windows_version(self, version):
+        """Makes Wine answer as the given Windows version ('win95', 'win98', 'winme', 'winxp',
+        'win10'...) to every program of the prefix."""
+        self.reg("add", "HKCU\\Software\\Wine", "/v", "Version", "/d", version, "/f")
 
     def stop(self):
         # Stop only our own wineserver (the one of our prefix) and our own display.
@@ -206,12 +218,18 @@ class WineEnvironment:
         return "Z:" + os.path.abspath(path).replace("/", "\\")
 
     def program(self, name):
-        """The host path of a test program of tests/e2e in the programs folder, copied there
-        from the build on first use."""
+        """The host path of a program of the harness (a test program of tests/e2e, kitrun's
+        starter) in the programs folder, copied there from the first program folder that holds
+        it on first use."""
         path = os.path.join(self.programs, name)
         with self._programs_lock:
             if not os.path.exists(path):
-                shutil.copy(os.path.join(self.build_dir, "tests", "e2e", name), path)
+                for folder in self.program_folders:
+                    if os.path.exists(os.path.join(folder, name)):
+                        shutil.copy(os.path.join(folder, name), path)
+                        break
+                else:
+                    raise FileNotFoundError("%s is in none of %s" % (name, ", ".join(self.program_folders)))
         return path
 
     def program_windows_path(self, name):
@@ -223,10 +241,10 @@ class WineEnvironment:
         with self._programs_lock:
             return self._box_locks.setdefault(title, threading.Lock())
 
-    def new_kit(self, name):
+    def new_kit(self, name, utility=True):
         folder = os.path.join(self.kits, name)
         os.makedirs(folder)
-        return Kit(self, folder)
+        return Kit(self, folder, utility)
 
 
 class Result:
@@ -243,14 +261,16 @@ class Result:
 
 class Kit:
     """A fresh kit folder: SETUP.EXE (under the name of the Windows version asked for) and
-    whatever INI and lookup files the test writes."""
+    whatever INI and lookup files the test writes. With `utility` false the folder is left as
+    it is (a kit that brings its own utility)."""
 
-    def __init__(self, environment, folder):
+    def __init__(self, environment, folder, utility=True):
         self.environment = environment
         self.folder = folder
         self.exe_name = VERSION_NAMES[None]
-        build = environment.build_dir
-        shutil.copy(os.path.join(build, "launch", "SETUP.EXE"), os.path.join(folder, self.exe_name))
+        if utility:
+            build = environment.build_dir
+            shutil.copy(os.path.join(build, "launch", "SETUP.EXE"), os.path.join(folder, self.exe_name))
 
     # ----- the kit's files
 

@@ -14,7 +14,8 @@
 //          who has not elevated starts programs under UAC; "0": with our own token.
 //
 // Record lines (key=value; later values follow the first '='):
-//   token=own|limited            the token the command got
+//   token=own|limited            the token the command was started with
+//   elevation=default|full|limited  that token's elevation type, as the started process has it
 //   process=PID;PARENT;EXIT;IMAGE every process of the run, as it ended (EXIT -1: still running)
 //   box=PID<TAB>TITLE<TAB>TEXT<TAB>SHOT<TAB>ACTION
 //   crash=PID;CODE               an exception no handler took (the process ended of it)
@@ -112,11 +113,22 @@ bool SaveWindowPicture(HWND window, const std::string& path) {
     bool saved = false;
     if (bitmap && memory) {
         HGDIOBJ old = SelectObject(memory, bitmap);
-        if (!PrintWindow(window, memory, 0)) BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
-        GdiFlush();
-        SelectObject(memory, old);
         const DWORD stride = (DWORD(width) * 3 + 3) & ~3u;
         const DWORD imageSize = stride * DWORD(height);
+        // The window's own surface first; where a driver gives nothing there (all black), the
+        // screen under the window.
+        BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY);
+        GdiFlush();
+        const unsigned char* pixel = static_cast<const unsigned char*>(bits);
+        bool blank = true;
+        for (DWORD i = 0; i < imageSize && blank; ++i) blank = pixel[i] == 0;
+        if (blank) {
+            HDC screen = GetDC(nullptr);
+            BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+            GdiFlush();
+            ReleaseDC(nullptr, screen);
+        }
+        SelectObject(memory, old);
         BITMAPFILEHEADER file = {};
         file.bfType = 0x4D42;
         file.bfOffBits = sizeof(file) + sizeof(info.bmiHeader);
@@ -327,6 +339,16 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         std::fprintf(record, "error=CreateProcess %lu\n", GetLastError());
         std::fclose(record);
         return 5;
+    }
+    HANDLE token = nullptr;
+    if (OpenProcessToken(info.hProcess, TOKEN_QUERY, &token)) {
+        TOKEN_ELEVATION_TYPE type = TokenElevationTypeDefault;
+        DWORD size = 0;
+        if (GetTokenInformation(token, TokenElevationType, &type, sizeof(type), &size))
+            std::fprintf(record, "elevation=%s\n", type == TokenElevationTypeFull      ? "full"
+                                                   : type == TokenElevationTypeLimited ? "limited"
+                                                                                       : "default");
+        CloseHandle(token);
     }
     Run run(record, boxes, shots);
     run.Follow(info.hProcess, info.dwProcessId, timeoutMs);
