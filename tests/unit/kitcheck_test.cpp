@@ -49,6 +49,8 @@ const StatusCase kStatusCases[] = {
     {"a device as the kit", kCleanIni, {"/dev/null"}, kKitUnusable,
      "neither a kit folder nor an INI file"},
     {"help", kCleanIni, {"--help"}, kKitClean, ""},
+    {"version", kCleanIni, {"--version"}, kKitClean, ""},
+    {"version takes no value", kCleanIni, {"--version=2", "KIT"}, kKitUnusable, "--version takes no value"},
 };
 
 class ExitStatus : public ::testing::TestWithParam<StatusCase> {};
@@ -73,6 +75,11 @@ TEST_P(ExitStatus, EachOutcomeHasItsStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ExitStatus, ::testing::ValuesIn(kStatusCases), RowName());
+
+TEST(Options, VersionNeedsNoKit) {
+    const KitRun run = Kitcheck({"--version"});
+    EXPECT_EQ(run.out, std::string("kitcheck ") + kKitcheckVersion + "\n");
+}
 
 // An INI file that cannot be read ends the check with status 2 and says why; a FIFO is never
 // opened for a read that could block.
