@@ -8,7 +8,7 @@ import shutil
 import subprocess
 import time
 
-from . import harness, png
+from . import VERSION, harness, png
 
 # What each persona is under Wine: the Windows version set for the whole prefix (None: Wine's
 # own NT version), whether the utility starts with the limited token, and what the report says.
@@ -169,13 +169,11 @@ class KitRunner:
         options = self.options
         version, limited, persona_note = PERSONAS[options.persona]
         report = {
-            "kitrun": None, "kit": os.path.abspath(options.kit), "utility": options.exe,
+            "kitrun": VERSION, "kit": os.path.abspath(options.kit), "utility": options.exe,
             "utility_supplied": False, "persona": options.persona, "persona_note": persona_note,
             "windows_version": version, "locale": options.locale, "arguments": options.args,
             "loader": self.environment.loader, "runs": [], "ok": True,
         }
-        from . import VERSION
-        report["kitrun"] = VERSION
         environment = self.environment
         environment.start()
         try:

@@ -13,6 +13,7 @@ import concurrent.futures
 import json
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -172,6 +173,23 @@ def test_usage_errors_end_with_status_two(context):
         assert result.returncode == 2, (arguments, result.stderr)
     result = subprocess.run(list(context.kitrun) + ["--version"], capture_output=True, text=True, timeout=60)
     assert result.returncode == 0 and result.stdout.startswith("kitrun "), result.stdout
+
+
+def test_a_bmp_picture_becomes_the_same_png(context):
+    # 3 x 2 pixels, stored bottom-up and BGR with rows padded to 4 bytes, as GDI writes them.
+    top = [(255, 0, 0), (0, 255, 0), (0, 0, 255)]
+    bottom = [(10, 20, 30), (40, 50, 60), (70, 80, 90)]
+    def row(pixels):
+        return b"".join(bytes((b, g, r)) for r, g, b in pixels) + b"\0" * 3
+    pixels = row(bottom) + row(top)
+    header = struct.pack("<IiiHHIIiiII", 40, 3, 2, 1, 24, 0, len(pixels), 0, 0, 0, 0)
+    bmp = os.path.join(context.folder, "p.bmp")
+    with open(bmp, "wb") as out:
+        out.write(b"BM" + struct.pack("<IHHI", 14 + 40 + len(pixels), 0, 0, 54) + header + pixels)
+    target = os.path.join(context.folder, "p.png")
+    png.bmp_to_png(bmp, target)
+    assert png.read_png(target) == (3, 2, [b"".join(bytes(p) for p in top),
+                                           b"".join(bytes(p) for p in bottom)])
 
 
 def discover(patterns):
