@@ -35,7 +35,8 @@ trap 'apt-get purge -y -q "$package" >/dev/null 2>&1 || true' EXIT
 [ "$(command -v kitsign)" = /usr/bin/kitsign ] || fail "kitsign is not /usr/bin/kitsign"
 [ "$(kitcheck --version)" = "kitcheck $version" ] || fail "kitcheck --version: $(kitcheck --version)"
 [ "$(kitrun --version)" = "kitrun $version" ] || fail "kitrun --version: $(kitrun --version)"
-kitsign --help 2>&1 | grep -q -- '--timestamp' || fail "kitsign --help"
+usage=$(kitsign --help 2>&1 || true)  # the usage text, with status 2
+grep -q -- '--timestamp URL' <<< "$usage" || fail "kitsign --help: $usage"
 for page in kitcheck kitrun kitsign; do
   man -w "$page" >/dev/null 2>&1 || [ -f "/usr/share/man/man1/$page.1.gz" ] || fail "no man page $page(1)"
 done
