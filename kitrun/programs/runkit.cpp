@@ -38,6 +38,7 @@ struct Process {
     DWORD parent = 0;
     std::string image;
     long long exitCode = -1;
+    HANDLE handle = nullptr;  // the debugger's handle, valid until the process's exit event
 };
 
 // Takes the next argument off the command line: a quoted one may hold blanks.
@@ -174,9 +175,14 @@ public:
     void Follow(HANDLE utility, DWORD utilityPid, DWORD timeoutMs) {
         const DWORD started = GetTickCount();
         bool ended = false;
-        while (!ended) {
+        DWORD endedAt = 0;
+        // Wine may wake the utility from its wait on the launched program before the debugger
+        // has that program's exit event: after the utility's own exit the events of its
+        // children are still taken, for a few seconds at most.
+        while (!ended || (ChildRunning(utilityPid) && GetTickCount() - endedAt < 5000)) {
             DEBUG_EVENT event;
             if (!WaitForDebugEvent(&event, 50)) {
+                if (ended) continue;
                 HandleBoxes();
                 if (GetTickCount() - started > timeoutMs) {
                     std::fprintf(record_, "timeout=1\n");
@@ -192,6 +198,7 @@ public:
                 Process& process = processes_[event.dwProcessId];
                 process.parent = ParentOf(event.dwProcessId);
                 process.image = ImageOf(event.u.CreateProcessInfo.hProcess);
+                process.handle = event.u.CreateProcessInfo.hProcess;
                 order_.push_back(event.dwProcessId);
                 break;
             }
@@ -213,7 +220,11 @@ public:
             }
             case EXIT_PROCESS_DEBUG_EVENT:
                 processes_[event.dwProcessId].exitCode = event.u.ExitProcess.dwExitCode;
-                if (event.dwProcessId == utilityPid) ended = true;
+                processes_[event.dwProcessId].handle = nullptr;
+                if (event.dwProcessId == utilityPid && !ended) {
+                    ended = true;
+                    endedAt = GetTickCount();
+                }
                 break;
             default:
                 break;
@@ -221,13 +232,23 @@ public:
             ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
         }
         for (DWORD pid : order_) {
-            const Process& process = processes_[pid];
+            Process& process = processes_[pid];
+            DWORD code = 0;
+            if (process.exitCode < 0 && process.handle && GetExitCodeProcess(process.handle, &code) &&
+                code != STILL_ACTIVE)
+                process.exitCode = code;
             std::fprintf(record_, "process=%lu;%lu;%lld;%s\n", pid, process.parent, process.exitCode,
                          process.image.c_str());
         }
     }
 
 private:
+    bool ChildRunning(DWORD utilityPid) const {
+        for (const auto& entry : processes_)
+            if (entry.second.parent == utilityPid && entry.second.exitCode < 0) return true;
+        return false;
+    }
+
     void HandleBoxes() {
         BoxSearch search;
         search.processes = &processes_;
