@@ -87,6 +87,10 @@ const FindingRule kFindingRules[] = {
     {"KC223", Severity::Warning, "uac-elevation-off",
      "Elevate=No where only the Privileged section launches: administrators under UAC get the "
      "Non-Privileged message instead."},
+    {"KC224", Severity::Warning, "lookup-language-forced",
+     "One lookup file alone forces its language on every machine, English ones included."},
+    {"KC225", Severity::Warning, "lookup-utf8-text",
+     "A lookup file's text is UTF-8, which SETUP.EXE reads in the ANSI code page."},
     {"KC301", Severity::Note, "category-without-section",
      "A category has no section: machines of that kind have nothing to do."},
     {"KC302", Severity::Note, "quoted-value",

@@ -69,6 +69,10 @@ int RunKitcheck(const std::vector<std::string>& arguments, std::ostream& out, st
         out << KitUsage();
         return kKitClean;
     }
+    if (options.version) {
+        out << "kitcheck " << kKitcheckVersion << '\n';
+        return kKitClean;
+    }
     Kit kit;
     if (!LoadKit(options, kit, error)) {
         err << "kitcheck: " << error << '\n';

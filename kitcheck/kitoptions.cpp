@@ -138,6 +138,11 @@ bool ReadHelp(const std::string&, KitOptions& options, std::string&) {
     return true;
 }
 
+bool ReadVersion(const std::string&, KitOptions& options, std::string&) {
+    options.version = true;
+    return true;
+}
+
 const OptionRow kOptions[] = {
     {"--exe", "NAME", "the utility's file name in the kit (INSTALL.EXE reads INSTALL.INI); "
                       "default SETUP.EXE", ReadExe},
@@ -156,6 +161,7 @@ const OptionRow kOptions[] = {
     {"--seal", nullptr, "once the check passes, seal the utility's INI and lookup files into "
                         "it, in place (before signing it)", ReadSeal},
     {"--help", nullptr, "this text", ReadHelp},
+    {"--version", nullptr, "kitcheck's version", ReadVersion},
 };
 
 const OptionRow* FindOption(const std::string& name) {
@@ -165,6 +171,8 @@ const OptionRow* FindOption(const std::string& name) {
 }
 
 }  // namespace
+
+const char kKitcheckVersion[] = "1.0.0";
 
 bool ParseKitOptions(const std::vector<std::string>& arguments, KitOptions& options,
                      std::string& error) {
@@ -208,7 +216,7 @@ bool ParseKitOptions(const std::vector<std::string>& arguments, KitOptions& opti
         options.path = argument;
         pathGiven = true;
     }
-    if (!pathGiven && !options.help) {
+    if (!pathGiven && !options.help && !options.version) {
         error = "no kit given: kitcheck [options] PATH (a kit folder or an INI file)";
         return false;
     }

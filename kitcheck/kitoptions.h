@@ -27,7 +27,11 @@ struct KitOptions {
     bool strict = false;     // --strict: a warning fails the check too
     bool seal = false;       // --seal: seal the utility once the check has passed
     bool help = false;       // --help
+    bool version = false;    // --version
 };
+
+// kitcheck's own version (that of the kit tools' package; kitrun reports the same).
+extern const char kKitcheckVersion[];
 
 // Reads the arguments (without the program name). False, with a one-line reason, for a usage
 // error: an unknown option, a missing or malformed value, no PATH or two of them.

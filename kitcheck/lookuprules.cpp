@@ -8,6 +8,7 @@
 #include "identity/packageinfo.h"
 #include "kitcheck/kitfile.h"
 #include "kitcheck/rules.h"
+#include "kitcheck/textcodec.h"
 
 namespace {
 
@@ -32,6 +33,43 @@ void LintVersionText(const LookupFileEntry& file, const KitExplanation& explanat
         return;
     }
 }
+
+
+// A file saved as UTF-8 by an editor that defaults to it: SETUP.EXE takes its bytes in the
+// ANSI code page, so "für" shows as "fÃ¼r". Only a file whose every text outside ASCII is
+// well-formed UTF-8 counts; a text in the code page itself (0xFC for "ü") is not.
+void LintUtf8Texts(const LookupFileEntry& file, const std::string& versionText,
+                   FindingList& findings) {
+    if (file.codePage == 65001) return;
+    const LookupRecordEntry* first = nullptr;
+    const LookupRecordEntry* version = nullptr;
+    const std::uint32_t versionKey = TextKey(kPackageVersion);
+    for (const LookupRecordEntry& record : file.check.records) {
+        for (const std::string* text : {&record.source, &record.translated}) {
+            bool ascii = true;
+            for (char c : *text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+            if (ascii) continue;
+            if (!IsNonAsciiUtf8(*text)) return;  // text in the code page: not a UTF-8 file
+            if (!first) first = &record;
+            if (record.key == versionKey && !version) version = &record;
+        }
+    }
+    if (!first) return;
+    const std::string codePage = std::to_string(file.codePage);
+    std::string shows;
+    const LookupRecordEntry& shown = version ? *version : *first;
+    if (version)
+        shows = "the banner's version text reads " + Quoted(CodePageToUtf8(versionText, file.codePage)) +
+                " in place of " + Quoted(WellFormedUtf8(version->translated));
+    else
+        shows = Quoted(WellFormedUtf8(shown.translated)) + " reads " +
+                Quoted(CodePageToUtf8(shown.translated, file.codePage));
+    findings.Add("KC225", file.hostPath, shown.place.line, shown.place.column,
+                 file.name + " is saved as UTF-8, but SETUP.EXE reads it in code page " + codePage +
+                     ": " + shows,
+                 "save the file in code page " + codePage + " (ANSI), not as UTF-8", 65001);
+}
+
 
 void LintLookupFile(const LookupFileEntry& file, const KitExplanation& explanation,
                     FindingList& findings) {
@@ -77,6 +115,27 @@ void LintLookupFile(const LookupFileEntry& file, const KitExplanation& explanati
                      "one used",
                      "remove one of the two records", file.codePage);
     }
+    const auto version = explanation.versionTexts.find(LanguageCode(file.language));
+    LintUtf8Texts(file,
+                  version != explanation.versionTexts.end() ? version->second : kPackageVersion,
+                  findings);
+}
+
+// A kit that ships one of the probed languages alone (a German file, say, meant for German
+// machines) forces it on every machine, before the user's locale is asked.
+void LintForcedLanguage(const KitExplanation& explanation, FindingList& findings) {
+    if (explanation.forcedLanguage < 0) return;
+    for (const LookupFileEntry& file : explanation.lookupFiles) {
+        if (file.language != explanation.forcedLanguage) continue;
+        const std::string language = LanguageName(file.language);
+        findings.Add("KC224", file.hostPath, 0, 0,
+                     file.name + " is the only one of the FR, ES, DE and JP lookup files: "
+                     "SETUP.EXE shows its " + language + " texts on every machine, English "
+                     "and other locales included, and never asks the user's locale",
+                     "ship a second of those languages (the locale then decides, English "
+                     "machines stay English), or keep it if every user reads " + language);
+        return;
+    }
 }
 
 }  // namespace
@@ -84,4 +143,5 @@ void LintLookupFile(const LookupFileEntry& file, const KitExplanation& explanati
 void LintLookupFiles(const Kit&, const KitExplanation& explanation, FindingList& findings) {
     for (const LookupFileEntry& file : explanation.lookupFiles)
         LintLookupFile(file, explanation, findings);
+    LintForcedLanguage(explanation, findings);
 }

@@ -109,7 +109,18 @@ void WriteQuietExits(const KitTextWriter& text, const CategoryExplanation& categ
     text.Row("Exit with /Q", line);
 }
 
-void WriteCategory(const KitTextWriter& text, const CategoryExplanation& category) {
+// Whether the launched program is shown, in the words of the EnableDebug finding: debugging on
+// for every run shows it whatever Visible says.
+std::string WindowText(const KitTextWriter& text, const CategoryExplanation& category, int debug) {
+    const std::string visible = "Visible=" + text.Kit(category.visible.value);
+    if (debug)
+        return "shown: EnableDebug is on, which shows it whatever Visible says (" + visible +
+               "), unless with /Q";
+    return std::string(category.shown ? "shown" : "hidden") + " (" + visible +
+           "); /D always shows it, unless with /Q";
+}
+
+void WriteCategory(const KitTextWriter& text, const CategoryExplanation& category, int debug) {
     std::ostream& out = text.out_;
     out << '\n' << category.name;
     if (category.section)
@@ -127,9 +138,7 @@ void WriteCategory(const KitTextWriter& text, const CategoryExplanation& categor
         text.Row("Command", text.Kit(category.command.value));
         text.Row("Launched as", category.expandOk ? text.Kit(category.launched)
                                                   : "nothing: the expansion is too long");
-        text.Row("Window", std::string(category.shown ? "shown" : "hidden") +
-                               " (Visible=" + text.Kit(category.visible.value) +
-                               "); /D always shows it, unless with /Q");
+        text.Row("Window", WindowText(text, category, debug));
     }
     if (category.text.value.empty())
         text.Row("Message box", "none");
@@ -220,7 +229,7 @@ void WriteTextReport(const KitReport& report, std::ostream& out, bool colour) {
     out << '\n';
 
     for (const CategoryExplanation& category : explanation.categories)
-        WriteCategory(text, category);
+        WriteCategory(text, category, explanation.debug);
 
     out << "\nRun log\n";
     text.Row("EnableDebug", text.Kit(explanation.enableDebug.value) + ": debugging " +

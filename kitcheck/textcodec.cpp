@@ -57,6 +57,16 @@ bool IsAscii(const std::string& text) {
 
 }  // namespace
 
+bool IsNonAsciiUtf8(const std::string& text) {
+    if (IsAscii(text)) return false;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = SequenceLength(text, at);
+        if (length == 0) return false;
+        at += length;
+    }
+    return true;
+}
+
 std::string WellFormedUtf8(const std::string& text) {
     std::string out;
     out.reserve(text.size());

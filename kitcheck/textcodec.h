@@ -14,6 +14,10 @@ std::string CodePageToUtf8(const std::string& bytes, int codePage);
 // Well-formed UTF-8: every byte that does not belong to a well-formed sequence becomes U+FFFD.
 std::string WellFormedUtf8(const std::string& text);
 
+// Whether the text holds bytes outside ASCII and all of them form well-formed UTF-8: text saved
+// as UTF-8, which a reader of a single-byte code page takes byte by byte.
+bool IsNonAsciiUtf8(const std::string& text);
+
 // Whether a code point changes how a terminal or an editor shows the text around it: C0 and C1
 // controls (ESC and CSI begin terminal sequences), DEL, and the bidirectional marks, embeddings,
 // overrides and isolates, which reorder what follows them on the line (U+202E shows

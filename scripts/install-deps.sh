@@ -4,8 +4,9 @@
 # with Xvfb for the end-to-end runs, the French locale used by the language tests, and the
 # Authenticode signing tool with what its test needs (OpenSSL, a software PKCS#11 token and
 # OpenSSL's PKCS#11 engine). OpenSSL's headers also serve the fuzz targets as a reference SHA-256.
-# wixl (msitools) builds the worked example's MSI package; the SARIF validator from the npm
-# registry checks kitcheck's SARIF output against the 2.1.0 schema.
+# wixl (msitools) builds the worked example's MSI package; lintian and dpkg-dev check and build
+# the Debian package of the tools, python3-jsonschema checks kitrun's JSON report; the SARIF
+# validator from the npm registry checks kitcheck's SARIF output against the 2.1.0 schema.
 # Safe to run again: apt-get skips what is already there.
 set -euo pipefail
 
@@ -27,6 +28,7 @@ packages=(
   locales
   osslsigncode openssl softhsm2 libengine-pkcs11-openssl
   wixl msitools
+  lintian python3-jsonschema dpkg-dev
 )
 
 missing=()
@@ -38,8 +40,8 @@ if [ "${#missing[@]}" -gt 0 ]; then
   apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# Locales for the language tests: French (Canada and France) and US English.
-for loc in fr_FR en_US; do
+# Locales for the language tests: French (Canada and France), US English and German (kitrun).
+for loc in fr_FR en_US de_DE; do
   if ! locale -a 2>/dev/null | grep -qi "^${loc}\.utf-\?8$"; then
     localedef -i "$loc" -f UTF-8 "${loc}.UTF-8"
   fi

@@ -5,7 +5,9 @@
 #   2. unit tests of the Win32-facing modules, cross-built and run under Wine;
 #   3. end-to-end tests of the real SETUP.EXE under Wine with Xvfb;
 #   4. the 64-bit measuring build (SETUP.EXE and the end-to-end helpers, not the unit tests) and
-#      a short end-to-end smoke run of it under 64-bit Wine, so that build cannot rot.
+#      a short end-to-end smoke run of it under 64-bit Wine, so that build cannot rot;
+#   5. kitrun's tests on the example kit (layers 2 to 5 run at once, each in its own prefix);
+#   6. the Debian package: built, checked with lintian, installed, used, removed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -34,17 +36,29 @@ echo "== Windows build"
 cmake --preset windows >/dev/null
 cmake --build --preset windows
 
-echo "== Win32 unit tests under Wine"
-python3 tests/win32/run_win32.py --build build/windows
-
-echo "== end-to-end tests under Wine"
-python3 tests/e2e/run_e2e.py --build build/windows
-
-echo "== 64-bit build and an end-to-end smoke run under 64-bit Wine"
+echo "== 64-bit build (SETUP.EXE, the end-to-end helpers and kitrun's starter)"
 cmake --preset windows64 >/dev/null
 cmake --build --preset windows64 --target setup e2e_child e2e_closebox e2e_sessionmsg \
-  e2e_starter e2e_planted
-python3 tests/e2e/run_e2e.py --build build/windows64 --wine64 \
+  e2e_starter e2e_planted runkit
+
+# The Wine layers run at once, each in a prefix of its own (Wine runs wait more than they
+# compute): the Win32 unit tests, the end-to-end tests through kitrun's harness, kitrun's own
+# tests (one prefix per kitrun command) and a short end-to-end smoke run of the 64-bit build
+# under 64-bit Wine, so that build cannot rot. Each layer's output is printed when all are done.
+echo "== Wine layers at once: Win32 unit tests, end-to-end tests, kitrun, 64-bit smoke run"
+logs=build/test-logs
+rm -rf "$logs" && mkdir -p "$logs"
+layers=()
+layer() {
+  local name=$1; shift
+  layers+=("$name")
+  ( set +e; started=$(date +%s); "$@" > "$logs/$name.txt" 2>&1; echo $? > "$logs/$name.rc"
+    echo "$(( $(date +%s) - started ))" > "$logs/$name.seconds" ) &
+}
+layer win32 python3 tests/win32/run_win32.py --build build/windows
+layer e2e python3 tests/e2e/run_e2e.py --build build/windows
+layer kitrun python3 kitrun/tests/test_kitrun.py --build build/windows
+layer e2e64 python3 tests/e2e/run_e2e.py --build build/windows64 --wine64 \
   -k test_debug_switch_writes_banner_and_command_line \
   -k test_agent_lines_surround_the_script \
   -k test_environment_references_are_expanded_for_log_and_child \
@@ -52,3 +66,14 @@ python3 tests/e2e/run_e2e.py --build build/windows64 --wine64 \
   -k test_progfiles_is_the_program_files_folder_of_the_build \
   -k test_one_shipped_language_wins_whatever_the_locale \
   -k test_session_end_gives_up_the_wait
+wait
+failed=0
+for name in "${layers[@]}"; do
+  echo "== $name ($(cat "$logs/$name.seconds") s)"
+  cat "$logs/$name.txt"
+  [ "$(cat "$logs/$name.rc")" = 0 ] || { echo "== $name FAILED"; failed=1; }
+done
+[ "$failed" = 0 ]
+
+echo "== Debian package: built, lintian, installed, used from PATH, removed"
+bash tests/package/test_package.sh

@@ -171,11 +171,12 @@ def test_json_report_tells_everything(kitcheck, root):
                 for f in report["findings"]]
     assert sorted(findings) == sorted([
         ("KC105", "error", "SETUP.INI", 5, column),
+        ("KC224", "warning", "RuzIreDE.LKP", 0, 0),
         ("KC301", "note", "SETUP.INI", 0, 0),
         ("KC301", "note", "SETUP.INI", 0, 0),
     ]), findings
     for finding in report["findings"]:
-        assert finding["file"] == ini
+        assert finding["file"] in (ini, os.path.join(kit, "RuzIreDE.LKP")), finding
         assert finding["message"] and finding["hint"], finding
 
     assert report["seal"] == {

@@ -49,6 +49,8 @@ const StatusCase kStatusCases[] = {
     {"a device as the kit", kCleanIni, {"/dev/null"}, kKitUnusable,
      "neither a kit folder nor an INI file"},
     {"help", kCleanIni, {"--help"}, kKitClean, ""},
+    {"version", kCleanIni, {"--version"}, kKitClean, ""},
+    {"version takes no value", kCleanIni, {"--version=2", "KIT"}, kKitUnusable, "--version takes no value"},
 };
 
 class ExitStatus : public ::testing::TestWithParam<StatusCase> {};
@@ -73,6 +75,11 @@ TEST_P(ExitStatus, EachOutcomeHasItsStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ExitStatus, ::testing::ValuesIn(kStatusCases), RowName());
+
+TEST(Options, VersionNeedsNoKit) {
+    const KitRun run = Kitcheck({"--version"});
+    EXPECT_EQ(run.out, std::string("kitcheck ") + kKitcheckVersion + "\n");
+}
 
 // An INI file that cannot be read ends the check with status 2 and says why; a FIFO is never
 // opened for a read that could block.
@@ -199,6 +206,39 @@ TEST(TextReport, PathsAndTextsCannotForgeLinesOrSendControls) {
         EXPECT_NE(run.out.find("text 'Run \\u202Eexe.txt \\u009B2J now'"), std::string::npos)
             << run.out;
     }
+}
+
+// The two lookup file traps in words a kit author can act on: the banner as SETUP.EXE would
+// show a UTF-8 file's text, and the language a lone file forces.
+TEST(TextReport, LookupFileTrapsShowWhatTheUserSees) {
+    TempKit kit;
+    kit.Write("SETUP.INI", "[Windows 98]\nCommand=C:\\a.exe\n");
+    kit.Write("RuzIreDE.LKP", "46BDA767 0 \"5.00 FT2\" \"5.00 FT2 (f\xC3\xBCr Windows)\"\r\n");
+    const KitRun run = Kitcheck({kit.Folder()});
+    EXPECT_EQ(run.status, kKitClean);
+    EXPECT_NE(run.out.find("RuzIreDE.LKP is saved as UTF-8, but SETUP.EXE reads it in code page "
+                           "1252: the banner's version text reads '5.00 FT2 (f\xC3\x83\xC2\xBCr "
+                           "Windows)' in place of '5.00 FT2 (f\xC3\xBCr Windows)' [KC225]"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("RuzIreDE.LKP is the only one of the FR, ES, DE and JP lookup files: "
+                           "SETUP.EXE shows its German texts on every machine"),
+              std::string::npos)
+        << run.out;
+}
+
+// With EnableDebug on, the explanation of each category says what the KC213 finding says: the
+// program is shown whatever Visible says.
+TEST(TextReport, EnableDebugShowsTheProgramInTheExplanationToo) {
+    TempKit kit;
+    kit.Write("SETUP.INI", "[Control]\nEnableDebug=Yes\n[Windows 98]\nCommand=C:\\a.exe\nVisible=No\n");
+    const KitRun run = Kitcheck({kit.Folder()});
+    EXPECT_NE(run.out.find("whatever Visible says [KC213]"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Window        : shown: EnableDebug is on, which shows it whatever "
+                           "Visible says (Visible=No)"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("hidden (Visible=No)"), std::string::npos) << run.out;
 }
 
 // The utility's name is the kit's own spelling of its file, which Windows reports to it: the

@@ -41,6 +41,12 @@ const Severity N = Severity::Note;
 
 // A valid lookup file with the banner's version text.
 const char kGermanLookup[] = "46BDA767 0 \"5.00 FT2\" \"5.00 FT2 (deutsch)\"\r\n";
+// A French one in code page 1252 ("é" is the byte 0xE9): not UTF-8.
+const char kFrenchLookup[] = "46BDA767 0 \"5.00 FT2\" \"5.00 FT2 (fran\xE7\x61is, \xE9\x64ition)\"\r\n";
+// A German one saved as UTF-8 ("ü" is C3 BC).
+const char kGermanUtf8Lookup[] =
+    "; German\r\n0 0 \"Ready\" \"Fertig\"\r\n"
+    "46BDA767 0 \"5.00 FT2\" \"5.00 FT2 (f\xC3\xBCr Windows)\"\r\n";
 
 std::string Utf16(const std::string& ascii) {
     std::string bytes = "\xFF\xFE";
@@ -84,7 +90,7 @@ const FixtureKit kKits[] = {
      "[Unrecognized]\n"
      "MessageTitle=Tool\n"
      "MessageText=Not supported here.\n",
-     {{"Setup/Tool.exe", "MZ"}, {"RuzIreDE.LKP", kGermanLookup}},
+     {{"Setup/Tool.exe", "MZ"}, {"RuzIreDE.LKP", kGermanLookup}, {"RuzIreFR.LKP", kFrenchLookup}},
      {},
      true,
      {}},
@@ -330,12 +336,26 @@ const FixtureKit kKits[] = {
       {"KC216", W, "ruzirees.lkp", 2, 3},
       {"KC217", W, "RuzIreIT.LKP", 2, 1},
       {"KC218", W, "RuzIreJP.LKP", 0, 0}}},
+    {"one probed language alone forces itself; English and Russian files do not count",
+     "[Windows 98]\n"
+     "Command=C:\\Tools\\a.exe\n",
+     {{"RuzIreES.LKP", kGermanLookup}, {"RuzIreEN.LKP", kGermanLookup}, {"RuzIreRU.LKP", kGermanLookup}},
+     {},
+     false,
+     {{"KC224", W, "RuzIreES.LKP", 0, 0}}},
+    {"a lookup file saved as UTF-8 beside one in its code page",
+     "[Windows 98]\n"
+     "Command=C:\\Tools\\a.exe\n",
+     {{"RuzIreDE.LKP", kGermanUtf8Lookup}, {"RuzIreFR.LKP", kFrenchLookup}},
+     {},
+     false,
+     {{"KC225", W, "RuzIreDE.LKP", 3, 1}}},
     {"sealed and unchanged, the lookup file in other letter case",
      kSealedIni,
      {{"SETUP.EXE", SealedSetup()}, {"ruzirede.lkp", kGermanLookup}},
      {},
      false,
-     {}},
+     {{"KC224", W, "ruzirede.lkp", 0, 0}}},
     {"unsealed", kSealedIni, {{"SETUP.EXE", sealtest::BuiltExecutable()}}, {}, false, {}},
     {"sealed, then changed: every difference",
      std::string(kSealedIni) + "Visible=No\n",
@@ -345,20 +365,21 @@ const FixtureKit kKits[] = {
      {{"KC111", E, "SETUP.INI", 0, 0},
       {"KC111", E, "RuzIreDE.LKP", 0, 0},
       {"KC111", E, "RuzIreFR.LKP", 0, 0},
-      {"KC111", E, "RozEzuES.LKP", 0, 0}}},
+      {"KC111", E, "RozEzuES.LKP", 0, 0},
+      {"KC224", W, "RuzIreFR.LKP", 0, 0}}},
     {"a damaged seal block",
      kSealedIni,
      {{"SETUP.EXE", SetupWithBlockByte(kSealBlockSize - 1, 1)}, {"RuzIreDE.LKP", kGermanLookup}},
      {},
      false,
-     {{"KC112", E, "SETUP.EXE", 0, 0}}},
+     {{"KC112", E, "SETUP.EXE", 0, 0}, {"KC224", W, "RuzIreDE.LKP", 0, 0}}},
     {"a seal block that stands twice",
      kSealedIni,
      {{"SETUP.EXE", SealedSetup() + SealedSetup().substr(sealtest::kBlockAt, kSealBlockSize)},
       {"RuzIreDE.LKP", kGermanLookup}},
      {},
      false,
-     {{"KC113", E, "SETUP.EXE", 0, 0}}},
+     {{"KC113", E, "SETUP.EXE", 0, 0}, {"KC224", W, "RuzIreDE.LKP", 0, 0}}},
     {"a version text that breaks the log line",
      "[Windows 98]\n"
      "Command=C:\\Tools\\a.exe\n",
@@ -403,7 +424,7 @@ const FixtureKit kKits[] = {
      {{"SETUP.EXE", SetupWithBlockByte(16, 2)}, {"RuzIreDE.LKP", kGermanLookup}},
      {},
      false,
-     {{"KC219", W, "SETUP.EXE", 0, 0}}},
+     {{"KC219", W, "SETUP.EXE", 0, 0}, {"KC224", W, "RuzIreDE.LKP", 0, 0}}},
 };
 
 typedef std::tuple<std::string, std::string, std::string, unsigned, unsigned> Row;

@@ -1,0 +1,300 @@
+"""Runs a kit as one kind of machine: a copy of the kit in a private Wine prefix, the utility
+started by kitrun's starter (RUNKIT.EXE) inside Wine, which reads the exit codes there and
+records the message boxes; the run log, the boxes and the files under Program Files are
+collected per run."""
+
+import os
+import shutil
+import subprocess
+import time
+
+from . import VERSION, harness, png
+
+# What each persona is under Wine: the Windows version set for the whole prefix (None: Wine's
+# own NT version), whether the utility starts with the limited token, and what the report says.
+PERSONAS = {
+    "nt-admin": (None, False, "Wine's ordinary process: an administrator whose rights are "
+                              "elevated, as after a UAC prompt"),
+    "nt-limited": (None, True, "an administrator who has not elevated (the limited token linked "
+                               "to Wine's elevated one). Under Wine a UAC restart gives a limited "
+                               "run again, so this shows the Non-Privileged outcome, which a "
+                               "standard user also gets"),
+    "win95": ("win95", False, "Windows 95, set for the whole prefix"),
+    "win98": ("win98", False, "Windows 98, set for the whole prefix"),
+    "winme": ("winme", False, "Windows Me, set for the whole prefix (it reads the Windows 98 "
+                              "section)"),
+    "winxp": ("winxp", False, "Windows XP, set for the whole prefix, an administrator"),
+}
+
+PRESS = {None: "leave", "OK": "ok", "close": "close"}
+
+# Programs Wine starts on its own in a prefix (its services and its desktop): not the kit's.
+WINE_OWN = ("services.exe", "winedevice.exe", "plugplay.exe", "explorer.exe", "rpcss.exe",
+            "svchost.exe", "conhost.exe", "tabtip.exe", "winemenubuilder.exe")
+
+
+class Options:
+    """What kitrun was asked: see kitrun.cli for the command line."""
+
+    def __init__(self, kit, persona="nt-admin", locale=None, exe="SETUP.EXE", runs=1, args="/D",
+                 press=None, screenshot=None, timeout=120, build=None, loader=None, keep=False):
+        self.kit = kit
+        self.persona = persona
+        self.locale = locale
+        self.exe = exe
+        self.runs = runs
+        self.args = args
+        self.press = press
+        self.screenshot = screenshot
+        self.timeout = timeout
+        self.build = build
+        self.loader = loader
+        self.keep = keep
+
+
+def data_folder(build=None):
+    """The folder of SETUP.EXE and RUNKIT.EXE: the build given, the source tree's 32-bit build
+    when kitrun runs from a checkout, or the installed package's data folder."""
+    if build:
+        return os.path.abspath(build)
+    here = os.path.dirname(os.path.abspath(__file__))
+    checkout = os.path.join(here, "..", "..", "build", "windows")
+    if os.path.exists(os.path.join(checkout, "kitrun", "RUNKIT.EXE")):
+        return os.path.abspath(checkout)
+    return os.environ.get("KITRUN_DATA", "/usr/share/kitrun")
+
+
+def utility_of(folder):
+    """The build's or the package's own SETUP.EXE."""
+    for candidate in (os.path.join(folder, "launch", "SETUP.EXE"), os.path.join(folder, "SETUP.EXE")):
+        if os.path.exists(candidate):
+            return candidate
+    return None
+
+
+def find_case_insensitive(folder, name):
+    for entry in os.listdir(folder):
+        if entry.lower() == name.lower():
+            return entry
+    return None
+
+
+def snapshot(root):
+    """Every file under the prefix's Program Files folders: {Windows path: (size, mtime)}."""
+    files = {}
+    drive = os.path.join(root, "drive_c")
+    for top in ("Program Files", "Program Files (x86)"):
+        base = os.path.join(drive, top)
+        for folder, _, names in os.walk(base):
+            for name in names:
+                path = os.path.join(folder, name)
+                try:
+                    status = os.lstat(path)
+                except OSError:
+                    continue
+                windows = "C:\\" + os.path.relpath(path, drive).replace("/", "\\")
+                files[windows] = (status.st_size, status.st_mtime_ns)
+    return files
+
+
+def parse_record(text):
+    record = {"processes": [], "boxes": [], "crashes": [], "timeout": False, "exit": None,
+              "error": None, "token": None, "elevation": None}
+    for line in text.splitlines():
+        key, _, value = line.partition("=")
+        if key == "process":
+            pid, parent, code, image = value.split(";", 3)
+            record["processes"].append({"pid": int(pid), "parent": int(parent),
+                                        "exit_code": int(code), "image": image})
+        elif key == "box":
+            pid, title, text_, shot, action = value.split("\t")
+            record["boxes"].append({"pid": int(pid), "title": unflat(title), "text": unflat(text_),
+                                    "shot": None if shot == "-" else shot, "action": action})
+        elif key == "crash":
+            pid, code = value.split(";")
+            record["crashes"].append({"pid": int(pid), "code": int(code)})
+        elif key == "timeout":
+            record["timeout"] = True
+        elif key == "exit":
+            record["exit"] = int(value)
+        elif key == "error":
+            record["error"] = value
+        elif key == "token":
+            record["token"] = value
+        elif key == "elevation":
+            record["elevation"] = value
+    return record
+
+
+def unflat(text):
+    out, i = [], 0
+    while i < len(text):
+        if text[i] == "\\" and i + 1 < len(text):
+            out.append({"t": "\t", "r": "\r", "n": "\n", "\\": "\\"}.get(text[i + 1], text[i + 1]))
+            i += 2
+        else:
+            out.append(text[i])
+            i += 1
+    return "".join(out)
+
+
+def launched_command(log):
+    for line in log.split("\n"):
+        if line.startswith("Launching command line : "):
+            return line[len("Launching command line : "):]
+    return None
+
+
+class KitRunner:
+    """One kitrun invocation: one prefix and display, warm for all its runs."""
+
+    def __init__(self, options):
+        if options.persona not in PERSONAS:
+            raise ValueError("unknown persona %s" % options.persona)
+        self.options = options
+        self.data = data_folder(options.build)
+        self.runkit = None
+        for folder in (os.path.join(self.data, "kitrun"), self.data):
+            if os.path.exists(os.path.join(folder, "RUNKIT.EXE")):
+                self.runkit = os.path.join(folder, "RUNKIT.EXE")
+        if not self.runkit:
+            raise FileNotFoundError("no RUNKIT.EXE in %s: build the windows preset first" % self.data)
+        loader = options.loader
+        if loader is None:
+            loader = harness.WINE64 if harness.pe_machine(self.runkit) == "amd64" else harness.WINE
+        self.environment = harness.WineEnvironment(self.data, keep=options.keep, loader=loader,
+                                                   program_folders=[os.path.dirname(self.runkit)])
+
+    def run(self):
+        options = self.options
+        version, limited, persona_note = PERSONAS[options.persona]
+        report = {
+            "kitrun": VERSION, "kit": os.path.abspath(options.kit), "utility": options.exe,
+            "utility_supplied": False, "persona": options.persona, "persona_note": persona_note,
+            "windows_version": version, "locale": options.locale, "arguments": options.args,
+            "loader": self.environment.loader, "runs": [], "ok": True,
+        }
+        environment = self.environment
+        environment.start()
+        try:
+            if version:
+                environment.set_windows_version(version)
+            kit = self._copy_kit(report)
+            env = {}
+            if options.locale:
+                env = {"LC_ALL": options.locale + ".UTF-8", "LANG": options.locale + ".UTF-8"}
+            for number in range(1, options.runs + 1):
+                report["runs"].append(self._run_once(kit, number, limited, env))
+        finally:
+            environment.stop()
+        report["ok"] = all(not run["problems"] for run in report["runs"])
+        return report
+
+    def _copy_kit(self, report):
+        options = self.options
+        folder = os.path.join(self.environment.kits, os.path.basename(os.path.abspath(options.kit)) or "kit")
+        shutil.copytree(options.kit, folder, symlinks=True)
+        kit = harness.Kit(self.environment, folder, utility=False)
+        present = find_case_insensitive(folder, options.exe)
+        if present:
+            kit.exe_name = present
+        else:
+            utility = utility_of(self.data)
+            if not utility:
+                raise FileNotFoundError("the kit holds no %s and none was built" % options.exe)
+            shutil.copy(utility, os.path.join(folder, options.exe))
+            kit.exe_name = options.exe
+            report["utility_supplied"] = True
+        report["utility"] = kit.exe_name
+        return kit
+
+    def _run_once(self, kit, number, limited, env):
+        options = self.options
+        environment = self.environment
+        shots = os.path.join(environment.root, "shots%d" % number)
+        os.makedirs(shots)
+        record_path = os.path.join(environment.root, "run%d.txt" % number)
+        log_path = kit.path(kit.base_name + ".TXT")
+        log_before = os.path.getsize(log_path) if os.path.exists(log_path) else 0
+        files_before = snapshot(environment.prefix)
+
+        command = [environment.loader, environment.program(os.path.basename(self.runkit)),
+                   environment.windows_path(record_path), PRESS[options.press],
+                   environment.windows_path(shots) if options.screenshot else "-",
+                   str(int(options.timeout * 1000)), "1" if limited else "0",
+                   kit.exe_name] + ([options.args] if options.args else [])
+        started = time.monotonic()
+        problems = []
+        with open(os.path.join(environment.root, "wine%d.txt" % number), "wb") as output:
+            process = subprocess.Popen(command, cwd=kit.folder, env=kit.run_environment(env),
+                                       stdout=output, stderr=subprocess.STDOUT, start_new_session=True)
+            try:
+                process.wait(timeout=options.timeout + 60)
+            except subprocess.TimeoutExpired:
+                os.killpg(process.pid, 9)
+                process.wait()
+                problems.append("timeout: the starter did not end")
+        seconds = time.monotonic() - started
+        record = parse_record(open(record_path, encoding="latin-1").read()
+                              if os.path.exists(record_path) else "")
+
+        log = b""
+        if os.path.exists(log_path):
+            with open(log_path, "rb") as f:
+                f.seek(log_before)
+                log = f.read()
+        log_text = log.decode("latin-1").replace("\r\n", "\n")
+
+        files_after = snapshot(environment.prefix)
+        created = sorted(p for p in files_after if p not in files_before)
+        changed = sorted(p for p in files_after if p in files_before and files_after[p] != files_before[p])
+
+        utility = next((p for p in record["processes"] if p["parent"] not in
+                        {q["pid"] for q in record["processes"]}), None)
+        children = [p for p in record["processes"] if utility and p["parent"] == utility["pid"]
+                    and os.path.basename(p["image"].replace("\\", "/")).lower() not in WINE_OWN]
+        launched = children[0] if children else None
+
+        boxes = []
+        for index, box in enumerate(record["boxes"], 1):
+            picture = None
+            if options.screenshot and box["shot"]:
+                bmp = os.path.join(shots, "box%d.bmp" % index)
+                if os.path.exists(bmp):
+                    os.makedirs(options.screenshot, exist_ok=True)
+                    picture = os.path.abspath(os.path.join(options.screenshot,
+                                                           "run%d-box%d.png" % (number, index)))
+                    png.bmp_to_png(bmp, picture)
+            boxes.append({"title": box["title"], "text": box["text"], "screenshot": picture,
+                          "action": {"ok": "pressed OK", "close": "closed",
+                                     "leave": "left open (closed by kitrun to end the run)",
+                                     "ok-missing": "no OK button: left open"}[box["action"]]})
+            if box["action"] in ("leave", "ok-missing"):
+                problems.append("a message box was left open: %r" % box["title"])
+
+        if record["error"]:
+            problems.append("the utility could not be started: " + record["error"])
+        if record["timeout"]:
+            problems.append("timeout: %s had not ended after %g s" % (kit.exe_name, options.timeout))
+        for crash in record["crashes"]:
+            problems.append("crash: process %d ended by exception 0x%08X" % (crash["pid"], crash["code"]))
+        exit_code = record["exit"]
+        if exit_code is not None and exit_code >= 0xC0000000 and not record["crashes"]:
+            problems.append("crash: %s ended with 0x%08X" % (kit.exe_name, exit_code))
+        if exit_code is None and not problems:
+            problems.append("the starter recorded no exit code")
+
+        return {
+            "number": number,
+            "seconds": round(seconds, 1),
+            "token": record["token"],
+            "elevation": record["elevation"],
+            "utility_exit_code": exit_code,
+            "command": launched_command(log_text),
+            "launched": None if not launched else {"image": launched["image"],
+                                                   "exit_code": launched["exit_code"]},
+            "boxes": boxes,
+            "program_files": {"created": created, "changed": changed},
+            "log": log_text,
+            "problems": problems,
+        }

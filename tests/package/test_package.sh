@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The Debian package as a kit author gets it: built by scripts/package-deb.sh, checked with
+# lintian (no tag beyond those packaging/lintian-expected.txt explains), installed with
+# `apt-get install ./<package>.deb`, kitcheck and kitrun used from PATH on the example kit
+# (kitrun through its own tests, pointed at the installed command, with the installed
+# SETUP.EXE and RUNKIT.EXE), then removed: nothing of it may stay. Runs as root (CI does).
+#
+#   bash tests/package/test_package.sh
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root_dir=$(pwd)
+package=launch-kit-tools
+fail() { echo "package test: FAIL: $*" >&2; exit 1; }
+
+deb=$(bash scripts/package-deb.sh | tail -1)
+version=$(dpkg-deb --field "$deb" Version)
+echo "package test: built $deb"
+
+# lintian: every tag it gives must be one the expected list explains.
+lintian --tag-display-limit 0 --display-info "$deb" > build/deb/lintian.txt 2>&1 || true
+unexpected=$(grep -E '^[EWI]: ' build/deb/lintian.txt | awk '{print $3}' | sort -u |
+  grep -vxF -f <(grep -v '^#' packaging/lintian-expected.txt | awk 'NF {print $1}') || true)
+if [ -n "$unexpected" ]; then
+  cat build/deb/lintian.txt >&2
+  fail "lintian tags not explained in packaging/lintian-expected.txt: $unexpected"
+fi
+echo "package test: lintian: $(grep -cE '^[EWI]: ' build/deb/lintian.txt || true) tags, all explained"
+
+dpkg -s "$package" >/dev/null 2>&1 && apt-get purge -y -q "$package" >/dev/null
+DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$root_dir/$deb" >/dev/null
+trap 'apt-get purge -y -q "$package" >/dev/null 2>&1 || true' EXIT
+
+[ "$(command -v kitcheck)" = /usr/bin/kitcheck ] || fail "kitcheck is not /usr/bin/kitcheck"
+[ "$(command -v kitrun)" = /usr/bin/kitrun ] || fail "kitrun is not /usr/bin/kitrun"
+[ "$(command -v kitsign)" = /usr/bin/kitsign ] || fail "kitsign is not /usr/bin/kitsign"
+[ "$(kitcheck --version)" = "kitcheck $version" ] || fail "kitcheck --version: $(kitcheck --version)"
+[ "$(kitrun --version)" = "kitrun $version" ] || fail "kitrun --version: $(kitrun --version)"
+usage=$(kitsign --help 2>&1 || true)  # the usage text, with status 2
+grep -q -- '--timestamp URL' <<< "$usage" || fail "kitsign --help: $usage"
+for page in kitcheck kitrun kitsign; do
+  man -w "$page" >/dev/null 2>&1 || [ -f "/usr/share/man/man1/$page.1.gz" ] || fail "no man page $page(1)"
+done
+for file in SETUP.EXE KITCHECK.EXE RUNKIT.EXE; do
+  [ -f "/usr/share/kitrun/$file" ] || fail "no /usr/share/kitrun/$file"
+done
+
+# kitcheck from PATH on the example kit, from outside the checkout.
+work=$(mktemp -d)
+cp -r examples/kit "$work/kit"
+(cd "$work" && kitcheck kit) > "$work/kitcheck.txt" || fail "kitcheck kit: $(cat "$work/kitcheck.txt")"
+grep -q '^0 errors, 0 warnings, 0 notes$' "$work/kitcheck.txt" || fail "kitcheck: $(head -3 "$work/kitcheck.txt")"
+# kitcheck for Windows is the package's KITCHECK.EXE: a console PE file for i386.
+python3 - <<'PY' || fail "KITCHECK.EXE is no 32-bit Windows program"
+import struct
+data = open("/usr/share/kitrun/KITCHECK.EXE", "rb").read(4096)
+pe = struct.unpack_from("<I", data, 0x3C)[0]
+assert data[pe:pe + 4] == b"PE\0\0" and struct.unpack_from("<H", data, pe + 4)[0] == 0x14C
+PY
+rm -rf "$work"
+
+# kitrun from PATH: install then find it installed, and its usage errors.
+(cd / && python3 "$root_dir/kitrun/tests/test_kitrun.py" --kitrun kitrun \
+  -k test_admin_installs_then_finds_it_installed -k test_usage_errors_end_with_status_two) ||
+  fail "kitrun from PATH"
+
+apt-get purge -y -q "$package" >/dev/null
+trap - EXIT
+for path in /usr/bin/kitcheck /usr/bin/kitrun /usr/bin/kitsign /usr/share/kitrun \
+    /usr/lib/python3/dist-packages/kitrun /usr/share/man/man1/kitrun.1.gz "/usr/share/doc/$package"; do
+  [ ! -e "$path" ] || fail "$path is left after removal"
+done
+dpkg -s "$package" >/dev/null 2>&1 && fail "dpkg still knows $package"
+echo "package test: passed (installed, used from PATH, removed cleanly)"
