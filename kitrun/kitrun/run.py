@@ -251,8 +251,21 @@ class KitRunner:
 
         utility = next((p for p in record["processes"] if p["parent"] not in
                         {q["pid"] for q in record["processes"]}), None)
-        children = [p for p in record["processes"] if utility and p["parent"] == utility["pid"]
+
+        def children_of(process):
+            return [p for p in record["processes"] if process and p["parent"] == process["pid"]
                     and os.path.basename(p["image"].replace("\\", "/")).lower() not in WINE_OWN]
+
+        # A utility that restarts itself with administrator rights starts its own image again;
+        # what that run launches is the kit's program.
+        current = utility
+        while True:
+            restart = next((p for p in children_of(current)
+                            if p["image"].lower() == utility["image"].lower()), None)
+            if restart is None:
+                break
+            current = restart
+        children = children_of(current)
         launched = children[0] if children else None
 
         boxes = []
