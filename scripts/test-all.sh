@@ -6,7 +6,8 @@
 #   3. end-to-end tests of the real SETUP.EXE under Wine with Xvfb;
 #   4. the 64-bit measuring build (SETUP.EXE and the end-to-end helpers, not the unit tests) and
 #      a short end-to-end smoke run of it under 64-bit Wine, so that build cannot rot;
-#   5. kitrun's tests on the example kit (layers 2 to 5 run at once, each in its own prefix);
+#   5. kitrun's tests on the example kit (layers 2 to 5 in two waves of two, each layer in its
+#      own prefix);
 #   6. the Debian package: built, checked with lintian, installed, used, removed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,13 +42,15 @@ cmake --preset windows64 >/dev/null
 cmake --build --preset windows64 --target setup e2e_child e2e_closebox e2e_sessionmsg \
   e2e_starter e2e_planted runkit
 
-# The Wine layers run at once, each in a prefix of its own (Wine runs wait more than they
-# compute): the Win32 unit tests, the end-to-end tests through kitrun's harness, kitrun's own
-# tests (one prefix per kitrun command) and a short end-to-end smoke run of the 64-bit build
-# under 64-bit Wine, so that build cannot rot. Each layer's output is printed when all are done.
-echo "== Wine layers at once: Win32 unit tests, end-to-end tests, kitrun, 64-bit smoke run"
+# The Wine layers run in two waves, the layers of a wave at once, each in a prefix of its own
+# (Wine runs wait more than they compute, but on a 2-core machine emulating 32-bit Wine more
+# than two layers at once stretch the runs past their time limits): first the Win32 unit tests
+# beside the end-to-end tests through kitrun's harness, then kitrun's own tests (one prefix per
+# kitrun command) beside a short end-to-end smoke run of the 64-bit build under 64-bit Wine, so
+# that build cannot rot. Each layer's output is printed when its wave is done.
 logs=build/test-logs
 rm -rf "$logs" && mkdir -p "$logs"
+failed=0
 layers=()
 layer() {
   local name=$1; shift
@@ -55,8 +58,20 @@ layer() {
   ( set +e; started=$(date +%s); "$@" > "$logs/$name.txt" 2>&1; echo $? > "$logs/$name.rc"
     echo "$(( $(date +%s) - started ))" > "$logs/$name.seconds" ) &
 }
+report_wave() {
+  wait
+  for name in "${layers[@]}"; do
+    echo "== $name ($(cat "$logs/$name.seconds") s)"
+    cat "$logs/$name.txt"
+    [ "$(cat "$logs/$name.rc")" = 0 ] || { echo "== $name FAILED"; failed=1; }
+  done
+  layers=()
+}
+echo "== Wine layers, first wave: Win32 unit tests, end-to-end tests"
 layer win32 python3 tests/win32/run_win32.py --build build/windows
 layer e2e python3 tests/e2e/run_e2e.py --build build/windows
+report_wave
+echo "== Wine layers, second wave: kitrun, 64-bit smoke run"
 layer kitrun python3 kitrun/tests/test_kitrun.py --build build/windows
 layer e2e64 python3 tests/e2e/run_e2e.py --build build/windows64 --wine64 \
   -k test_debug_switch_writes_banner_and_command_line \
@@ -66,13 +81,7 @@ layer e2e64 python3 tests/e2e/run_e2e.py --build build/windows64 --wine64 \
   -k test_progfiles_is_the_program_files_folder_of_the_build \
   -k test_one_shipped_language_wins_whatever_the_locale \
   -k test_session_end_gives_up_the_wait
-wait
-failed=0
-for name in "${layers[@]}"; do
-  echo "== $name ($(cat "$logs/$name.seconds") s)"
-  cat "$logs/$name.txt"
-  [ "$(cat "$logs/$name.rc")" = 0 ] || { echo "== $name FAILED"; failed=1; }
-done
+report_wave
 [ "$failed" = 0 ]
 
 echo "== Debian package: built, lintian, installed, used from PATH, removed"
