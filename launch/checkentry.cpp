@@ -6,7 +6,7 @@
 #include "launch/checkentry.h"
 
 #include <climits>
-#include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -41,26 +41,12 @@ bool EqualsNoCase(const std::string& text, const char* word) {
     return i == text.size();
 }
 
-bool IsAtoiSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // Reads a number the way atoi does (blanks, a sign, digits up to the first non-digit; 0 when
 // there are none), clamping on overflow to INT_MAX or INT_MIN as the Windows C runtime does.
+// strtol clamps to the range of long, which may be wider than int.
 int ReadNumber(const char* text) {
-    while (IsAtoiSpace(*text)) ++text;
-    bool negative = false;
-    if (*text == '+' || *text == '-') negative = *text++ == '-';
-    std::int64_t value = 0;
-    const std::int64_t limit = negative ? -std::int64_t(INT_MIN) : INT_MAX;
-    for (; *text >= '0' && *text <= '9'; ++text) {
-        value = value * 10 + (*text - '0');
-        if (value > limit) {
-            value = limit;
-            break;
-        }
-    }
-    return int(negative ? -value : value);
+    const long value = std::strtol(text, nullptr, 10);
+    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : int(value);
 }
 
 bool IsHex(char c) {
