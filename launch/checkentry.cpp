@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "host/text.h"
+
 namespace {
 
 struct KindRow {
@@ -24,22 +26,6 @@ const KindRow kKinds[] = {
 // The kinds whose prefix decides them, longest first where one prefix begins another.
 const CheckEntryKind kPrefixed[] = {CheckEntryKind::DiskSpace, CheckEntryKind::MsiProduct,
                                     CheckEntryKind::Registry, CheckEntryKind::Registry64};
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-
-bool StartsNoCase(const std::string& text, const char* prefix) {
-    std::size_t i = 0;
-    for (; prefix[i]; ++i)
-        if (i >= text.size() || Upper(text[i]) != prefix[i]) return false;
-    return true;
-}
-
-bool EqualsNoCase(const std::string& text, const char* word) {
-    std::size_t i = 0;
-    for (; word[i]; ++i)
-        if (i >= text.size() || Upper(text[i]) != word[i]) return false;
-    return i == text.size();
-}
 
 // Reads a number the way atoi does (blanks, a sign, digits up to the first non-digit; 0 when
 // there are none), clamping on overflow to INT_MAX or INT_MIN as the Windows C runtime does.
@@ -70,7 +56,7 @@ CheckEntrySyntax ParseCheckEntry(const std::string& entry) {
     if (own.empty()) return syntax;
 
     for (CheckEntryKind kind : kPrefixed)
-        if (StartsNoCase(own, CheckEntryPrefix(kind))) syntax.kind = kind;
+        if (StartsWithNoCase(own, CheckEntryPrefix(kind))) syntax.kind = kind;
     const std::size_t prefixLength = std::string(CheckEntryPrefix(syntax.kind)).size();
     syntax.target = own.substr(prefixLength);
     const bool versioned = numberPart.size() >= 2 && numberPart[0] == '>' && numberPart[1] == '=';
@@ -169,7 +155,7 @@ std::string ParseProductCode(std::string& text, std::size_t& at) {
         at = length;
         return "text after the product code's closing brace";
     }
-    for (char& c : text) c = Upper(c);
+    UpperAscii(text);
     return "";
 }
 
