@@ -41,6 +41,17 @@ bool StartsWith(const std::string& text, const char* prefix) {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+    std::size_t i = 0;
+    for (; prefix[i]; ++i)
+        if (i >= text.size() || UpperOf(text[i]) != UpperOf(prefix[i])) return false;
+    return true;
+}
+
+bool EqualsNoCase(const std::string& text, const char* word) {
+    return text.size() == std::strlen(word) && StartsWithNoCase(text, word);
+}
+
 std::string OneLine(const std::string& text) {
     std::string line;
     line.reserve(text.size());

@@ -18,6 +18,9 @@ void UpperAscii(std::string& text);
 
 // True when text begins with prefix (exact bytes).
 bool StartsWith(const std::string& text, const char* prefix);
+// The same comparing ASCII letters without case, and whether the whole text is the word so.
+bool StartsWithNoCase(const std::string& text, const char* prefix);
+bool EqualsNoCase(const std::string& text, const char* word);
 
 // The text as it stands within one line of the run log: every CR written as "<CR>" and every
 // LF as "<LF>", other bytes as they are. Neither byte can be part of a Windows file or folder

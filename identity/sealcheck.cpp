@@ -3,6 +3,7 @@
 // Names are built in fixed buffers: this runs in SETUP.EXE, where every byte of code counts.
 #include "identity/sealcheck.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "host/dllloader.h"
@@ -33,10 +34,10 @@ private:
 // entry.
 void CompareEntry(const SealEntryView& entry, const char* readName, KitFileAccess& files,
                   MismatchList& list) {
-    char name[256];  // entry names are at most 255 bytes
-    std::memcpy(name, entry.name, entry.nameLength);
-    name[entry.nameLength] = '\0';
-    if (readName) std::strcpy(name, readName);
+    char ownName[256];  // entry names are at most 255 bytes
+    std::memcpy(ownName, entry.name, entry.nameLength);
+    ownName[entry.nameLength] = '\0';
+    const char* name = readName ? readName : ownName;
     const FileDigest digest = files.Digest(name, entry.size);
     SealMismatchReason reason;
     switch (digest.status) {
@@ -90,9 +91,8 @@ std::size_t CompareSealWithKit(const SealView& seal, const std::string& baseName
     char name[32];  // a component stem of at most 9 letters, a language code and ".LKP"
     for (int component = 0; component < Translator::kComponentCount; ++component) {
         for (int language = 0; language < Translator::kLanguageCount && !list.Full(); ++language) {
-            std::strcpy(name, ComponentName(component));
-            std::strcat(name, LanguageCode(language));
-            std::strcat(name, ".LKP");
+            std::snprintf(name, sizeof name, "%s%s.LKP", ComponentName(component),
+                          LanguageCode(language));
             if (seal.Find(name) < 0 && files.Exists(name))
                 list.Add(name, SealMismatchReason::NotNamed);
         }

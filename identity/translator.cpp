@@ -114,8 +114,8 @@ bool Translator::DetectLanguage() {
         languageIndex_ = kEnglish;
         return false;
     }
-    buffer[4] = '\0';
-    return LanguageOfLocale(std::uint32_t(std::strtoul(buffer, nullptr, 16)), languageIndex_);
+    buffer[4] = '\0';  // four hexadecimal digits, which strtol reads as strtoul would
+    return LanguageOfLocale(std::uint32_t(std::strtol(buffer, nullptr, 16)), languageIndex_);
 }
 
 std::string Translator::LookupFilePath(int component, int language) const {

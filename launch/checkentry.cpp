@@ -6,7 +6,9 @@
 #include "launch/checkentry.h"
 
 #include <climits>
-#include <cstdint>
+#include <cstdlib>
+
+#include "host/text.h"
 
 namespace {
 
@@ -25,42 +27,12 @@ const KindRow kKinds[] = {
 const CheckEntryKind kPrefixed[] = {CheckEntryKind::DiskSpace, CheckEntryKind::MsiProduct,
                                     CheckEntryKind::Registry, CheckEntryKind::Registry64};
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-
-bool StartsNoCase(const std::string& text, const char* prefix) {
-    std::size_t i = 0;
-    for (; prefix[i]; ++i)
-        if (i >= text.size() || Upper(text[i]) != prefix[i]) return false;
-    return true;
-}
-
-bool EqualsNoCase(const std::string& text, const char* word) {
-    std::size_t i = 0;
-    for (; word[i]; ++i)
-        if (i >= text.size() || Upper(text[i]) != word[i]) return false;
-    return i == text.size();
-}
-
-bool IsAtoiSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // Reads a number the way atoi does (blanks, a sign, digits up to the first non-digit; 0 when
 // there are none), clamping on overflow to INT_MAX or INT_MIN as the Windows C runtime does.
+// strtol clamps to the range of long, which may be wider than int.
 int ReadNumber(const char* text) {
-    while (IsAtoiSpace(*text)) ++text;
-    bool negative = false;
-    if (*text == '+' || *text == '-') negative = *text++ == '-';
-    std::int64_t value = 0;
-    const std::int64_t limit = negative ? -std::int64_t(INT_MIN) : INT_MAX;
-    for (; *text >= '0' && *text <= '9'; ++text) {
-        value = value * 10 + (*text - '0');
-        if (value > limit) {
-            value = limit;
-            break;
-        }
-    }
-    return int(negative ? -value : value);
+    const long value = std::strtol(text, nullptr, 10);
+    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : int(value);
 }
 
 bool IsHex(char c) {
@@ -84,7 +56,7 @@ CheckEntrySyntax ParseCheckEntry(const std::string& entry) {
     if (own.empty()) return syntax;
 
     for (CheckEntryKind kind : kPrefixed)
-        if (StartsNoCase(own, CheckEntryPrefix(kind))) syntax.kind = kind;
+        if (StartsWithNoCase(own, CheckEntryPrefix(kind))) syntax.kind = kind;
     const std::size_t prefixLength = std::string(CheckEntryPrefix(syntax.kind)).size();
     syntax.target = own.substr(prefixLength);
     const bool versioned = numberPart.size() >= 2 && numberPart[0] == '>' && numberPart[1] == '=';
@@ -183,7 +155,7 @@ std::string ParseProductCode(std::string& text, std::size_t& at) {
         at = length;
         return "text after the product code's closing brace";
     }
-    for (char& c : text) c = Upper(c);
+    UpperAscii(text);
     return "";
 }
 

@@ -27,12 +27,18 @@ namespace {
 
 const char kPrivilegedSection[] = "Windows NT - Privileged";
 
+// The checks of a section's CheckPath or FreeSpace value (key), into the list.
+void ReadCheckList(const char* section, const char* key, const char* ini, CheckList& list,
+                   CheckFolders& folders) {
+    std::string value;
+    ReadIniString(section, key, "", ini, value);
+    if (!value.empty()) ParseCheckList(value, list, folders);
+}
+
 // The path checks of one section's CheckPath: 1 when one is found.
 int PackageFound(const char* section, const char* ini, RunLog& log, CheckFolders& folders) {
     CheckList pathChecks;
-    std::string value;
-    ReadIniString(section, "CheckPath", "", ini, value);
-    if (!value.empty()) ParseCheckList(value, pathChecks, folders);
+    ReadCheckList(section, "CheckPath", ini, pathChecks, folders);
     return RunPathChecks(pathChecks, log);
 }
 
@@ -99,11 +105,8 @@ unsigned long RunLaunchScript(const RunStart& start, RunLog& log, const ScriptAc
     log << "Message Text : <" << OneLine(text) << ">\n";
 
     CheckList pathChecks, spaceChecks;  // discarded, with their checks, on every way out
-    std::string value;
-    ReadIniString(section, "CheckPath", "", ini, value);
-    if (!value.empty()) ParseCheckList(value, pathChecks, folders);
-    ReadIniString(section, "FreeSpace", "", ini, value);
-    if (!value.empty()) ParseCheckList(value, spaceChecks, folders);
+    ReadCheckList(section, "CheckPath", ini, pathChecks, folders);
+    ReadCheckList(section, "FreeSpace", ini, spaceChecks, folders);
 
     if (RunPathChecks(pathChecks, log)) {
         log << "Package is already installed. Nothing to do\n";
@@ -126,6 +129,7 @@ unsigned long RunLaunchScript(const RunStart& start, RunLog& log, const ScriptAc
     // The child starts in the kit's folder; when the folder cannot be entered it starts
     // wherever the utility is.
     actions.setCurrentFolder(start.moduleFolder.c_str());
+    std::string value;
     ReadIniString(section, "Visible", "Yes", ini, value);
     int showValue = start.forceVisible || IsIniTrue(value) ? kShowChild : kHideChild;
     return actions.launchAndWait(command.c_str(), showValue, log);

@@ -3,7 +3,6 @@
 // queue drained in every cycle. It never terminates the child; it only stops watching it.
 #include "launch/launchwait.h"
 
-#include <cstdio>
 #include <memory>
 
 #include "host/platform.h"
@@ -76,12 +75,8 @@ int LaunchAndWait(const char* command, int showValue, RunLog& log, unsigned long
 
     int status = 0;
     if (!launcher->Launch(showValue, &status)) {
-        char failure[1000];
-        std::snprintf(failure, sizeof(failure),
-                      "Application launch failed (status = %d). Check Kit command line and "
-                      "target executable",
-                      status);
-        log << failure << Endl;
+        log << "Application launch failed (status = " << status
+            << "). Check Kit command line and target executable" << Endl;
         outcome = LaunchFailureResult(static_cast<unsigned>(status));
         return 0;
     }

@@ -14,8 +14,10 @@
 
 namespace {
 
-unsigned TwoDigitYear(const CivilDate& date) { return unsigned(date.year % 100); }
+// The dates written are those of AddDays, within the four-digit years: 32 bits hold them, and
+// the remainder of a 32-bit division needs no 64-bit division routine in the program.
 unsigned Year(const CivilDate& date) { return unsigned(date.year); }
+unsigned TwoDigitYear(const CivilDate& date) { return Year(date) % 100; }
 
 CivilDate Today() { return AddDays(DateOfLocalTime(ThePlatform().localNow()), 0); }
 

@@ -9,6 +9,26 @@ TEST(Text, FindNoCaseComparesAsciiLettersOnly) {
     EXPECT_EQ(FindNoCase("\xE9", "\xC9"), -1);  // no case folding outside ASCII
 }
 
+TEST(Text, PrefixAndWholeWordComparisonsFoldAsciiCaseOnly) {
+    struct Case {
+        const char* text;
+        const char* word;
+        bool starts;
+        bool equals;
+    };
+    const Case cases[] = {
+        {"\\msi:{x}", "\\MSI:", true, false},  {"hklm", "HKLM", true, true},
+        {"HKLM", "hklm", true, true},            {"HKL", "HKLM", false, false},
+        {"HKLMX", "HKLM", true, false},          {"", "", true, true},
+        {"abc", "", true, false},                {"\xE9t\xE9", "\xC9T\xC9", false, false},
+        {"HKEY_USERS", "HKEY_USERS", true, true}, {"HKEY-USERS", "HKEY_USERS", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StartsWithNoCase(c.text, c.word), c.starts) << c.text << " / " << c.word;
+        EXPECT_EQ(EqualsNoCase(c.text, c.word), c.equals) << c.text << " / " << c.word;
+    }
+}
+
 TEST(Text, StripRemovesOnlyTheGivenCharacterAtTheEnds) {
     std::string text = "  \t a b \t  ";
     StripBoth(text, ' ');
