@@ -237,9 +237,11 @@ class WineEnvironment:
 
     def box_lock(self, title):
         """The lock of a message box title: the box closer finds a box by its title in the whole
-        prefix, so two runs that show boxes of one title at once could close each other's."""
+        prefix, so two runs that show boxes of one title at once could close each other's.
+        Windows compares window titles without regard to letter case, so "Orvanex - setup.exe"
+        and "Orvanex - SETUP.EXE" are one title here."""
         with self._programs_lock:
-            return self._box_locks.setdefault(title, threading.Lock())
+            return self._box_locks.setdefault(title.lower(), threading.Lock())
 
     def new_kit(self, name, utility=True):
         folder = os.path.join(self.kits, name)
