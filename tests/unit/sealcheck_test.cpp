@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "kitfixture.h"
+
 namespace {
 
 std::string Upper(std::string text) {
@@ -219,48 +221,31 @@ private:
 };
 
 TEST(SealCheck, RealFilesThroughTheFileHasher) {
-    char pattern[] = "/tmp/sealcheck-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
-    auto write = [&](const std::string& name, const std::string& bytes) {
-        std::FILE* file = std::fopen((folder + "/" + name).c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
-    };
+    TempKit folder;
     FakeKit published = PublishedKit();
     const std::vector<unsigned char> block = SealOf(published);
-    for (const char* name : {"SETUP.INI", "RuzIreDE.LKP", "RozEzuEN.LKP"}) write(name, published.Bytes(name));
+    for (const char* name : {"SETUP.INI", "RuzIreDE.LKP", "RozEzuEN.LKP"})
+        folder.Write(name, published.Bytes(name));
 
-    FolderKit kit(folder);
+    FolderKit kit(folder.Folder());
     EXPECT_EQ(Compare(block, "SETUP", kit), Found());
 
-    write("SETUP.INI", std::string(100000, ';'));  // far longer: read up to one byte past
-    write("RuzIreJP.LKP", "x");
+    folder.Write("SETUP.INI", std::string(100000, ';'));  // far longer: read up to one byte past
+    folder.Write("RuzIreJP.LKP", "x");
     EXPECT_EQ(Compare(block, "SETUP", kit),
               (Found{{"SETUP.INI", SealMismatchReason::ChangedSize}, {"RuzIreJP.LKP", SealMismatchReason::NotNamed}}));
 
-    for (const char* name : {"SETUP.INI", "RuzIreDE.LKP", "RozEzuEN.LKP", "RuzIreJP.LKP"})
-        std::remove((folder + "/" + name).c_str());
-    rmdir(folder.c_str());
 }
 
 // A folder that tells letter case apart (a case-sensitive share, or Wine, which prefers the
 // exact-case name): the INI hashed is the one the program started under that base name reads,
 // never the sealed SETUP.INI beside it, and the mismatch names it.
 TEST(SealCheck, TheIniHashedIsTheOneTheProgramReadsByItsBaseName) {
-    char pattern[] = "/tmp/sealcheck-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
-    auto write = [&](const std::string& name, const std::string& bytes) {
-        std::FILE* file = std::fopen((folder + "/" + name).c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
-    };
+    TempKit folder;
     FakeKit published = PublishedKit();
     const std::vector<unsigned char> block = SealOf(published);
-    for (const char* name : {"SETUP.INI", "RuzIreDE.LKP", "RozEzuEN.LKP"}) write(name, published.Bytes(name));
+    for (const char* name : {"SETUP.INI", "RuzIreDE.LKP", "RozEzuEN.LKP"})
+        folder.Write(name, published.Bytes(name));
     const std::string planted = "[Windows NT - Privileged]\r\nCommand=planted.exe\r\n";
     const std::string samePlantedSize = "[Windows NT - Privileged]\r\nCommand=evil1.exe\r\n";
     ASSERT_EQ(samePlantedSize.size(), published.Bytes("SETUP.INI").size());
@@ -278,15 +263,12 @@ TEST(SealCheck, TheIniHashedIsTheOneTheProgramReadsByItsBaseName) {
         {"Setup.INI", samePlantedSize.c_str(), "SETUP", {}},  // SETUP.EXE reads SETUP.INI
         {nullptr, nullptr, "setup", {{"setup.INI", R::Missing}}},  // no such name here
     };
-    FolderKit kit(folder);
+    FolderKit kit(folder.Folder());
     for (const Case& c : cases) {
-        if (c.planted) write(c.planted, c.contents);
+        if (c.planted) folder.Write(c.planted, c.contents);
         EXPECT_EQ(Compare(block, c.base, kit), c.expected) << (c.planted ? c.planted : "-") << " " << c.base;
-        if (c.planted) std::remove((folder + "/" + c.planted).c_str());
+        if (c.planted) std::remove(folder.Path(c.planted).c_str());
     }
-    for (const char* name : {"SETUP.INI", "RuzIreDE.LKP", "RozEzuEN.LKP"})
-        std::remove((folder + "/" + name).c_str());
-    rmdir(folder.c_str());
 }
 
 }  // namespace
