@@ -51,31 +51,45 @@ void BM_BoostCrc(benchmark::State& state) {
 }
 BENCHMARK(BM_BoostCrc)->Arg(8)->Arg(64)->Arg(1024);
 
-// A lookup file of 10,000 records with escapes, written once for the whole run.
-class LookupFile {
+// A lookup file in a folder of its own, its records written by `writeRecord`, removed with
+// its folder at the end.
+class TempLookupFile {
 public:
-    LookupFile() {
+    TempLookupFile(int records, void (*writeRecord)(std::FILE*, int), const char* header = "")
+        : records_(records) {
         char pattern[] = "/tmp/identitybench-XXXXXX";
         if (!mkdtemp(pattern)) return;
         folder_ = pattern;
         path_ = folder_ + "/RuzIreDE.LKP";
         std::FILE* file = std::fopen(path_.c_str(), "wb");
         if (!file) return;
-        std::fputs("; 10,000 records\r\n", file);
-        for (int i = 0; i < 10000; ++i)
-            std::fprintf(file, "%08X %X \"Message %d: \\\"%s\\\"\\n\" \"Meldung %d: \\\"%s\\\"\\n\"\r\n",
-                         0u, i, i, "text of the program", i, "Text des Programms");
+        std::fputs(header, file);
+        for (int i = 0; i < records; ++i) writeRecord(file, i);
         std::fclose(file);
     }
-    ~LookupFile() {
+    ~TempLookupFile() {
         if (!path_.empty()) std::remove(path_.c_str());
         if (!folder_.empty()) rmdir(folder_.c_str());
     }
+    TempLookupFile(const TempLookupFile&) = delete;
+    TempLookupFile& operator=(const TempLookupFile&) = delete;
     const std::string& Path() const { return path_; }
     const std::string& Folder() const { return folder_; }
+    int Records() const { return records_; }
 
 private:
+    int records_;
     std::string folder_, path_;
+};
+
+// A lookup file of 10,000 records with escapes, written once for the whole run.
+void WriteEscapedRecord(std::FILE* file, int i) {
+    std::fprintf(file, "%08X %X \"Message %d: \\\"%s\\\"\\n\" \"Meldung %d: \\\"%s\\\"\\n\"\r\n", 0u, i,
+                 i, "text of the program", i, "Text des Programms");
+}
+class LookupFile : public TempLookupFile {
+public:
+    LookupFile() : TempLookupFile(10000, WriteEscapedRecord, "; 10,000 records\r\n") {}
 };
 
 void BM_LoadLookupFile10000(benchmark::State& state) {
@@ -94,35 +108,14 @@ BENCHMARK(BM_LoadLookupFile10000)->Unit(benchmark::kMillisecond);
 
 // A lookup file of many short records with distinct source texts (so their keys are spread
 // over the whole range, as a real file's are), written once per size.
-class ManyRecordsFile {
-public:
-    explicit ManyRecordsFile(int records) : records_(records) {
-        char pattern[] = "/tmp/identitybench-XXXXXX";
-        if (!mkdtemp(pattern)) return;
-        folder_ = pattern;
-        path_ = folder_ + "/RuzIreDE.LKP";
-        std::FILE* file = std::fopen(path_.c_str(), "wb");
-        if (!file) return;
-        for (int i = 0; i < records; ++i)
-            std::fprintf(file, "0 %X \"Text %d\" \"Text %d (deutsch)\"\r\n", i, i, i);
-        std::fclose(file);
-    }
-    ~ManyRecordsFile() {
-        if (!path_.empty()) std::remove(path_.c_str());
-        if (!folder_.empty()) rmdir(folder_.c_str());
-    }
-    const std::string& Path() const { return path_; }
-    int Records() const { return records_; }
-
-private:
-    int records_;
-    std::string folder_, path_;
-};
+void WriteShortRecord(std::FILE* file, int i) {
+    std::fprintf(file, "0 %X \"Text %d\" \"Text %d (deutsch)\"\r\n", i, i, i);
+}
 
 // Loading grows with the file's records: 100,000 and 400,000 records (about 3 and 13 MB), the
 // sizes at which a table that took each record by insertion stalled a run's start.
 void BM_LoadLookupFileLarge(benchmark::State& state) {
-    ManyRecordsFile file(int(state.range(0)));
+    TempLookupFile file(int(state.range(0)), WriteShortRecord);
     for (auto _ : state) {
         ComponentTable table;
         if (!LoadLookupFile(table, file.Path(), LeadByteTestOf(1252)) ||
