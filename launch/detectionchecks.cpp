@@ -2,7 +2,6 @@
 #include "launch/detectionchecks.h"
 
 #include <cstdint>
-#include <sys/stat.h>
 
 #include "host/platform.h"
 
@@ -17,16 +16,6 @@ std::uint64_t LittleEndian(const std::string& bytes, std::size_t count) {
     std::uint64_t value = 0;
     for (std::size_t i = count; i-- > 0;) value = value << 8 | std::uint8_t(bytes[i]);
     return value;
-}
-
-bool Exists(const std::string& path) {
-#ifdef _WIN32
-    struct _stat status;
-    return _stat(path.c_str(), &status) == 0;
-#else
-    struct stat status;
-    return stat(path.c_str(), &status) == 0;
-#endif
 }
 
 }  // namespace
@@ -94,7 +83,7 @@ int RegistryCheck::Find(std::string& target) {
 }
 
 int FileVersionCheck::Find(std::string& target) {
-    if (!Exists(target)) return 0;
+    if (!PathExists(target)) return 0;
     std::uint16_t parts[4] = {0, 0, 0, 0};
     if (!ThePlatform().fileVersion(target.c_str(), parts)) return 0;
     CheckVersion found;

@@ -34,6 +34,11 @@ int QueryFileSize(const std::string& path, std::int32_t& size) {
 
 }  // namespace
 
+int PathExists(const std::string& path) {
+    std::int32_t size;
+    return QueryFileSize(path, size);
+}
+
 int ExpandCheckEnvironment(const std::string& text, std::string& out) {
     unsigned needed = 0;
     return ExpandEnvironmentText(text.c_str(), kExpandBufferSize, out, needed);
