@@ -5,6 +5,18 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Reads the digits at text[i] into value, moving i past them; false as soon as the number
+// passes the part limit, with i at the digit that made it pass.
+bool ReadVersionPart(const std::string& text, std::size_t& i, std::uint32_t& value) {
+    value = 0;
+    while (i < text.size() && IsDigit(text[i])) {
+        value = value * 10 + std::uint32_t(text[i] - '0');
+        if (value > kVersionPartLimit) return false;
+        ++i;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string ParseMinimumVersion(const std::string& text, CheckVersion& version, std::size_t& at) {
@@ -19,15 +31,11 @@ std::string ParseMinimumVersion(const std::string& text, CheckVersion& version, 
             return "a version has at most four parts";
         }
         const std::size_t start = i;
-        std::uint32_t value = 0;
-        while (i < text.size() && IsDigit(text[i])) {
-            value = value * 10 + std::uint32_t(text[i] - '0');
-            if (value > kVersionPartLimit) {
-                at = start;
-                return "version part " + text.substr(start, text.find('.', start) - start) +
-                       " is above 65535";
-            }
-            ++i;
+        std::uint32_t value;
+        if (!ReadVersionPart(text, i, value)) {
+            at = start;
+            return "version part " + text.substr(start, text.find('.', start) - start) +
+                   " is above 65535";
         }
         if (i == start) {
             at = i;
@@ -48,12 +56,8 @@ int ReadFoundVersion(const std::string& text, CheckVersion& version) {
     std::size_t i = 0;
     for (unsigned part = 0; part < 4; ++part) {
         if (i >= text.size() || !IsDigit(text[i])) return part > 0 ? 1 : 0;
-        std::uint32_t value = 0;
-        while (i < text.size() && IsDigit(text[i])) {
-            value = value * 10 + std::uint32_t(text[i] - '0');
-            if (value > kVersionPartLimit) return 0;
-            ++i;
-        }
+        std::uint32_t value;
+        if (!ReadVersionPart(text, i, value)) return 0;
         version.parts[part] = value;
         // A dot continues the version only when a digit follows it ("2.0." reads as 2.0).
         if (i + 1 < text.size() && text[i] == '.' && IsDigit(text[i + 1]))
