@@ -114,43 +114,37 @@ int NoProductVersion(const char*, std::string*) { return 0; }
 int NoRegistryEntry(int, const char*, const char*, int, RegistryData*) { return 0; }
 int NoFileVersion(const char*, std::uint16_t*) { return 0; }
 
-Platform FakePlatform() {
-    Platform p;
-    p.getVersionEx = FakeGetVersionEx;
-    p.getVersion = FakeGetVersion;
-    p.openServiceManagerFullAccess = FakeServiceManager;
-    p.tokenElevationType = NoElevationType;
-    p.windowStationVisible = VisibleStation;
-    p.getUniversalName = NoUniversalName;
-    p.getDiskFreeBytes = FakeDiskFree;
-    p.getUserDefaultLanguage = FakeUserLanguage;
-    p.isDbcsLeadByte = FakeLeadByte;
-    p.localNow = RealLocalNow;
-    p.getModuleFileName = FakeModuleFileName;
-    p.getShortPathName = FakeShortPathName;
-    p.getModuleFileNameWide = NoWideName;
-    p.getShortPathNameWide = NoWideShortPath;
-    p.getTempPathWide = NoWideName;
-    p.getTempPath = NoTempPath;
-    p.wideToAnsi = Latin1WideToAnsi;
-    p.getProfileString = FakeProfileString;
-    p.expandEnvironment = FakeExpandEnvironment;
-    p.bindSystemLibrary = EveryLibraryBinds;
-    p.msiProductInstalled = NoProduct;
-    p.msiProductVersion = NoProductVersion;
-    p.queryRegistry = NoRegistryEntry;
-    p.fileVersion = NoFileVersion;
-    p.allocationFails = NeverFails;
-    p.threadCreationFails = NeverFails;
-    p.pause = RealPause;
-    return p;
-}
-
 }  // namespace
 
-Platform& ThePlatform() {
-    static Platform platform = FakePlatform();
-    return platform;
-}
+// Each entry's fake, under the entry's name.
+struct FakeAnswers {
+    static constexpr auto getVersionEx = FakeGetVersionEx;
+    static constexpr auto getVersion = FakeGetVersion;
+    static constexpr auto openServiceManagerFullAccess = FakeServiceManager;
+    static constexpr auto tokenElevationType = NoElevationType;
+    static constexpr auto windowStationVisible = VisibleStation;
+    static constexpr auto getUniversalName = NoUniversalName;
+    static constexpr auto getDiskFreeBytes = FakeDiskFree;
+    static constexpr auto getUserDefaultLanguage = FakeUserLanguage;
+    static constexpr auto isDbcsLeadByte = FakeLeadByte;
+    static constexpr auto localNow = RealLocalNow;
+    static constexpr auto getModuleFileName = FakeModuleFileName;
+    static constexpr auto getShortPathName = FakeShortPathName;
+    static constexpr auto getModuleFileNameWide = NoWideName;
+    static constexpr auto getShortPathNameWide = NoWideShortPath;
+    static constexpr auto getTempPathWide = NoWideName;
+    static constexpr auto getTempPath = NoTempPath;
+    static constexpr auto wideToAnsi = Latin1WideToAnsi;
+    static constexpr auto getProfileString = FakeProfileString;
+    static constexpr auto expandEnvironment = FakeExpandEnvironment;
+    static constexpr auto bindSystemLibrary = EveryLibraryBinds;
+    static constexpr auto msiProductInstalled = NoProduct;
+    static constexpr auto msiProductVersion = NoProductVersion;
+    static constexpr auto queryRegistry = NoRegistryEntry;
+    static constexpr auto fileVersion = NoFileVersion;
+    static constexpr auto allocationFails = NeverFails;
+    static constexpr auto threadCreationFails = NeverFails;
+    static constexpr auto pause = RealPause;
+};
 
-void ResetPlatform() { ThePlatform() = FakePlatform(); }
+Platform BuildPlatform() { return PlatformOf<FakeAnswers>(); }

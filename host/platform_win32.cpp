@@ -127,45 +127,37 @@ int NeverFails() { return 0; }
 
 void Win32Pause(unsigned milliseconds) { Sleep(milliseconds); }
 
-Platform Win32Platform() {
-    Platform p;
-    p.getVersionEx = Win32GetVersionEx;
-    p.getVersion = Win32GetVersion;
-    p.openServiceManagerFullAccess = Win32OpenServiceManagerFullAccess;
-    p.tokenElevationType = Win32TokenElevationType;
-    p.windowStationVisible = Win32WindowStationVisible;
-    p.getUniversalName = Win32GetUniversalName;
-    p.getDiskFreeBytes = Win32GetDiskFreeBytes;
-    p.getUserDefaultLanguage = Win32GetUserDefaultLanguage;
-    p.isDbcsLeadByte = Win32IsDbcsLeadByte;
-    p.localNow = Win32LocalNow;
-    p.getModuleFileName = Win32GetModuleFileName;
-    p.getShortPathName = Win32GetShortPathName;
-    p.getModuleFileNameWide = Win32GetModuleFileNameWide;
-    p.getShortPathNameWide = Win32GetShortPathNameWide;
-    p.getTempPathWide = Win32GetTempPathWide;
-    p.getTempPath = Win32GetTempPath;
-    p.wideToAnsi = Win32WideToAnsi;
-    p.getProfileString = Win32GetProfileString;
-    p.expandEnvironment = Win32ExpandEnvironment;
-    p.bindSystemLibrary = Win32BindSystemLibrary;
-    p.msiProductInstalled = Win32MsiProductInstalled;
-    p.msiProductVersion = Win32MsiProductVersion;
-    p.queryRegistry = Win32QueryRegistry;
-    p.fileVersion = Win32FileVersion;
-    p.allocationFails = NeverFails;
-    p.threadCreationFails = NeverFails;
-    p.pause = Win32Pause;
-    return p;
-}
-
 }  // namespace
 
-Platform& ThePlatform() {
-    // A function-local static: the translator is built during static initialisation and
-    // already asks the platform for the module path and the locale.
-    static Platform platform = Win32Platform();
-    return platform;
-}
+// Each entry's system call, under the entry's name.
+struct Win32Answers {
+    static constexpr auto getVersionEx = Win32GetVersionEx;
+    static constexpr auto getVersion = Win32GetVersion;
+    static constexpr auto openServiceManagerFullAccess = Win32OpenServiceManagerFullAccess;
+    static constexpr auto tokenElevationType = Win32TokenElevationType;
+    static constexpr auto windowStationVisible = Win32WindowStationVisible;
+    static constexpr auto getUniversalName = Win32GetUniversalName;
+    static constexpr auto getDiskFreeBytes = Win32GetDiskFreeBytes;
+    static constexpr auto getUserDefaultLanguage = Win32GetUserDefaultLanguage;
+    static constexpr auto isDbcsLeadByte = Win32IsDbcsLeadByte;
+    static constexpr auto localNow = Win32LocalNow;
+    static constexpr auto getModuleFileName = Win32GetModuleFileName;
+    static constexpr auto getShortPathName = Win32GetShortPathName;
+    static constexpr auto getModuleFileNameWide = Win32GetModuleFileNameWide;
+    static constexpr auto getShortPathNameWide = Win32GetShortPathNameWide;
+    static constexpr auto getTempPathWide = Win32GetTempPathWide;
+    static constexpr auto getTempPath = Win32GetTempPath;
+    static constexpr auto wideToAnsi = Win32WideToAnsi;
+    static constexpr auto getProfileString = Win32GetProfileString;
+    static constexpr auto expandEnvironment = Win32ExpandEnvironment;
+    static constexpr auto bindSystemLibrary = Win32BindSystemLibrary;
+    static constexpr auto msiProductInstalled = Win32MsiProductInstalled;
+    static constexpr auto msiProductVersion = Win32MsiProductVersion;
+    static constexpr auto queryRegistry = Win32QueryRegistry;
+    static constexpr auto fileVersion = Win32FileVersion;
+    static constexpr auto allocationFails = NeverFails;
+    static constexpr auto threadCreationFails = NeverFails;
+    static constexpr auto pause = Win32Pause;
+};
 
-void ResetPlatform() { ThePlatform() = Win32Platform(); }
+Platform BuildPlatform() { return PlatformOf<Win32Answers>(); }

@@ -250,11 +250,11 @@ KitExplanation ExplainKit(const Kit& kit) {
         machine.platformId = category.platformId;
         machine.version = category.version;
         machine.privileged = category.privileged;
-        InstallKitPlatform(machine);
+        const KitPlatformScope described(machine);
         explanation.categories.push_back(ExplainCategory(kit, DecideRunStart("")));
     }
 
-    InstallKitPlatform(kit.machine);
+    const KitPlatformScope described(kit.machine);
     const RunStart start = DecideRunStart("");
     explanation.enableDebug = Read(kit, "Control", "EnableDebug", "No");
     explanation.debug = IsIniTrue(explanation.enableDebug.value);

@@ -1,6 +1,6 @@
 // kitcheck's answers of the platform seam. Each entry reads the installed KitMachine, which
-// lives in this file from InstallKitPlatform on; entries are plain functions, so the machine
-// they describe is kept here rather than handed to them.
+// lives in this file while a KitPlatformScope holds it; entries are plain functions, so the
+// machine they describe is kept here rather than handed to them.
 #include "kitcheck/kitplatform.h"
 
 #include <cstdio>
@@ -30,6 +30,12 @@ struct ReadIni {
 ReadIni& LastIni() {
     static ReadIni ini;
     return ini;
+}
+
+// The installed machine's code page's lead bytes.
+LeadByteTest& InstalledLeadByte() {
+    static LeadByteTest test = LeadByteTestOf(Installed().codePage);
+    return test;
 }
 
 bool SameName(const std::string& a, const std::string& b) {
@@ -192,38 +198,64 @@ int NoElevationType() { return 0; }
 int VisibleStation() { return 1; }
 unsigned NoUniversalName(const char*, char*, unsigned) { return 0; }
 
+int MachineLeadByte(unsigned char byte) { return InstalledLeadByte()(byte); }
+
+// No entry of this table loads a library, and kitcheck asks none of the build server's: a
+// library that the explained code would bind is missing.
+int NoSystemLibrary(int) { return 0; }
+
+// Nothing kitcheck runs waits for a window; a pause would only slow the explanation.
+void NoPause(unsigned) {}
+
+// Each entry's answer for the installed machine, under the entry's name.
+struct MachineAnswers {
+    static constexpr auto getVersionEx = MachineVersionEx;
+    static constexpr auto getVersion = MachineVersion;
+    static constexpr auto openServiceManagerFullAccess = MachinePrivilege;
+    static constexpr auto tokenElevationType = NoElevationType;
+    static constexpr auto windowStationVisible = VisibleStation;
+    static constexpr auto getUniversalName = NoUniversalName;
+    static constexpr auto getDiskFreeBytes = NoDrive;
+    static constexpr auto getUserDefaultLanguage = MachineUserLanguage;
+    static constexpr auto isDbcsLeadByte = MachineLeadByte;
+    static constexpr auto localNow = MachineNow;
+    static constexpr auto getModuleFileName = MachineModuleFileName;
+    static constexpr auto getShortPathName = MachineShortPathName;
+    static constexpr auto getModuleFileNameWide = NoWideName;
+    static constexpr auto getShortPathNameWide = NoWideShortPath;
+    static constexpr auto getTempPathWide = NoWideName;
+    static constexpr auto getTempPath = MachineTempPath;
+    static constexpr auto wideToAnsi = NoConversion;
+    static constexpr auto getProfileString = MachineProfileString;
+    static constexpr auto expandEnvironment = MachineExpand;
+    static constexpr auto bindSystemLibrary = NoSystemLibrary;
+    static constexpr auto msiProductInstalled = NoProduct;
+    static constexpr auto msiProductVersion = NoProductVersion;
+    static constexpr auto queryRegistry = NoRegistryEntry;
+    static constexpr auto fileVersion = NoFileVersion;
+    static constexpr auto allocationFails = NeverFails;
+    static constexpr auto threadCreationFails = NeverFails;
+    static constexpr auto pause = NoPause;
+};
+
+// Makes a machine the installed one, with a fresh INI reading.
+void Install(const KitMachine& machine) {
+    Installed() = machine;
+    InstalledLeadByte() = LeadByteTestOf(machine.codePage);
+    LastIni() = ReadIni();
+}
+
 }  // namespace
 
-void InstallKitPlatform(const KitMachine& machine) {
-    Installed() = machine;
-    LastIni() = ReadIni();
+KitPlatformScope::KitPlatformScope(const KitMachine& machine)
+    : previousTable_(ThePlatform()), previousMachine_(Installed()) {
+    Install(machine);
+    ThePlatform() = PlatformOf<MachineAnswers>();
+}
 
-    Platform& p = ThePlatform();
-    p.getVersionEx = MachineVersionEx;
-    p.getVersion = MachineVersion;
-    p.openServiceManagerFullAccess = MachinePrivilege;
-    p.tokenElevationType = NoElevationType;
-    p.windowStationVisible = VisibleStation;
-    p.getUniversalName = NoUniversalName;
-    p.getDiskFreeBytes = NoDrive;
-    p.getUserDefaultLanguage = MachineUserLanguage;
-    p.isDbcsLeadByte = LeadByteTestOf(machine.codePage);
-    p.localNow = MachineNow;
-    p.getModuleFileName = MachineModuleFileName;
-    p.getShortPathName = MachineShortPathName;
-    p.getModuleFileNameWide = NoWideName;
-    p.getShortPathNameWide = NoWideShortPath;
-    p.getTempPathWide = NoWideName;
-    p.getTempPath = MachineTempPath;
-    p.wideToAnsi = NoConversion;
-    p.getProfileString = MachineProfileString;
-    p.expandEnvironment = MachineExpand;
-    p.msiProductInstalled = NoProduct;
-    p.msiProductVersion = NoProductVersion;
-    p.queryRegistry = NoRegistryEntry;
-    p.fileVersion = NoFileVersion;
-    p.allocationFails = NeverFails;
-    p.threadCreationFails = NeverFails;
+KitPlatformScope::~KitPlatformScope() {
+    ThePlatform() = previousTable_;
+    Install(previousMachine_);
 }
 
 const KitMachine& InstalledKitMachine() { return Installed(); }

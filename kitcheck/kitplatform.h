@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/platform.h"
 #include "kitcheck/kitfile.h"
 
 // The Windows machine kitcheck answers for.
@@ -47,14 +48,26 @@ struct KitMachine {
 // Sets or replaces one variable (the name without regard to letter case).
 void SetMachineVariable(KitMachine& machine, const std::string& name, const std::string& value);
 
-// Fills every entry of ThePlatform() with the machine's answers; the machine is copied. INI
-// reads go through the portable reader, on the path given (a path of the build server), and
-// read the file once: later questions about the same path are answered from that reading
-// until the next InstallKitPlatform. A file that cannot be read, or is not a regular file,
-// answers every question with its default.
-void InstallKitPlatform(const KitMachine& machine);
+// Puts the machine's answers in every entry of ThePlatform() (the machine is copied) for the
+// guard's life, and the table and machine that were there before back when it ends, so a scope
+// is one question about one machine. INI reads go through the portable reader, on the path
+// given (a path of the build server), and read the file once: later questions about the same
+// path are answered from that reading within the scope. A file that cannot be read, or is not
+// a regular file, answers every question with its default. No entry asks the build server:
+// it binds no system library and never pauses.
+class KitPlatformScope {
+public:
+    explicit KitPlatformScope(const KitMachine& machine);
+    ~KitPlatformScope();
+    KitPlatformScope(const KitPlatformScope&) = delete;
+    KitPlatformScope& operator=(const KitPlatformScope&) = delete;
 
-// The machine the seam answers for since the last InstallKitPlatform.
+private:
+    Platform previousTable_;
+    KitMachine previousMachine_;
+};
+
+// The machine the seam answers for in the innermost KitPlatformScope.
 const KitMachine& InstalledKitMachine();
 
 // The object of the checked kit that a Windows path names, found as Windows finds it: the path

@@ -52,7 +52,7 @@ protected:
 };
 
 TEST_F(KitPlatformTest, TheKitFoldersAndFileNameAreTheMachines) {
-    InstallKitPlatform(machine_);
+    const KitPlatformScope described(machine_);
     std::string text;
     GetProgramFolder(text, 1);
     EXPECT_EQ(text, "E:\\SOFTWA~1\\KIT\\");
@@ -74,7 +74,7 @@ TEST_F(KitPlatformTest, TheKitFoldersAndFileNameAreTheMachines) {
 // The kit as SETUP.EXE finds it for its run, and the temporary folder its log falls back to:
 // the machine's, whatever the build server's own module path and temporary folder are.
 TEST_F(KitPlatformTest, TheKitLocationAndTemporaryFolderAreTheMachines) {
-    InstallKitPlatform(machine_);
+    const KitPlatformScope described(machine_);
     const KitLocation kit = FindKitLocation();
     EXPECT_EQ(kit.shortFolder, "E:\\SOFTWA~1\\KIT\\");
     EXPECT_EQ(kit.longFolder, "E:\\Software Kits\\Kit\\");
@@ -90,13 +90,13 @@ TEST_F(KitPlatformTest, TheKitLocationAndTemporaryFolderAreTheMachines) {
     for (const Case& c : cases) {
         SetMachineVariable(machine_, "TMP", c.tmp);
         SetMachineVariable(machine_, "TEMP", c.temp);
-        InstallKitPlatform(machine_);
+        const KitPlatformScope described(machine_);
         EXPECT_EQ(TemporaryFolder(), c.folder) << c.tmp << " " << c.temp;
     }
 }
 
 TEST_F(KitPlatformTest, TheClockIsTheMachines) {
-    InstallKitPlatform(machine_);
+    const KitPlatformScope described(machine_);
     std::string text = "$YYYY$-$MM$-$DD$ $TIME$ $YYYYMMDD(-21)$";
     ExpandMacros(text, MacroTable(), 1000, FolderMacroValues());
     EXPECT_EQ(text, "2007-08-21 14:05 20070731");
@@ -105,7 +105,7 @@ TEST_F(KitPlatformTest, TheClockIsTheMachines) {
 TEST_F(KitPlatformTest, EnvironmentComesFromTheMachineWithoutRegardToCase) {
     SetMachineVariable(machine_, "programfiles", "E:\\Apps");
     SetMachineVariable(machine_, "KITROOT", "\\\\server\\kits");
-    InstallKitPlatform(machine_);
+    const KitPlatformScope described(machine_);
     std::string out;
     ASSERT_EQ(ExpandCheckEnvironment("%ProgramFiles%\\T;%COMSPEC%;%kitroot%;%HOME%;%windir", out),
               1);
@@ -120,7 +120,7 @@ TEST_F(KitPlatformTest, EnvironmentComesFromTheMachineWithoutRegardToCase) {
 }
 
 TEST_F(KitPlatformTest, IniFilesAreReadThroughThePortableReader) {
-    InstallKitPlatform(machine_);
+    const KitPlatformScope described(machine_);
     const std::string path = WriteIni("[Control]\r\nEnableDebug = \"Yes\" \r\n[windows 98]\r\n"
                                       "Command=x\r\n[Windows 98]\r\nVisible=No\r\n");
     std::string value;
@@ -139,18 +139,20 @@ TEST_F(KitPlatformTest, IniFilesAreReadThroughThePortableReader) {
 TEST_F(KitPlatformTest, CodePageLanguageAndDrives) {
     machine_.codePage = 932;
     machine_.userLanguage = 0x0411;
-    InstallKitPlatform(machine_);
-    EXPECT_EQ(ThePlatform().isDbcsLeadByte(0x81), 1);
-    EXPECT_EQ(ThePlatform().isDbcsLeadByte(0xA0), 0);
-    char language[8] = "";
-    EXPECT_EQ(ThePlatform().getUserDefaultLanguage(language, sizeof language), 5);
-    EXPECT_STREQ(language, "0411");
-    std::uint64_t freeBytes = 1;
-    EXPECT_EQ(GetDriveFreeBytes64("C:\\", freeBytes), 0);  // a drive is never asked
-    EXPECT_EQ(freeBytes, 0u);
+    {
+        const KitPlatformScope described(machine_);
+        EXPECT_EQ(ThePlatform().isDbcsLeadByte(0x81), 1);
+        EXPECT_EQ(ThePlatform().isDbcsLeadByte(0xA0), 0);
+        char language[8] = "";
+        EXPECT_EQ(ThePlatform().getUserDefaultLanguage(language, sizeof language), 5);
+        EXPECT_STREQ(language, "0411");
+        std::uint64_t freeBytes = 1;
+        EXPECT_EQ(GetDriveFreeBytes64("C:\\", freeBytes), 0);  // a drive is never asked
+        EXPECT_EQ(freeBytes, 0u);
+    }
 
     machine_.codePage = 1252;
-    InstallKitPlatform(machine_);
+    const KitPlatformScope described(machine_);
     EXPECT_EQ(ThePlatform().isDbcsLeadByte(0x81), 0);
 }
 
@@ -168,9 +170,41 @@ TEST_F(KitPlatformTest, TheWindowsVersionNamesTheCategory) {
         machine_.platformId = c.platformId;
         machine_.version = c.version;
         machine_.privileged = c.privileged;
-        InstallKitPlatform(machine_);
+        const KitPlatformScope described(machine_);
         EXPECT_EQ(OsCategory(), c.category) << c.platformId << " " << c.version;
     }
+}
+
+// A scope is one question about one machine: when it ends, the table and the machine that were
+// in place before answer again, an outer scope's as well as the build's own.
+TEST_F(KitPlatformTest, AScopeRestoresTheTableAndMachineBeforeIt) {
+    const Platform build = ThePlatform();
+    KitMachine nineEight = machine_;
+    nineEight.platformId = 1;
+    nineEight.version = 0x0A04;
+    nineEight.codePage = 932;
+    {
+        const KitPlatformScope outer(machine_);
+        {
+            const KitPlatformScope inner(nineEight);
+            EXPECT_EQ(OsCategory(), "Windows 98");
+            EXPECT_EQ(ThePlatform().isDbcsLeadByte(0x81), 1);
+            EXPECT_EQ(InstalledKitMachine().version, 0x0A04u);
+        }
+        EXPECT_EQ(OsCategory(), "Windows NT - Privileged");
+        EXPECT_EQ(ThePlatform().isDbcsLeadByte(0x81), 0);
+        EXPECT_EQ(InstalledKitMachine().exeName, "INSTALL.EXE");
+        std::string name;
+        GetProgramFileName(name, 1);
+        EXPECT_EQ(name, "INSTALL.EXE");
+    }
+#define LAUNCH_EXPECT_BUILD_ENTRY(result, name, parameters) \
+    EXPECT_EQ(ThePlatform().name, build.name) << #name;
+    LAUNCH_PLATFORM_ENTRIES(LAUNCH_EXPECT_BUILD_ENTRY)
+#undef LAUNCH_EXPECT_BUILD_ENTRY
+    std::string name;
+    GetProgramFileName(name, 1);
+    EXPECT_EQ(name, "SETUP.EXE");  // the native fake's module path
 }
 
 TEST(KitMachine, DefaultsDescribeA32BitProgramOn64BitWindows) {
@@ -197,7 +231,7 @@ TEST(KitFiles, KitPathsAreFoundWithoutRegardToLetterCase) {
     machine.insdir = "D:\\KIT";
     machine.insdirLong = "D:\\Software Kits\\Tool";
     machine.hostFolder = kit.Folder();
-    InstallKitPlatform(machine);
+    const KitPlatformScope described(machine);
 
     struct Case {
         const char* windowsPath;
@@ -231,7 +265,6 @@ TEST(KitFiles, KitPathsAreFoundWithoutRegardToLetterCase) {
     std::filesystem::remove(kit.Path("RuzIreFR.LKP"));
     EXPECT_EQ(ForcedLanguage("D:\\KIT\\", FindKitLookupFile), 2);
     EXPECT_EQ(ForcedLanguage("D:\\KIT\\"), -1);  // the system's finder knows no D:\KIT
-    ResetPlatform();
 }
 
 }  // namespace
