@@ -2,6 +2,8 @@
 // request, and read on the same thread afterwards, so it is not locked.
 #include "launch/programfilesfolder.h"
 
+#include <cstdlib>
+
 namespace {
 
 const char kDefaultFolder[] = "C:\\Program Files";
@@ -11,6 +13,8 @@ void TrimOneBackslash(std::string& folder) {
 }
 
 }  // namespace
+
+const char* ProcessVariable(const char* name) { return std::getenv(name); }
 
 std::string ResolveProgramFilesFolder(const ProgramFilesSources& sources) {
     int comReady = sources.comInitialize();

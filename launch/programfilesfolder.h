@@ -22,8 +22,12 @@ struct ProgramFilesSources {
     const char* (*getEnvironment)(const char* name);
 };
 
-// The build's own sources (the system's on Windows; no shell, the real getenv natively).
+// The build's own sources (the system's on Windows; no shell natively), with the process's
+// own environment (ProcessVariable) on both.
 ProgramFilesSources PlatformProgramFilesSources();
+
+// getenv: the source of the folder's environment fallback on every build.
+const char* ProcessVariable(const char* name);
 
 // The whole lookup without the cache: COM up, the shell, shfolder, "ProgramFiles",
 // the default "C:\Program Files", one trailing backslash removed, COM down.

@@ -1,8 +1,6 @@
 // The system's sources of the Program Files folder: COM and the two shell methods, through the
 // bound system functions, whose libraries come from the Windows system folder by full path,
 // never by bare name (a "shfolder.dll" planted beside SETUP.EXE must not be loaded and run).
-#include <cstdlib>
-
 #include "host/systemfunctions_win32.h"
 #include "launch/programfilesfolder.h"
 
@@ -47,16 +45,9 @@ int Win32ShFolderPath(std::string& folder) {
     return 1;
 }
 
-const char* Win32Getenv(const char* name) { return std::getenv(name); }
-
 }  // namespace
 
 ProgramFilesSources PlatformProgramFilesSources() {
-    ProgramFilesSources sources;
-    sources.comInitialize = Win32ComInitialize;
-    sources.comUninitialize = Win32ComUninitialize;
-    sources.shellSpecialFolder = Win32ShellSpecialFolder;
-    sources.shFolderPath = Win32ShFolderPath;
-    sources.getEnvironment = Win32Getenv;
-    return sources;
+    return {Win32ComInitialize, Win32ComUninitialize, Win32ShellSpecialFolder, Win32ShFolderPath,
+            ProcessVariable};
 }
