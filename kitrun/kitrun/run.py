@@ -3,10 +3,12 @@ started by kitrun's starter (RUNKIT.EXE) inside Wine, which reads the exit codes
 records the message boxes; the run log, the boxes and the files under Program Files are
 collected per run."""
 
+import dataclasses
 import os
 import shutil
 import subprocess
 import time
+import typing
 
 from . import VERSION, harness, png
 
@@ -33,23 +35,22 @@ WINE_OWN = ("services.exe", "winedevice.exe", "plugplay.exe", "explorer.exe", "r
             "svchost.exe", "conhost.exe", "tabtip.exe", "winemenubuilder.exe")
 
 
+@dataclasses.dataclass
 class Options:
     """What kitrun was asked: see kitrun.cli for the command line."""
 
-    def __init__(self, kit, persona="nt-admin", locale=None, exe="SETUP.EXE", runs=1, args="/D",
-                 press=None, screenshot=None, timeout=120, build=None, loader=None, keep=False):
-        self.kit = kit
-        self.persona = persona
-        self.locale = locale
-        self.exe = exe
-        self.runs = runs
-        self.args = args
-        self.press = press
-        self.screenshot = screenshot
-        self.timeout = timeout
-        self.build = build
-        self.loader = loader
-        self.keep = keep
+    kit: str
+    persona: str = "nt-admin"
+    locale: typing.Optional[str] = None
+    exe: str = "SETUP.EXE"
+    runs: int = 1
+    args: str = "/D"
+    press: typing.Optional[str] = None
+    screenshot: typing.Optional[str] = None
+    timeout: int = 120
+    build: typing.Optional[str] = None
+    loader: typing.Optional[str] = None
+    keep: bool = False
 
 
 def data_folder(build=None):
