@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+#include "kitrun/programs/linkedtoken.h"
+
 namespace {
 
 struct Process {
@@ -291,28 +293,6 @@ private:
     std::set<HWND> handled_;
 };
 
-// The limited token linked to our elevated one, as a primary token; null when there is none.
-HANDLE LimitedToken(std::string& why) {
-    HANDLE own = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY | TOKEN_DUPLICATE, &own)) {
-        why = "OpenProcessToken " + std::to_string(GetLastError());
-        return nullptr;
-    }
-    TOKEN_LINKED_TOKEN linked = {};
-    DWORD size = 0;
-    HANDLE primary = nullptr;
-    if (!GetTokenInformation(own, TokenLinkedToken, &linked, sizeof(linked), &size)) {
-        why = "TokenLinkedToken " + std::to_string(GetLastError());
-    } else {
-        if (!DuplicateTokenEx(linked.LinkedToken, MAXIMUM_ALLOWED, nullptr, SecurityImpersonation,
-                              TokenPrimary, &primary))
-            why = "DuplicateTokenEx " + std::to_string(GetLastError());
-        CloseHandle(linked.LinkedToken);
-    }
-    CloseHandle(own);
-    return primary;
-}
-
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -340,10 +320,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     commandLine.push_back('\0');
     BOOL started;
     if (limited) {
-        std::string why;
-        HANDLE token = LimitedToken(why);
+        LinkedTokenFailure why;
+        HANDLE token = LimitedLinkedToken(why);
         if (!token) {
-            std::fprintf(record, "error=no limited token: %s\n", why.c_str());
+            std::fprintf(record, "error=no limited token: %s %lu\n", why.call, why.error);
             std::fclose(record);
             return 4;
         }

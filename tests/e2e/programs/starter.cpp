@@ -2,9 +2,8 @@
 // records its full 32-bit exit code (Wine's Unix exit status keeps only 8 bits).
 //   STARTER.EXE MODE RECORD "COMMAND LINE" [FOLDER]
 // MODE plain     CreateProcessA, as a deployment tool or a script starts the kit.
-//      limited   with the linked token of its own (an elevated administrator's is the limited
-//                token of the same user): TokenLinkedToken, DuplicateTokenEx to a primary
-//                token, CreateProcessAsUserA - a double-click by an administrator under UAC.
+//      limited   with the limited token linked to its own (kitrun/programs/linkedtoken.h),
+//                CreateProcessAsUserA - a double-click by an administrator under UAC.
 //      station   on the desktop of a new window station made without WSF_VISIBLE, given to
 //                the program through STARTUPINFO.lpDesktop - a service's or session 0's.
 // RECORD receives "exit=N" (unsigned decimal) once the program has ended, or "error=N" with
@@ -14,6 +13,8 @@
 #include <cstdio>
 #include <string>
 
+#include "kitrun/programs/linkedtoken.h"
+
 namespace {
 
 void Record(const char* path, const char* format, unsigned long value) {
@@ -21,22 +22,6 @@ void Record(const char* path, const char* format, unsigned long value) {
     if (!out) return;
     std::fprintf(out, format, value);
     std::fclose(out);
-}
-
-// The limited token linked to this process's own, as a primary token; null on failure.
-HANDLE LimitedPrimaryToken() {
-    HANDLE own = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY | TOKEN_DUPLICATE, &own)) return nullptr;
-    TOKEN_LINKED_TOKEN linked = {};
-    DWORD size = 0;
-    BOOL got = GetTokenInformation(own, TokenLinkedToken, &linked, sizeof(linked), &size);
-    CloseHandle(own);
-    if (!got || !linked.LinkedToken) return nullptr;
-    HANDLE primary = nullptr;
-    BOOL duplicated = DuplicateTokenEx(linked.LinkedToken, MAXIMUM_ALLOWED, nullptr,
-                                       SecurityImpersonation, TokenPrimary, &primary);
-    CloseHandle(linked.LinkedToken);
-    return duplicated ? primary : nullptr;
 }
 
 }  // namespace
@@ -54,9 +39,10 @@ int main(int argc, char** argv) {
     BOOL started = FALSE;
     char desktop[] = "LaunchE2eStation\\Hidden";
     if (mode == "limited") {
-        HANDLE token = LimitedPrimaryToken();
+        LinkedTokenFailure failure;
+        HANDLE token = LimitedLinkedToken(failure);
         if (!token) {
-            Record(record, "error=%lu\n", GetLastError());
+            Record(record, "error=%lu\n", failure.error);
             return 1;
         }
         started = CreateProcessAsUserA(token, nullptr, &commandLine[0], nullptr, nullptr, FALSE,
