@@ -130,6 +130,26 @@ Platform PlatformOf() {
 }
 #undef LAUNCH_PLATFORM_ANSWER
 
+// The answers of a machine that is not asked: no elevation type, a visible desktop, no network
+// drive, names in the code page alone (no UTF-16 module path, short path or temporary folder),
+// nothing a check entry looks for (no product, registry entry or version resource), and no
+// allocation or thread creation that fails. The native fakes and kitcheck's described machine
+// both answer so; named like the entries, for their answers to derive from.
+struct PlainMachineAnswers {
+    static int tokenElevationType() { return 0; }
+    static int windowStationVisible() { return 1; }
+    static unsigned getUniversalName(const char*, char*, unsigned) { return 0; }
+    static unsigned getModuleFileNameWide(char16_t*, unsigned) { return 0; }
+    static unsigned getShortPathNameWide(const char16_t*, char16_t*, unsigned) { return 0; }
+    static unsigned getTempPathWide(char16_t*, unsigned) { return 0; }
+    static int msiProductInstalled(const char*) { return 0; }
+    static int msiProductVersion(const char*, std::string*) { return 0; }
+    static int queryRegistry(int, const char*, const char*, int, RegistryData*) { return 0; }
+    static int fileVersion(const char*, std::uint16_t*) { return 0; }
+    static int allocationFails() { return 0; }
+    static int threadCreationFails() { return 0; }
+};
+
 // The process-wide table. Code calls through it; tests assign its entries.
 Platform& ThePlatform();
 

@@ -23,12 +23,6 @@ unsigned long FakeGetVersion() { return 0x0A; }  // major 10, minor 0
 
 int FakeServiceManager() { return 1; }
 
-int NoElevationType() { return 0; }
-
-int VisibleStation() { return 1; }
-
-unsigned NoUniversalName(const char*, char*, unsigned) { return 0; }
-
 int FakeDiskFree(const char*, std::uint64_t* freeBytes) {
     *freeBytes = std::uint64_t(100) << 30;
     return 1;
@@ -64,10 +58,9 @@ unsigned FakeShortPathName(const char* path, char* buffer, unsigned size) {
     return CopyOut(path, buffer, size);
 }
 
-// The module path and the temporary folder are known only in the code page, as on the
-// Windows 95 family; a test that needs wide names installs its own.
-unsigned NoWideName(char16_t*, unsigned) { return 0; }
-unsigned NoWideShortPath(const char16_t*, char16_t*, unsigned) { return 0; }
+// The module path and the temporary folder are known only in the code page (PlainMachineAnswers
+// has no wide names), as on the Windows 95 family, and there is no temporary folder at all; a
+// test that needs wide names or a temporary folder installs its own.
 unsigned NoTempPath(char*, unsigned) { return 0; }
 
 // A single-byte code page that holds U+0000 to U+00FF (Latin-1), with '?' as its default.
@@ -99,8 +92,6 @@ unsigned FakeExpandEnvironment(const char* text, char* buffer, unsigned size) {
     return needed;
 }
 
-int NeverFails() { return 0; }
-
 void RealPause(unsigned milliseconds) {
     timespec wait = {time_t(milliseconds / 1000), long(milliseconds % 1000) * 1000000L};
     nanosleep(&wait, nullptr);
@@ -108,42 +99,24 @@ void RealPause(unsigned milliseconds) {
 
 int EveryLibraryBinds(int) { return 1; }
 
-// A machine with no product installed, an empty registry and no version resources.
-int NoProduct(const char*) { return 0; }
-int NoProductVersion(const char*, std::string*) { return 0; }
-int NoRegistryEntry(int, const char*, const char*, int, RegistryData*) { return 0; }
-int NoFileVersion(const char*, std::uint16_t*) { return 0; }
-
 }  // namespace
 
-// Each entry's fake, under the entry's name.
-struct FakeAnswers {
+// Each entry's fake, under the entry's name; the machine is otherwise a plain one.
+struct FakeAnswers : PlainMachineAnswers {
     static constexpr auto getVersionEx = FakeGetVersionEx;
     static constexpr auto getVersion = FakeGetVersion;
     static constexpr auto openServiceManagerFullAccess = FakeServiceManager;
-    static constexpr auto tokenElevationType = NoElevationType;
-    static constexpr auto windowStationVisible = VisibleStation;
-    static constexpr auto getUniversalName = NoUniversalName;
     static constexpr auto getDiskFreeBytes = FakeDiskFree;
     static constexpr auto getUserDefaultLanguage = FakeUserLanguage;
     static constexpr auto isDbcsLeadByte = FakeLeadByte;
     static constexpr auto localNow = RealLocalNow;
     static constexpr auto getModuleFileName = FakeModuleFileName;
     static constexpr auto getShortPathName = FakeShortPathName;
-    static constexpr auto getModuleFileNameWide = NoWideName;
-    static constexpr auto getShortPathNameWide = NoWideShortPath;
-    static constexpr auto getTempPathWide = NoWideName;
     static constexpr auto getTempPath = NoTempPath;
     static constexpr auto wideToAnsi = Latin1WideToAnsi;
     static constexpr auto getProfileString = FakeProfileString;
     static constexpr auto expandEnvironment = FakeExpandEnvironment;
     static constexpr auto bindSystemLibrary = EveryLibraryBinds;
-    static constexpr auto msiProductInstalled = NoProduct;
-    static constexpr auto msiProductVersion = NoProductVersion;
-    static constexpr auto queryRegistry = NoRegistryEntry;
-    static constexpr auto fileVersion = NoFileVersion;
-    static constexpr auto allocationFails = NeverFails;
-    static constexpr auto threadCreationFails = NeverFails;
     static constexpr auto pause = RealPause;
 };
 

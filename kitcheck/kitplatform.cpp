@@ -65,13 +65,6 @@ int NoDrive(const char*, std::uint64_t* freeBytes) {
     return 0;
 }
 
-// Nor does it ask the build server's products, registry or files: the described machine has
-// none installed, and the checks that look for them are only explained.
-int NoProduct(const char*) { return 0; }
-int NoProductVersion(const char*, std::string*) { return 0; }
-int NoRegistryEntry(int, const char*, const char*, int, RegistryData*) { return 0; }
-int NoFileVersion(const char*, std::uint16_t*) { return 0; }
-
 int MachineUserLanguage(char* buffer, int size) {
     if (size < 5) return 0;
     std::snprintf(buffer, 5, "%04X", Installed().userLanguage & 0xFFFF);
@@ -104,8 +97,6 @@ unsigned MachineShortPathName(const char* path, char* buffer, unsigned size) {
 }
 
 // The machine's paths are described in the code page; it has no UTF-16 names to convert.
-unsigned NoWideName(char16_t*, unsigned) { return 0; }
-unsigned NoWideShortPath(const char16_t*, char16_t*, unsigned) { return 0; }
 int NoConversion(const char16_t*, unsigned, char*, unsigned, int* usedDefault) {
     *usedDefault = 0;
     return 0;
@@ -157,8 +148,6 @@ unsigned MachineTempPath(char* buffer, unsigned size) {
     return CopyOrNeeded(text, buffer, size);
 }
 
-int NeverFails() { return 0; }
-
 }  // namespace
 
 std::tm KitMachine::CurrentLocalTime() {
@@ -192,12 +181,6 @@ void SetMachineVariable(KitMachine& machine, const std::string& name, const std:
 
 namespace {
 
-// The machine says whether its user is privileged (MachinePrivilege): the token of the process
-// kitcheck runs in, elevated or not, must not decide for it, so no elevation type is known.
-int NoElevationType() { return 0; }
-int VisibleStation() { return 1; }
-unsigned NoUniversalName(const char*, char*, unsigned) { return 0; }
-
 int MachineLeadByte(unsigned char byte) { return InstalledLeadByte()(byte); }
 
 // No entry of this table loads a library, and kitcheck asks none of the build server's: a
@@ -207,34 +190,27 @@ int NoSystemLibrary(int) { return 0; }
 // Nothing kitcheck runs waits for a window; a pause would only slow the explanation.
 void NoPause(unsigned) {}
 
-// Each entry's answer for the installed machine, under the entry's name.
-struct MachineAnswers {
+// Each entry's answer for the installed machine, under the entry's name. The rest is a plain
+// machine's (PlainMachineAnswers): kitcheck asks none of the build server's products, registry
+// or files, since the checks that look for them are only explained; the machine says whether
+// its user is privileged (MachinePrivilege), so the token of the process kitcheck runs in,
+// elevated or not, must not decide for it and no elevation type is known; and its paths are
+// described in the code page, with no UTF-16 names.
+struct MachineAnswers : PlainMachineAnswers {
     static constexpr auto getVersionEx = MachineVersionEx;
     static constexpr auto getVersion = MachineVersion;
     static constexpr auto openServiceManagerFullAccess = MachinePrivilege;
-    static constexpr auto tokenElevationType = NoElevationType;
-    static constexpr auto windowStationVisible = VisibleStation;
-    static constexpr auto getUniversalName = NoUniversalName;
     static constexpr auto getDiskFreeBytes = NoDrive;
     static constexpr auto getUserDefaultLanguage = MachineUserLanguage;
     static constexpr auto isDbcsLeadByte = MachineLeadByte;
     static constexpr auto localNow = MachineNow;
     static constexpr auto getModuleFileName = MachineModuleFileName;
     static constexpr auto getShortPathName = MachineShortPathName;
-    static constexpr auto getModuleFileNameWide = NoWideName;
-    static constexpr auto getShortPathNameWide = NoWideShortPath;
-    static constexpr auto getTempPathWide = NoWideName;
     static constexpr auto getTempPath = MachineTempPath;
     static constexpr auto wideToAnsi = NoConversion;
     static constexpr auto getProfileString = MachineProfileString;
     static constexpr auto expandEnvironment = MachineExpand;
     static constexpr auto bindSystemLibrary = NoSystemLibrary;
-    static constexpr auto msiProductInstalled = NoProduct;
-    static constexpr auto msiProductVersion = NoProductVersion;
-    static constexpr auto queryRegistry = NoRegistryEntry;
-    static constexpr auto fileVersion = NoFileVersion;
-    static constexpr auto allocationFails = NeverFails;
-    static constexpr auto threadCreationFails = NeverFails;
     static constexpr auto pause = NoPause;
 };
 
