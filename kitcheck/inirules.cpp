@@ -117,7 +117,7 @@ void LintSections(const Kit& kit, const KitExplanation& explanation, FindingList
     for (const CategoryExplanation& category : explanation.categories)
         anyCategory = anyCategory || category.section;
     if (!anyCategory)
-        findings.Add("KC101", file, 0, 0,
+        findings.Add(FindingCode::KC101, file, 0, 0,
                      "no section is named after a category, so SETUP.EXE has nothing to do on "
                      "any machine",
                      "name sections [Windows NT - Privileged], [Windows NT - Non-Privileged], "
@@ -125,7 +125,7 @@ void LintSections(const Kit& kit, const KitExplanation& explanation, FindingList
     else
         for (const CategoryExplanation& category : explanation.categories)
             if (!category.section)
-                findings.Add("KC301", file, 0, 0,
+                findings.Add(FindingCode::KC301, file, 0, 0,
                              "no section [" + category.name + "]: on such a machine SETUP.EXE "
                              "has nothing to do",
                              "add the section if the kit should act there");
@@ -137,7 +137,7 @@ void LintSections(const Kit& kit, const KitExplanation& explanation, FindingList
         if (!section.hasHeader) continue;
         const unsigned line = section.place.line, column = section.place.column;
         if (first != &section && first->hasHeader) {
-            findings.Add("KC202", file, line, column,
+            findings.Add(FindingCode::KC202, file, line, column,
                          "section [" + section.name + "] is given twice; only the first, at "
                          "line " + std::to_string(first->place.line) + ", counts",
                          "merge the two sections");
@@ -150,7 +150,7 @@ void LintSections(const Kit& kit, const KitExplanation& explanation, FindingList
         for (const CategoryExplanation& category : explanation.categories)
             if (Loose(category.name) == loose) near = &category;
         if (near) {
-            findings.Add("KC102", file, line, column,
+            findings.Add(FindingCode::KC102, file, line, column,
                          "section [" + section.name + "] is not [" + near->name +
                              "]: no machine reads it",
                          "name it exactly [" + near->name + "]");
@@ -159,12 +159,12 @@ void LintSections(const Kit& kit, const KitExplanation& explanation, FindingList
         const char* instead = SectionReadInstead(loose);
         if (!instead) continue;
         if (*instead)
-            findings.Add("KC103", file, line, column,
+            findings.Add(FindingCode::KC103, file, line, column,
                          "no machine reads section [" + section.name + "]: that Windows reads [" +
                              instead + "]",
                          "put its keys in the section that Windows reads");
         else
-            findings.Add("KC103", file, line, column,
+            findings.Add(FindingCode::KC103, file, line, column,
                          "no machine reads section [" + section.name + "]: it is no category",
                          "use one of the category sections");
     }
@@ -204,7 +204,7 @@ void LintTruthValue(const std::string& file, const char* key, const ReadValue& r
     const bool readTrue = IsIniTrue(read.value) != 0;
     for (const TruthWordMeaning& meaning : kTruthWords)
         if (word == meaning.word && meaning.meansTrue != readTrue) {
-            findings.Add("KC108", file, read.key->valuePlace.line, read.valueColumn,
+            findings.Add(FindingCode::KC108, file, read.key->valuePlace.line, read.valueColumn,
                          std::string(key) + "=" + read.value + " reads as " +
                              (readTrue ? "true" : "false") +
                              ": only values that begin with 1, Y, TRUE or ON are true",
@@ -226,14 +226,14 @@ void LintKeys(const Kit& kit, const IniSection& section, const char* const (&kno
         const IniKey* first =
             firstOfName.emplace(FoldedName(key.name, kit.iniCodePage), &key).first->second;
         if (first != &key) {
-            findings.Add("KC203", file, line, column,
+            findings.Add(FindingCode::KC203, file, line, column,
                          "key " + key.name + " of [" + section.name + "] is given twice; only "
                          "the first, at line " + std::to_string(first->place.line) + ", counts",
                          "remove one of them");
             continue;
         }
         if (!key.hasValue) {
-            findings.Add("KC201", file, line, column,
+            findings.Add(FindingCode::KC201, file, line, column,
                          "line " + Quoted(key.name) + " in [" + section.name + "] has no '=' and "
                          "gives no value",
                          std::string("write it as a key, for example ") +
@@ -242,7 +242,7 @@ void LintKeys(const Kit& kit, const IniSection& section, const char* const (&kno
         }
         if (!IsKnown(key.name, known)) {
             const char* nearest = Nearest(key.name, known);
-            findings.Add("KC201", file, line, column,
+            findings.Add(FindingCode::KC201, file, line, column,
                          "SETUP.EXE never reads key " + key.name + " in [" + section.name +
                              "]; the nearest key it reads is " + nearest,
                          std::string("rename it to ") + nearest + " or remove it");
@@ -253,13 +253,13 @@ void LintKeys(const Kit& kit, const IniSection& section, const char* const (&kno
         const bool quoted = raw.size() >= 2 && (raw[0] == '"' || raw[0] == '\'') &&
                             raw.back() == raw[0];
         if (answer.cut)
-            findings.Add("KC104", file, key.valuePlace.line,
+            findings.Add(FindingCode::KC104, file, key.valuePlace.line,
                          key.valuePlace.column + (quoted ? 1 : 0) + unsigned(answer.text.size()),
                          "the value of " + key.name + " is cut: SETUP.EXE reads its first " +
                              std::to_string(answer.text.size()) + " characters only",
                          "shorten the value to at most 1023 characters");
         if (quoted)
-            findings.Add("KC302", file, key.valuePlace.line, key.valuePlace.column,
+            findings.Add(FindingCode::KC302, file, key.valuePlace.line, key.valuePlace.column,
                          "the value of " + key.name + " stands in quotes, which Windows takes "
                          "off: SETUP.EXE reads " + Quoted(answer.text),
                          "leave the quotes out, or double them where the value needs quotes");
@@ -269,12 +269,12 @@ void LintKeys(const Kit& kit, const IniSection& section, const char* const (&kno
 void LintEncoding(const Kit& kit, FindingList& findings) {
     const std::string& file = kit.iniPath;
     if (kit.ini.Utf8Signature())
-        findings.Add("KC214", file, 1, 1,
+        findings.Add(FindingCode::KC214, file, 1, 1,
                      "the INI file begins with a UTF-8 byte-order mark, which Windows reads as "
                      "text: its first line is not what it seems (a section there is no section)",
                      "save the file as ANSI text without a byte-order mark");
     else if (kit.ini.Encoding() != IniEncoding::Ansi)
-        findings.Add("KC214", file, 1, 1,
+        findings.Add(FindingCode::KC214, file, 1, 1,
                      "the INI file is UTF-16: Windows converts its text to the ANSI code page, "
                      "and characters that code page lacks become '?'",
                      "save the file as ANSI text");
@@ -300,7 +300,7 @@ void LintEncoding(const Kit& kit, FindingList& findings) {
         for (std::size_t k = 1; k < length; ++k)
             wellFormed = wellFormed && (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
         if (!wellFormed) continue;
-        findings.Add("KC215", file, line, column,
+        findings.Add(FindingCode::KC215, file, line, column,
                      "the INI file holds UTF-8 text (" + bytes.substr(i, length) +
                          "); Windows reads its bytes in code page " +
                          std::to_string(kit.iniCodePage) + " and sees other characters",
@@ -327,7 +327,7 @@ static void LintElevateOff(const Kit& kit, const KitExplanation& explanation, Fi
     if (!privileged || !limited || privileged->command.value.empty() ||
         !limited->command.value.empty() || limited->text.value.empty())
         return;
-    findings.Add("KC223", kit.iniPath, explanation.elevateKey.key->valuePlace.line,
+    findings.Add(FindingCode::KC223, kit.iniPath, explanation.elevateKey.key->valuePlace.line,
                  explanation.elevateKey.valueColumn,
                  "Elevate=" + explanation.elevateKey.value +
                      ": an administrator under UAC runs with a limited token, gets the message " +
@@ -348,7 +348,7 @@ void LintIniFile(const Kit& kit, const KitExplanation& explanation, FindingList&
         LintKeys(kit, *control, kControlKeys, findings);
         LintTruthValue(kit.iniPath, "EnableDebug", explanation.enableDebug, findings);
         if (explanation.debug && explanation.enableDebug.key)
-            findings.Add("KC213", kit.iniPath, explanation.enableDebug.key->valuePlace.line,
+            findings.Add(FindingCode::KC213, kit.iniPath, explanation.enableDebug.key->valuePlace.line,
                          explanation.enableDebug.valueColumn,
                          "EnableDebug is on: every run writes its log " + explanation.logPlace +
                              " and shows the launched program, whatever Visible says",

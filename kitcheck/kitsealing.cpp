@@ -178,7 +178,7 @@ void LintKitSeal(const Kit& kit, const KitSealReport& seal, FindingList& finding
             KitPathKind kind;
             if (!ResolveKitName(kit.folder, mismatch.file, path, kind))
                 path = JoinKitPath(kit.folder, mismatch.file);
-            findings.Add("KC111", path, 0, 0,
+            findings.Add(FindingCode::KC111, path, 0, 0,
                          "the seal of " + utility + " does not match the kit: " +
                              MismatchText(mismatch) + "; " + utility + " launches nothing",
                          "seal the kit again (kitcheck --seal) and sign " + utility +
@@ -186,12 +186,12 @@ void LintKitSeal(const Kit& kit, const KitSealReport& seal, FindingList& finding
         }
         break;
     case KitSealState::Damaged:
-        findings.Add("KC112", seal.executable, 0, 0,
+        findings.Add(FindingCode::KC112, seal.executable, 0, 0,
                      utility + "'s seal block is damaged: " + utility + " launches nothing",
                      "take " + utility + " from the build again, then seal and sign it");
         break;
     case KitSealState::Newer:
-        findings.Add("KC219", seal.executable, 0, 0,
+        findings.Add(FindingCode::KC219, seal.executable, 0, 0,
                      utility + " carries a seal of a version this kitcheck does not know: it "
                                "cannot tell whether the seal matches",
                      "check the kit with the kitcheck of the build that made " + utility);
@@ -199,7 +199,7 @@ void LintKitSeal(const Kit& kit, const KitSealReport& seal, FindingList& finding
     case KitSealState::Unknown:
         // SETUP.EXE finds its block through its own image, not by searching its file, so it
         // may run such a kit or refuse it: what kitcheck can say is that it cannot verify it.
-        findings.Add("KC113", seal.executable, 0, 0,
+        findings.Add(FindingCode::KC113, seal.executable, 0, 0,
                      "the seal of " + utility + " cannot be verified: " + utility + " " +
                          UnverifiableReason(seal.detail),
                      "take " + utility + " from the build again, then seal and sign it");

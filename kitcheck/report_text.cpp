@@ -209,8 +209,8 @@ void WriteTextReport(const KitReport& report, std::ostream& out, bool colour) {
         if (colour) out << ColourOf(finding.severity);
         out << SeverityText(finding.severity);
         if (colour) out << "\x1b[0m";
-        out << ": " << FindingText(report, finding, finding.message) << " [" << finding.code
-            << "]\n";
+        out << ": " << FindingText(report, finding, finding.message) << " ["
+            << CodeText(finding.code) << "]\n";
     }
     out << report.findings.Count(Severity::Error) << " errors, "
         << report.findings.Count(Severity::Warning) << " warnings, "
