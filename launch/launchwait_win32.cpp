@@ -20,6 +20,8 @@ static_assert(kShowChild == SW_SHOWNORMAL && kHideChild == SW_HIDE,
 
 namespace {
 
+const DWORD kPollPauseMs = 200;  // the pause of every wait cycle, after the look at the child
+
 // Hands every message waiting in the main thread's queue on, so that the utility answers its
 // own messages while the child runs. Without USER32 the thread has no message queue.
 void DrainMessageQueue(RunLog& log) {
@@ -42,7 +44,7 @@ int WaitForLaunched(AppLauncher& launcher, int writeProgress, RunLog& log,
         if (launcher.Poll(exitCode)) return 1;
         if (writeProgress && cadence.Tick()) log << "Waiting..." << Endl;
         if (g_shared.stopFlag.load()) return 0;
-        WinDelay pause(200);
+        WinDelay pause(kPollPauseMs);
         DrainMessageQueue(log);
     }
 }
