@@ -7,12 +7,9 @@
 #include "host/codepage.h"
 #include "host/iniutils.h"
 #include "kitcheck/rules.h"
+#include "launch/kitformat.h"
 
 namespace {
-
-const char* const kCategoryKeys[] = {"Command",   "MessageTitle", "MessageText",
-                                     "CheckPath", "FreeSpace",    "Visible"};
-const char* const kControlKeys[] = {"EnableDebug", "Log", "Elevate"};
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
@@ -40,9 +37,10 @@ const char* SectionReadInstead(const std::string& loose) {
                                       "windows2008", "windows2012",  "windows2016",
                                       "windows2019", "windows2022",  "windows2025"};
     for (const char* name : kNineEight)
-        if (loose == name) return "Windows 98";
+        if (loose == name) return kCategorySections[kWindows98Category].name;
     if (loose == "windows9x") return "Windows 95 (version 4.0) or Windows 98 (98 and Me)";
-    if (StartsWith(loose, "windows3") || loose == "win32s") return "Unrecognized";
+    if (StartsWith(loose, "windows3") || loose == "win32s")
+        return kCategorySections[kUnrecognizedCategory].name;
     for (const char* name : kNt)
         if (loose == name)
             return "Windows NT - Privileged (an administrator) or Windows NT - Non-Privileged";
@@ -69,13 +67,13 @@ unsigned Distance(const std::string& a, const std::string& b) {
 }
 
 template <std::size_t N>
-const char* Nearest(const std::string& name, const char* const (&known)[N]) {
-    const char* best = known[0];
+const char* Nearest(const std::string& name, const KitKey (&known)[N]) {
+    const char* best = known[0].name;
     unsigned bestDistance = ~0u;
-    for (const char* candidate : known) {
-        const unsigned distance = Distance(name, candidate);
+    for (const KitKey& candidate : known) {
+        const unsigned distance = Distance(name, candidate.name);
         if (distance < bestDistance) {
-            best = candidate;
+            best = candidate.name;
             bestDistance = distance;
         }
     }
@@ -83,9 +81,9 @@ const char* Nearest(const std::string& name, const char* const (&known)[N]) {
 }
 
 template <std::size_t N>
-bool IsKnown(const std::string& name, const char* const (&known)[N]) {
-    for (const char* candidate : known)
-        if (IniNamesEqual(name, candidate)) return true;
+bool IsKnown(const std::string& name, const KitKey (&known)[N]) {
+    for (const KitKey& candidate : known)
+        if (IniNamesEqual(name, candidate.name)) return true;
     return false;
 }
 
@@ -143,7 +141,7 @@ void LintSections(const Kit& kit, const KitExplanation& explanation, FindingList
                          "merge the two sections");
             continue;
         }
-        if (IsCategoryName(explanation, section.name) || IniNamesEqual(section.name, "Control"))
+        if (IsCategoryName(explanation, section.name) || IniNamesEqual(section.name, kControlSection))
             continue;
         const std::string loose = Loose(section.name);
         const CategoryExplanation* near = nullptr;
@@ -216,7 +214,7 @@ void LintTruthValue(const std::string& file, const char* key, const ReadValue& r
 // The keys of a section SETUP.EXE reads: unknown names, lines without '=', names given twice,
 // cut and quoted values.
 template <std::size_t N>
-void LintKeys(const Kit& kit, const IniSection& section, const char* const (&known)[N],
+void LintKeys(const Kit& kit, const IniSection& section, const KitKey (&known)[N],
               FindingList& findings) {
     const std::string& file = kit.iniPath;
     std::unordered_map<std::string, const IniKey*> firstOfName;
@@ -249,15 +247,14 @@ void LintKeys(const Kit& kit, const IniSection& section, const char* const (&kno
             continue;
         }
         const IniAnswer answer = kit.ini.ProfileString(section.name.c_str(), key.name.c_str(), "");
-        const std::string& raw = key.value;
-        const bool quoted = raw.size() >= 2 && (raw[0] == '"' || raw[0] == '\'') &&
-                            raw.back() == raw[0];
+        const bool quoted = kit.ini.AnswersWithoutQuotes(key.value);
         if (answer.cut)
             findings.Add("KC104", file, key.valuePlace.line,
                          key.valuePlace.column + (quoted ? 1 : 0) + unsigned(answer.text.size()),
                          "the value of " + key.name + " is cut: SETUP.EXE reads its first " +
                              std::to_string(answer.text.size()) + " characters only",
-                         "shorten the value to at most 1023 characters");
+                         "shorten the value to at most " + std::to_string(kValueLengthLimit) +
+                             " characters");
         if (quoted)
             findings.Add("KC302", file, key.valuePlace.line, key.valuePlace.column,
                          "the value of " + key.name + " stands in quotes, which Windows takes "
@@ -321,8 +318,8 @@ static void LintElevateOff(const Kit& kit, const KitExplanation& explanation, Fi
     const CategoryExplanation* privileged = nullptr;
     const CategoryExplanation* limited = nullptr;
     for (const CategoryExplanation& category : explanation.categories) {
-        if (category.name == "Windows NT - Privileged") privileged = &category;
-        if (category.name == "Windows NT - Non-Privileged") limited = &category;
+        if (category.name == kCategorySections[kNtPrivilegedCategory].name) privileged = &category;
+        if (category.name == kCategorySections[kNtNonPrivilegedCategory].name) limited = &category;
     }
     if (!privileged || !limited || privileged->command.value.empty() ||
         !limited->command.value.empty() || limited->text.value.empty())
@@ -342,19 +339,21 @@ void LintIniFile(const Kit& kit, const KitExplanation& explanation, FindingList&
     for (const CategoryExplanation& category : explanation.categories) {
         if (!category.section) continue;
         LintKeys(kit, *category.section, kCategoryKeys, findings);
-        LintTruthValue(kit.iniPath, "Visible", category.visible, findings);
+        LintTruthValue(kit.iniPath, kCategoryKeys[kVisibleKey].name, category.visible, findings);
     }
-    if (const IniSection* control = kit.ini.FindSection("Control")) {
+    if (const IniSection* control = kit.ini.FindSection(kControlSection)) {
         LintKeys(kit, *control, kControlKeys, findings);
-        LintTruthValue(kit.iniPath, "EnableDebug", explanation.enableDebug, findings);
+        LintTruthValue(kit.iniPath, kControlKeys[kEnableDebugKey].name, explanation.enableDebug,
+                       findings);
         if (explanation.debug && explanation.enableDebug.key)
             findings.Add("KC213", kit.iniPath, explanation.enableDebug.key->valuePlace.line,
                          explanation.enableDebug.valueColumn,
                          "EnableDebug is on: every run writes its log " + explanation.logPlace +
                              " and shows the launched program, whatever Visible says",
                          "set EnableDebug=No for a kit that ships; use /D to debug one run");
-        LintTruthValue(kit.iniPath, "Log", explanation.logKey, findings);
-        LintTruthValue(kit.iniPath, "Elevate", explanation.elevateKey, findings);
+        LintTruthValue(kit.iniPath, kControlKeys[kLogKey].name, explanation.logKey, findings);
+        LintTruthValue(kit.iniPath, kControlKeys[kElevateKey].name, explanation.elevateKey,
+                       findings);
         LintElevateOff(kit, explanation, findings);
     }
 }

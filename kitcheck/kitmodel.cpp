@@ -92,7 +92,8 @@ bool LoadKit(const KitOptions& options, Kit& kit, std::string& error) {
     const KitFileStatus status = ReadKitFile(kit.iniPath, kKitIniSizeLimit, kit.iniBytes);
     if (status != KitFileStatus::Read) {
         error = "the INI file " + kit.iniPath + " cannot be read: " + KitFileStatusText(status);
-        if (status == KitFileStatus::TooLarge) error += " (more than 16 MB)";
+        if (status == KitFileStatus::TooLarge)
+            error += " (more than " + std::to_string(kKitIniSizeLimit >> 20) + " MB)";
         return false;
     }
     kit.iniCodePage = options.codePage ? options.codePage : 1252;
