@@ -23,8 +23,6 @@
 
 namespace {
 
-const int kLanguageCount = 7;
-
 // Reads a key as SETUP.EXE does and finds the line it comes from.
 ReadValue Read(const Kit& kit, const std::string& section, const KitKey& key) {
     ReadValue read;
@@ -197,9 +195,11 @@ void ExplainLookupFiles(const Kit& kit, const RunStart& start, KitExplanation& e
 }  // namespace
 
 const char* LanguageName(int language) {
+    // In the order of kLanguages.
     static const char* const kNames[] = {"English", "French",  "German",  "Spanish",
                                          "Russian", "Italian", "Japanese"};
-    return unsigned(language) < 7 ? kNames[language] : kNames[0];
+    static_assert(sizeof kNames / sizeof *kNames == kLanguageCount, "a name for each language");
+    return kNames[unsigned(language) < kLanguageCount ? language : kEnglishLanguage];
 }
 
 std::string DescribeRunLogPlace(RunStart start) {
