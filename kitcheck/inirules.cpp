@@ -26,9 +26,9 @@ bool StartsWith(const std::string& text, const char* prefix) {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
-// What a Windows version a section is named after really reads; null for a name that is no
-// Windows version.
-const char* SectionReadInstead(const std::string& loose) {
+// What a Windows version a section is named after really reads, and whether the name is one
+// of a Windows version at all (an empty answer: a Windows name that is no category).
+bool SectionReadInstead(const std::string& loose, std::string& instead) {
     static const char* const kNineEight[] = {"windowsme", "windowsmillennium",
                                              "windowsmillenniumedition"};
     static const char* const kNt[] = {"windows2000", "windowsxp",    "windowsvista",
@@ -36,18 +36,30 @@ const char* SectionReadInstead(const std::string& loose) {
                                       "windows10",   "windows11",    "windows2003",
                                       "windows2008", "windows2012",  "windows2016",
                                       "windows2019", "windows2022",  "windows2025"};
+    const char* const windows95 = kCategorySections[kWindows95Category].name;
+    const char* const windows98 = kCategorySections[kWindows98Category].name;
     for (const char* name : kNineEight)
-        if (loose == name) return kCategorySections[kWindows98Category].name;
-    if (loose == "windows9x") return "Windows 95 (version 4.0) or Windows 98 (98 and Me)";
-    if (StartsWith(loose, "windows3") || loose == "win32s")
-        return kCategorySections[kUnrecognizedCategory].name;
-    for (const char* name : kNt)
-        if (loose == name)
-            return "Windows NT - Privileged (an administrator) or Windows NT - Non-Privileged";
-    if (StartsWith(loose, "windowsnt") || StartsWith(loose, "windowsserver"))
-        return "Windows NT - Privileged (an administrator) or Windows NT - Non-Privileged";
-    if (StartsWith(loose, "windows")) return "";
-    return nullptr;
+        if (loose == name) {
+            instead = windows98;
+            return true;
+        }
+    if (loose == "windows9x") {
+        instead = std::string(windows95) + " (version 4.0) or " + windows98 + " (98 and Me)";
+        return true;
+    }
+    if (StartsWith(loose, "windows3") || loose == "win32s") {
+        instead = kCategorySections[kUnrecognizedCategory].name;
+        return true;
+    }
+    bool nt = StartsWith(loose, "windowsnt") || StartsWith(loose, "windowsserver");
+    for (const char* name : kNt) nt = nt || loose == name;
+    if (nt) {
+        instead = std::string(kCategorySections[kNtPrivilegedCategory].name) +
+                  " (an administrator) or " + kCategorySections[kNtNonPrivilegedCategory].name;
+        return true;
+    }
+    instead.clear();
+    return StartsWith(loose, "windows");
 }
 
 unsigned Distance(const std::string& a, const std::string& b) {
@@ -103,6 +115,8 @@ std::string FoldedName(const std::string& name, int codePage) {
     return folded;
 }
 
+std::string Section(CategoryIndex category) { return kCategorySections[category].name; }
+
 bool IsCategoryName(const KitExplanation& explanation, const std::string& name) {
     for (const CategoryExplanation& category : explanation.categories)
         if (IniNamesEqual(name, category.name)) return true;
@@ -118,8 +132,10 @@ void LintSections(const Kit& kit, const KitExplanation& explanation, FindingList
         findings.Add("KC101", file, 0, 0,
                      "no section is named after a category, so SETUP.EXE has nothing to do on "
                      "any machine",
-                     "name sections [Windows NT - Privileged], [Windows NT - Non-Privileged], "
-                     "[Windows 98], [Windows 95] or [Unrecognized]");
+                     "name sections [" + Section(kNtPrivilegedCategory) + "], [" +
+                         Section(kNtNonPrivilegedCategory) + "], [" +
+                         Section(kWindows98Category) + "], [" + Section(kWindows95Category) +
+                         "] or [" + Section(kUnrecognizedCategory) + "]");
     else
         for (const CategoryExplanation& category : explanation.categories)
             if (!category.section)
@@ -154,9 +170,9 @@ void LintSections(const Kit& kit, const KitExplanation& explanation, FindingList
                          "name it exactly [" + near->name + "]");
             continue;
         }
-        const char* instead = SectionReadInstead(loose);
-        if (!instead) continue;
-        if (*instead)
+        std::string instead;
+        if (!SectionReadInstead(loose, instead)) continue;
+        if (!instead.empty())
             findings.Add("KC103", file, line, column,
                          "no machine reads section [" + section.name + "]: that Windows reads [" +
                              instead + "]",
