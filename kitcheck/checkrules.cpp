@@ -7,6 +7,7 @@
 
 #include "host/text.h"
 #include "kitcheck/rules.h"
+#include "launch/kitformat.h"
 #include "tokenize/datemacros.h"
 
 namespace {
@@ -23,7 +24,9 @@ struct ListPlace {
              const std::string& hint) const {
         findings.Add(code, kit.iniPath, line, entry.column + offset, message, hint);
     }
-    const char* Key() const { return kind == ListKind::CheckPath ? "CheckPath" : "FreeSpace"; }
+    const char* Key() const {
+        return kCategoryKeys[kind == ListKind::CheckPath ? kCheckPathKey : kFreeSpaceKey].name;
+    }
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -53,7 +56,9 @@ std::string NumberProblem(const CheckEntry& entry, std::size_t& offset) {
 
 // Why a path check can never be found, or empty.
 std::string PathNeverFound(const CheckEntry& entry) {
-    if (!entry.expanded) return "its path needs more than 1000 bytes once expanded and is never tested";
+    if (!entry.expanded)
+        return "its path needs more than " + std::to_string(kExpansionLimit) +
+               " bytes once expanded and is never tested";
     const std::string& path = entry.path;
     if (path.empty()) return "its path expands to nothing";
     if (path.find_first_of("*?") != std::string::npos)
@@ -208,7 +213,7 @@ void LintEntry(const ListPlace& list, const CheckEntry& entry) {
 
     if (entry.drive) {
         const std::string need =
-            entry.number == -1 ? "4095" : std::to_string(entry.number);
+            std::to_string(entry.number == -1 ? int(kDefaultFreeSpaceMegabytes) : entry.number);
         if (list.kind == ListKind::CheckPath)
             list.Add(FindingCode::KC205, entry, 0,
                      "disk space entry " + Quoted(entry.written) + " in CheckPath: when drive " +

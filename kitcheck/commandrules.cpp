@@ -153,9 +153,7 @@ void LintCommands(const Kit& kit, const KitExplanation& explanation, FindingList
                       "program receives it as written",
                       "use an environment reference (%NAME%) or a path relative to the kit");
         if (!category.expandOk || category.launched.empty()) continue;
-        const std::string& raw = category.command.key->value;
-        const bool valueQuoted = raw.size() >= 2 && (raw[0] == '"' || raw[0] == '\'') &&
-                                 raw.back() == raw[0];
+        const bool valueQuoted = kit.ini.AnswersWithoutQuotes(category.command.key->value);
         LintProgram(place, category.launched, valueQuoted);
     }
 }

@@ -7,12 +7,9 @@
 #include "host/codepage.h"
 #include "host/iniutils.h"
 #include "kitcheck/rules.h"
+#include "launch/kitformat.h"
 
 namespace {
-
-const char* const kCategoryKeys[] = {"Command",   "MessageTitle", "MessageText",
-                                     "CheckPath", "FreeSpace",    "Visible"};
-const char* const kControlKeys[] = {"EnableDebug", "Log", "Elevate"};
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
@@ -29,9 +26,9 @@ bool StartsWith(const std::string& text, const char* prefix) {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
-// What a Windows version a section is named after really reads; null for a name that is no
-// Windows version.
-const char* SectionReadInstead(const std::string& loose) {
+// What a Windows version a section is named after really reads, and whether the name is one
+// of a Windows version at all (an empty answer: a Windows name that is no category).
+bool SectionReadInstead(const std::string& loose, std::string& instead) {
     static const char* const kNineEight[] = {"windowsme", "windowsmillennium",
                                              "windowsmillenniumedition"};
     static const char* const kNt[] = {"windows2000", "windowsxp",    "windowsvista",
@@ -39,17 +36,30 @@ const char* SectionReadInstead(const std::string& loose) {
                                       "windows10",   "windows11",    "windows2003",
                                       "windows2008", "windows2012",  "windows2016",
                                       "windows2019", "windows2022",  "windows2025"};
+    const char* const windows95 = kCategorySections[kWindows95Category].name;
+    const char* const windows98 = kCategorySections[kWindows98Category].name;
     for (const char* name : kNineEight)
-        if (loose == name) return "Windows 98";
-    if (loose == "windows9x") return "Windows 95 (version 4.0) or Windows 98 (98 and Me)";
-    if (StartsWith(loose, "windows3") || loose == "win32s") return "Unrecognized";
-    for (const char* name : kNt)
-        if (loose == name)
-            return "Windows NT - Privileged (an administrator) or Windows NT - Non-Privileged";
-    if (StartsWith(loose, "windowsnt") || StartsWith(loose, "windowsserver"))
-        return "Windows NT - Privileged (an administrator) or Windows NT - Non-Privileged";
-    if (StartsWith(loose, "windows")) return "";
-    return nullptr;
+        if (loose == name) {
+            instead = windows98;
+            return true;
+        }
+    if (loose == "windows9x") {
+        instead = std::string(windows95) + " (version 4.0) or " + windows98 + " (98 and Me)";
+        return true;
+    }
+    if (StartsWith(loose, "windows3") || loose == "win32s") {
+        instead = kCategorySections[kUnrecognizedCategory].name;
+        return true;
+    }
+    bool nt = StartsWith(loose, "windowsnt") || StartsWith(loose, "windowsserver");
+    for (const char* name : kNt) nt = nt || loose == name;
+    if (nt) {
+        instead = std::string(kCategorySections[kNtPrivilegedCategory].name) +
+                  " (an administrator) or " + kCategorySections[kNtNonPrivilegedCategory].name;
+        return true;
+    }
+    instead.clear();
+    return StartsWith(loose, "windows");
 }
 
 unsigned Distance(const std::string& a, const std::string& b) {
@@ -69,13 +79,13 @@ unsigned Distance(const std::string& a, const std::string& b) {
 }
 
 template <std::size_t N>
-const char* Nearest(const std::string& name, const char* const (&known)[N]) {
-    const char* best = known[0];
+const char* Nearest(const std::string& name, const KitKey (&known)[N]) {
+    const char* best = known[0].name;
     unsigned bestDistance = ~0u;
-    for (const char* candidate : known) {
-        const unsigned distance = Distance(name, candidate);
+    for (const KitKey& candidate : known) {
+        const unsigned distance = Distance(name, candidate.name);
         if (distance < bestDistance) {
-            best = candidate;
+            best = candidate.name;
             bestDistance = distance;
         }
     }
@@ -83,9 +93,9 @@ const char* Nearest(const std::string& name, const char* const (&known)[N]) {
 }
 
 template <std::size_t N>
-bool IsKnown(const std::string& name, const char* const (&known)[N]) {
-    for (const char* candidate : known)
-        if (IniNamesEqual(name, candidate)) return true;
+bool IsKnown(const std::string& name, const KitKey (&known)[N]) {
+    for (const KitKey& candidate : known)
+        if (IniNamesEqual(name, candidate.name)) return true;
     return false;
 }
 
@@ -105,6 +115,8 @@ std::string FoldedName(const std::string& name, int codePage) {
     return folded;
 }
 
+std::string Section(CategoryIndex category) { return kCategorySections[category].name; }
+
 bool IsCategoryName(const KitExplanation& explanation, const std::string& name) {
     for (const CategoryExplanation& category : explanation.categories)
         if (IniNamesEqual(name, category.name)) return true;
@@ -120,8 +132,10 @@ void LintSections(const Kit& kit, const KitExplanation& explanation, FindingList
         findings.Add(FindingCode::KC101, file, 0, 0,
                      "no section is named after a category, so SETUP.EXE has nothing to do on "
                      "any machine",
-                     "name sections [Windows NT - Privileged], [Windows NT - Non-Privileged], "
-                     "[Windows 98], [Windows 95] or [Unrecognized]");
+                     "name sections [" + Section(kNtPrivilegedCategory) + "], [" +
+                         Section(kNtNonPrivilegedCategory) + "], [" +
+                         Section(kWindows98Category) + "], [" + Section(kWindows95Category) +
+                         "] or [" + Section(kUnrecognizedCategory) + "]");
     else
         for (const CategoryExplanation& category : explanation.categories)
             if (!category.section)
@@ -143,7 +157,7 @@ void LintSections(const Kit& kit, const KitExplanation& explanation, FindingList
                          "merge the two sections");
             continue;
         }
-        if (IsCategoryName(explanation, section.name) || IniNamesEqual(section.name, "Control"))
+        if (IsCategoryName(explanation, section.name) || IniNamesEqual(section.name, kControlSection))
             continue;
         const std::string loose = Loose(section.name);
         const CategoryExplanation* near = nullptr;
@@ -156,9 +170,9 @@ void LintSections(const Kit& kit, const KitExplanation& explanation, FindingList
                          "name it exactly [" + near->name + "]");
             continue;
         }
-        const char* instead = SectionReadInstead(loose);
-        if (!instead) continue;
-        if (*instead)
+        std::string instead;
+        if (!SectionReadInstead(loose, instead)) continue;
+        if (!instead.empty())
             findings.Add(FindingCode::KC103, file, line, column,
                          "no machine reads section [" + section.name + "]: that Windows reads [" +
                              instead + "]",
@@ -216,7 +230,7 @@ void LintTruthValue(const std::string& file, const char* key, const ReadValue& r
 // The keys of a section SETUP.EXE reads: unknown names, lines without '=', names given twice,
 // cut and quoted values.
 template <std::size_t N>
-void LintKeys(const Kit& kit, const IniSection& section, const char* const (&known)[N],
+void LintKeys(const Kit& kit, const IniSection& section, const KitKey (&known)[N],
               FindingList& findings) {
     const std::string& file = kit.iniPath;
     std::unordered_map<std::string, const IniKey*> firstOfName;
@@ -249,15 +263,14 @@ void LintKeys(const Kit& kit, const IniSection& section, const char* const (&kno
             continue;
         }
         const IniAnswer answer = kit.ini.ProfileString(section.name.c_str(), key.name.c_str(), "");
-        const std::string& raw = key.value;
-        const bool quoted = raw.size() >= 2 && (raw[0] == '"' || raw[0] == '\'') &&
-                            raw.back() == raw[0];
+        const bool quoted = kit.ini.AnswersWithoutQuotes(key.value);
         if (answer.cut)
             findings.Add(FindingCode::KC104, file, key.valuePlace.line,
                          key.valuePlace.column + (quoted ? 1 : 0) + unsigned(answer.text.size()),
                          "the value of " + key.name + " is cut: SETUP.EXE reads its first " +
                              std::to_string(answer.text.size()) + " characters only",
-                         "shorten the value to at most 1023 characters");
+                         "shorten the value to at most " + std::to_string(kValueLengthLimit) +
+                             " characters");
         if (quoted)
             findings.Add(FindingCode::KC302, file, key.valuePlace.line, key.valuePlace.column,
                          "the value of " + key.name + " stands in quotes, which Windows takes "
@@ -321,8 +334,8 @@ static void LintElevateOff(const Kit& kit, const KitExplanation& explanation, Fi
     const CategoryExplanation* privileged = nullptr;
     const CategoryExplanation* limited = nullptr;
     for (const CategoryExplanation& category : explanation.categories) {
-        if (category.name == "Windows NT - Privileged") privileged = &category;
-        if (category.name == "Windows NT - Non-Privileged") limited = &category;
+        if (category.name == kCategorySections[kNtPrivilegedCategory].name) privileged = &category;
+        if (category.name == kCategorySections[kNtNonPrivilegedCategory].name) limited = &category;
     }
     if (!privileged || !limited || privileged->command.value.empty() ||
         !limited->command.value.empty() || limited->text.value.empty())
@@ -342,19 +355,21 @@ void LintIniFile(const Kit& kit, const KitExplanation& explanation, FindingList&
     for (const CategoryExplanation& category : explanation.categories) {
         if (!category.section) continue;
         LintKeys(kit, *category.section, kCategoryKeys, findings);
-        LintTruthValue(kit.iniPath, "Visible", category.visible, findings);
+        LintTruthValue(kit.iniPath, kCategoryKeys[kVisibleKey].name, category.visible, findings);
     }
-    if (const IniSection* control = kit.ini.FindSection("Control")) {
+    if (const IniSection* control = kit.ini.FindSection(kControlSection)) {
         LintKeys(kit, *control, kControlKeys, findings);
-        LintTruthValue(kit.iniPath, "EnableDebug", explanation.enableDebug, findings);
+        LintTruthValue(kit.iniPath, kControlKeys[kEnableDebugKey].name, explanation.enableDebug,
+                       findings);
         if (explanation.debug && explanation.enableDebug.key)
             findings.Add(FindingCode::KC213, kit.iniPath, explanation.enableDebug.key->valuePlace.line,
                          explanation.enableDebug.valueColumn,
                          "EnableDebug is on: every run writes its log " + explanation.logPlace +
                              " and shows the launched program, whatever Visible says",
                          "set EnableDebug=No for a kit that ships; use /D to debug one run");
-        LintTruthValue(kit.iniPath, "Log", explanation.logKey, findings);
-        LintTruthValue(kit.iniPath, "Elevate", explanation.elevateKey, findings);
+        LintTruthValue(kit.iniPath, kControlKeys[kLogKey].name, explanation.logKey, findings);
+        LintTruthValue(kit.iniPath, kControlKeys[kElevateKey].name, explanation.elevateKey,
+                       findings);
         LintElevateOff(kit, explanation, findings);
     }
 }

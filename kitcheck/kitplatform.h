@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kitcheck/kitfile.h"
+#include "launch/kitformat.h"
 
 // The Windows machine kitcheck answers for.
 struct KitMachine {
@@ -30,7 +31,7 @@ struct KitMachine {
     unsigned long version = 0x0A;  // GetVersion's word: major in the low byte, minor above it
     int privileged = 1;            // the service control manager opens with full access
     // The largest INI file read through the seam, in bytes; a larger one reads as missing.
-    std::size_t iniSizeLimit = std::size_t(16) << 20;
+    std::size_t iniSizeLimit = kIniSizeLimit;
     // Where the kit folder lies on the machine kitcheck runs on. Windows paths in the kit
     // folder (insdir or insdirLong) name its files there (FindKitFile); empty: none do.
     std::string hostFolder;

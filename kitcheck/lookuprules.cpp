@@ -6,14 +6,19 @@
 #include "identity/checksum.h"
 #include "identity/lookupcheck.h"
 #include "identity/packageinfo.h"
+#include "identity/translator.h"
 #include "kitcheck/kitfile.h"
 #include "kitcheck/rules.h"
 #include "kitcheck/textcodec.h"
 
 namespace {
 
-// The language choice probes French, Spanish, German and Japanese.
-bool IsProbed(int language) { return language == 1 || language == 3 || language == 2 || language == 6; }
+// The language choice probes these (ForcedLanguage).
+bool IsProbed(int language) {
+    for (int probed : kProbedLanguages)
+        if (language == probed) return true;
+    return false;
+}
 
 // The banner's version text of the file's language, when the file's translation of it holds a
 // line break: a log line of its own would begin there, and it could read like any other.

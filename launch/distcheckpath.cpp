@@ -9,15 +9,17 @@
 #include "host/driveutils.h"
 #include "host/environment.h"
 #include "host/text.h"
+#include "launch/kitformat.h"
 
 namespace {
 
-const unsigned kExpandBufferSize = 1000;  // bytes, terminating NUL included
+const unsigned kExpandBufferSize = kExpansionLimit;  // bytes, terminating NUL included
 const unsigned kMacroLimit = 1000;
 const int kAnyNumber = -1;
 const std::uint64_t kBytesPerMegabyte = std::uint64_t(1) << 20;
 // An absent megabyte count has always meant 4095 MB: the largest count below 4 GB.
-const std::uint64_t kDefaultRequiredBytes = std::uint64_t(4095) << 20;
+const std::uint64_t kDefaultRequiredBytes =
+    std::uint64_t(kDefaultFreeSpaceMegabytes) * kBytesPerMegabyte;
 
 // The file's size as a 32-bit signed value, which is what the kits' numbers were written for.
 int QueryFileSize(const std::string& path, std::int32_t& size) {

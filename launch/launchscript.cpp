@@ -9,6 +9,7 @@
 #include "host/text.h"
 #include "launch/checkloops.h"
 #include "launch/distcheckpathwrapper.h"
+#include "launch/kitformat.h"
 #include "launch/launchwait.h"
 #include "launch/messagebox.h"
 #include "launch/oscategory.h"
@@ -25,20 +26,21 @@ std::string ShownMessageTitle(const std::string& title) {
 
 namespace {
 
-const char kPrivilegedSection[] = "Windows NT - Privileged";
+const char* const kPrivilegedSection = kCategorySections[kNtPrivilegedCategory].name;
 
-// The checks of a section's CheckPath or FreeSpace value (key), into the list.
-void ReadCheckList(const char* section, const char* key, const char* ini, CheckList& list,
+// The checks of a section's CheckPath or FreeSpace value (key), into the list. The key is
+// taken by value: SETUP.EXE then keeps the names it reads, not the kit format's tables.
+void ReadCheckList(const char* section, KitKey key, const char* ini, CheckList& list,
                    CheckFolders& folders) {
     std::string value;
-    ReadIniString(section, key, "", ini, value);
+    ReadKitKey(section, key, ini, value);
     if (!value.empty()) ParseCheckList(value, list, folders);
 }
 
 // The path checks of one section's CheckPath: 1 when one is found.
 int PackageFound(const char* section, const char* ini, RunLog& log, CheckFolders& folders) {
     CheckList pathChecks;
-    ReadCheckList(section, "CheckPath", ini, pathChecks, folders);
+    ReadCheckList(section, kCategoryKeys[kCheckPathKey], ini, pathChecks, folders);
     return RunPathChecks(pathChecks, log);
 }
 
@@ -48,7 +50,7 @@ int RunElevated(const RunStart& start, RunLog& log, const ScriptActions& actions
                 CheckFolders& folders, unsigned long& result) {
     const char* ini = start.iniPath.c_str();
     std::string command;
-    ReadIniString(kPrivilegedSection, "Command", "", ini, command);
+    ReadKitKey(kPrivilegedSection, kCategoryKeys[kCommandKey], ini, command);
     if (command.empty()) return 0;
     log << "Limited administrator token. Checking " << kPrivilegedSection << "\n";
     // A re-run of an installed kit never asks for rights.
@@ -85,16 +87,16 @@ unsigned long RunLaunchScript(const RunStart& start, RunLog& log, const ScriptAc
     log << "Operating system : " << category << ". Checking for target command\n";
 
     unsigned long result = kResultDone;
-    if (category == "Windows NT - Non-Privileged" && MayRestartElevated(start) &&
+    if (category == kCategorySections[kNtNonPrivilegedCategory].name && MayRestartElevated(start) &&
         RunElevated(start, log, actions, folders, result))
         return result;
 
     const char* section = category.c_str();
     const char* ini = start.iniPath.c_str();
     std::string command, title, text;
-    ReadIniString(section, "Command", "", ini, command);
-    ReadIniString(section, "MessageTitle", "", ini, title);
-    ReadIniString(section, "MessageText", "", ini, text);
+    ReadKitKey(section, kCategoryKeys[kCommandKey], ini, command);
+    ReadKitKey(section, kCategoryKeys[kMessageTitleKey], ini, title);
+    ReadKitKey(section, kCategoryKeys[kMessageTextKey], ini, text);
 
     if (command.empty() && text.empty()) {
         log << "No command or message specified for " << category << ". Nothing to do\n";
@@ -105,8 +107,8 @@ unsigned long RunLaunchScript(const RunStart& start, RunLog& log, const ScriptAc
     log << "Message Text : <" << OneLine(text) << ">\n";
 
     CheckList pathChecks, spaceChecks;  // discarded, with their checks, on every way out
-    ReadCheckList(section, "CheckPath", ini, pathChecks, folders);
-    ReadCheckList(section, "FreeSpace", ini, spaceChecks, folders);
+    ReadCheckList(section, kCategoryKeys[kCheckPathKey], ini, pathChecks, folders);
+    ReadCheckList(section, kCategoryKeys[kFreeSpaceKey], ini, spaceChecks, folders);
 
     if (RunPathChecks(pathChecks, log)) {
         log << "Package is already installed. Nothing to do\n";
@@ -130,7 +132,7 @@ unsigned long RunLaunchScript(const RunStart& start, RunLog& log, const ScriptAc
     // wherever the utility is.
     actions.setCurrentFolder(start.moduleFolder.c_str());
     std::string value;
-    ReadIniString(section, "Visible", "Yes", ini, value);
+    ReadKitKey(section, kCategoryKeys[kVisibleKey], ini, value);
     int showValue = start.forceVisible || IsIniTrue(value) ? kShowChild : kHideChild;
     return actions.launchAndWait(command.c_str(), showValue, log);
 }

@@ -10,6 +10,7 @@
 #include "identity/translator.h"
 #include "launch/banner.h"
 #include "launch/commandline.h"
+#include "launch/kitformat.h"
 #include "launch/kitseal.h"
 #include "launch/launchscript.h"
 #include "launch/messagebox.h"
@@ -41,9 +42,9 @@ RunStart DecideRunStart(const std::string& commandLine, const unsigned char* sea
         if (heldFiles && heldFiles->Holds(start.iniPath)) start.sealedFiles = heldFiles;
         std::string enableDebug, logOnly, elevate;
         const char* ini = start.iniPath.c_str();
-        ReadIniString("Control", "EnableDebug", "No", ini, enableDebug);
-        ReadIniString("Control", "Log", "No", ini, logOnly);
-        ReadIniString("Control", "Elevate", "Yes", ini, elevate);
+        ReadKitKey(kControlSection, kControlKeys[kEnableDebugKey], ini, enableDebug);
+        ReadKitKey(kControlSection, kControlKeys[kLogKey], ini, logOnly);
+        ReadKitKey(kControlSection, kControlKeys[kElevateKey], ini, elevate);
         if (!start.debug) start.debug = IsIniTrue(enableDebug);
         // An unattended run keeps the launched program as the kit made it: Visible decides.
         start.forceVisible = start.debug && !start.quiet;
