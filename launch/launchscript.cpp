@@ -16,6 +16,7 @@
 #include "launch/run.h"
 #include "launch/runlog.h"
 #include "launch/runresult.h"
+#include "launch/runlogtext.h"
 
 std::string ShownMessageTitle(const std::string& title) {
     if (!title.empty()) return title;
@@ -52,30 +53,30 @@ int RunElevated(const RunStart& start, RunLog& log, const ScriptActions& actions
     std::string command;
     ReadKitKey(kPrivilegedSection, kCategoryKeys[kCommandKey], ini, command);
     if (command.empty()) return 0;
-    log << "Limited administrator token. Checking " << kPrivilegedSection << "\n";
+    log << kLogLimitedAdministrator << kPrivilegedSection << "\n";
     // A re-run of an installed kit never asks for rights.
     if (PackageFound(kPrivilegedSection, ini, log, folders)) {
-        log << "Package is already installed. Nothing to do\n";
+        log << kLogPackageInstalled;
         result = kResultDone;
         return 1;
     }
     // Flushed: the elevated run appends its own lines to the same log.
-    log << "Restarting with administrator rights" << Endl;
+    log << kLogRestartingElevated << Endl;
     const RestartOutcome outcome = actions.restartElevated(BuildRestartRequest(start), log);
     if (outcome.started) {
         if (!outcome.ended) {
             result = kResultShutdown;
             return 1;
         }
-        log << "Elevated run ended, exit code : " << FormatExitCode(outcome.exitCode) << Endl;
+        log << kLogElevatedRunEnded << FormatExitCode(outcome.exitCode) << Endl;
         result = outcome.exitCode;
         return 1;
     }
     if (outcome.error == kElevationDeclined)
-        log << "Elevation declined";
+        log << kLogElevationDeclined;
     else
-        log << "Elevation failed (error " << unsigned(outcome.error) << ")";
-    log << ". Going on as Windows NT - Non-Privileged" << Endl;
+        log << kLogElevationFailed << unsigned(outcome.error) << kLogElevationFailedEnd;
+    log << kLogGoingOnNonPrivileged << Endl;
     return 0;
 }
 
@@ -84,7 +85,7 @@ int RunElevated(const RunStart& start, RunLog& log, const ScriptActions& actions
 unsigned long RunLaunchScript(const RunStart& start, RunLog& log, const ScriptActions& actions,
                               CheckFolders& folders) {
     const std::string category = OsCategory();
-    log << "Operating system : " << category << ". Checking for target command\n";
+    log << kLogOperatingSystem << category << kLogCheckingForCommand;
 
     unsigned long result = kResultDone;
     if (category == kCategorySections[kNtNonPrivilegedCategory].name && MayRestartElevated(start) &&
@@ -99,23 +100,23 @@ unsigned long RunLaunchScript(const RunStart& start, RunLog& log, const ScriptAc
     ReadKitKey(section, kCategoryKeys[kMessageTextKey], ini, text);
 
     if (command.empty() && text.empty()) {
-        log << "No command or message specified for " << category << ". Nothing to do\n";
+        log << kLogNoCommand << category << kLogNoCommandEnd;
         return kResultNothingToLaunch;
     }
-    log << "Command : " << OneLine(command) << Endl;
-    log << "Message Title : <" << OneLine(title) << ">\n";
-    log << "Message Text : <" << OneLine(text) << ">\n";
+    log << kLogCommand << OneLine(command) << Endl;
+    log << kLogMessageTitle << OneLine(title) << kLogMessageEnd;
+    log << kLogMessageText << OneLine(text) << kLogMessageEnd;
 
     CheckList pathChecks, spaceChecks;  // discarded, with their checks, on every way out
     ReadCheckList(section, kCategoryKeys[kCheckPathKey], ini, pathChecks, folders);
     ReadCheckList(section, kCategoryKeys[kFreeSpaceKey], ini, spaceChecks, folders);
 
     if (RunPathChecks(pathChecks, log)) {
-        log << "Package is already installed. Nothing to do\n";
+        log << kLogPackageInstalled;
         return kResultDone;
     }
     if (!RunDiskSpaceChecks(spaceChecks, log)) {
-        log << "Insufficient disk space to proceed with installation\n";
+        log << kLogInsufficientSpace;
         return kResultDiskFull;
     }
 
@@ -124,7 +125,7 @@ unsigned long RunLaunchScript(const RunStart& start, RunLog& log, const ScriptAc
         // Returns when the user has closed the box. The box may tell the user what to do
         // before the launch, so a box that could not be shown stops the run.
         const BoxOutcome box = PresentMessage(text, title, start.quiet, actions.showMessage, log);
-        if (box == kBoxNotShown) log << "Message box could not be shown. Nothing launched\n";
+        if (box == kBoxNotShown) log << kLogBoxFailed;
         if (!BoxLetsRunGoOn(box)) return kResultNothingToLaunch;
     }
     if (command.empty()) return kResultNothingToLaunch;

@@ -8,7 +8,7 @@ import shutil
 import subprocess
 import time
 
-from . import VERSION, harness, png
+from . import VERSION, harness, loglines, png
 
 # What each persona is under Wine: the Windows version set for the whole prefix (None: Wine's
 # own NT version), whether the utility starts with the limited token, and what the report says.
@@ -140,8 +140,9 @@ def unflat(text):
 
 def launched_command(log):
     for line in log.split("\n"):
-        if line.startswith("Launching command line : "):
-            return line[len("Launching command line : "):]
+        launched = loglines.LAUNCHING.match(line)
+        if launched:
+            return launched.group(1)
     return None
 
 
