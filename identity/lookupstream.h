@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "host/filestatus.h"
+
 class BlockFile;
 
 class LookupStream {
@@ -51,7 +53,12 @@ private:
     std::size_t filled_ = 0;  // bytes in the block
 };
 
-// True when a file system object of this name exists (the C runtime's file status query).
+// True when a file system object of this name (a Windows path) exists: PathExists, the path
+// checks' own query, on the path mapped for the native build.
+#ifdef _WIN32
+inline bool LookupFileExists(const std::string& path) { return PathExists(path); }
+#else
 bool LookupFileExists(const std::string& path);
+#endif
 
 #endif
