@@ -35,18 +35,7 @@ bool LookupStream::OpenHeld(const BlockFile& held) {
 }
 
 int LookupStream::ReadTextByte() {
-    if (ended_) return EOF;
-    int byte = FileByte();
-    if (byte == 0x1A) {
-        ended_ = true;
-        return EOF;
-    }
-    if (byte == '\r') {
-        int next = FileByte();
-        if (next == '\n') return '\n';
-        if (next != EOF) StepBack();  // a lone CR stays a CR
-    }
-    return byte;
+    return TextModeByte(ended_, [this] { return FileByte(); }, [this] { StepBack(); });
 }
 
 bool LookupFileExists(const std::string& path) {
