@@ -184,7 +184,7 @@ void ExplainLookupFiles(const Kit& kit, const RunStart& start, KitExplanation& e
             std::string bytes;
             file.status = ReadKitFile(file.hostPath, kKitIniSizeLimit, bytes);
             if (file.status == KitFileStatus::Read)
-                file.check = CheckLookupFile(file.hostPath, LeadByteTestOf(file.codePage));
+                file.check = CheckLookupBytes(bytes, LeadByteTestOf(file.codePage));
         }
         explanation.versionTexts[LanguageCode(language)] = VersionTextOf(start, file);
         explanation.lookupFiles.push_back(std::move(file));

@@ -1,6 +1,7 @@
 // Rules on the INI file as a whole: which sections a machine reads, the keys SETUP.EXE reads in
 // them, values it cuts or whose quotes Windows takes off, truth words, and the file's encoding.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 
@@ -8,6 +9,7 @@
 #include "host/iniutils.h"
 #include "kitcheck/rules.h"
 #include "launch/kitformat.h"
+#include "kitcheck/textcodec.h"
 
 namespace {
 
@@ -304,15 +306,9 @@ void LintEncoding(const Kit& kit, FindingList& findings) {
             column = 0;
             continue;
         }
-        const std::size_t length = byte >= 0xF0 && byte <= 0xF4   ? 4
-                                   : byte >= 0xE0 && byte <= 0xEF ? 3
-                                   : byte >= 0xC2 && byte <= 0xDF ? 2
-                                                                  : 0;
-        if (length == 0 || i + length > bytes.size()) continue;
-        bool wellFormed = true;
-        for (std::size_t k = 1; k < length; ++k)
-            wellFormed = wellFormed && (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
-        if (!wellFormed) continue;
+        std::uint32_t codePoint;
+        const std::size_t length = Utf8CodePointAt(bytes, i, codePoint);
+        if (length < 2) continue;
         findings.Add(FindingCode::KC215, file, line, column,
                      "the INI file holds UTF-8 text (" + bytes.substr(i, length) +
                          "); Windows reads its bytes in code page " +

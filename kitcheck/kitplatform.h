@@ -61,14 +61,9 @@ const KitMachine& InstalledKitMachine();
 // The object of the checked kit that a Windows path names, found as Windows finds it: the path
 // lies in the installed machine's kit folder (its 8.3 or long form, letter case ignored) and
 // each name below it matches a name in the host folder without regard to letter case (an
-// exact match first). True, with its host path and kind, when there is one.
+// exact match first: ResolveKitName). True, with its host path and kind, when there is one.
 bool FindKitFile(const std::string& windowsPath, std::string& hostPath,
                  KitPathKind* kind = nullptr);
-
-// A path relative to a host folder, written the Windows way (backslashes), matched name by name
-// without regard to letter case. True, with its host path and kind, when it exists.
-bool ResolveKitName(const std::string& hostFolder, const std::string& relative,
-                    std::string& hostPath, KitPathKind& kind);
 
 // The translator's finder for a checked kit (a LookupFileFinder): FindKitFile.
 bool FindKitLookupFile(const std::string& path, std::string& found);

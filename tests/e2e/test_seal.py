@@ -28,9 +28,8 @@ import test_kitcheck
 import test_kitfolders
 import test_signing
 
-# The block's marker and size (identity/sealblock.h).
-MARKER = b"KitSeal\x1a" + bytes([0xC3, 0x5A, 0x1E, 0x97, 0x6B, 0xF0, 0x28, 0xD4])
-BLOCK_SIZE = 1536
+# The block's marker and size, read from identity/sealblock.h.
+from sealblock import BLOCK_SIZE, MARKER, VERSION
 
 IMAGE_SCN_CNT_INITIALIZED_DATA = 0x00000040
 IMAGE_SCN_MEM_EXECUTE = 0x20000000
@@ -121,7 +120,7 @@ def test_sealing_changes_only_the_block(kit):
     assert after[:offset] == before[:offset]
     assert after[offset + BLOCK_SIZE:] == before[offset + BLOCK_SIZE:]
     block = after[offset:offset + BLOCK_SIZE]
-    assert struct.unpack_from("<III", block, 16) == (1, BLOCK_SIZE, 2), block[:40]
+    assert struct.unpack_from("<III", block, 16) == (VERSION, BLOCK_SIZE, 2), block[:40]
     # The INI first, then the lookup file: name, size and SHA-256 of each, zeros after them.
     entries, at = [], 28
     for _ in range(2):

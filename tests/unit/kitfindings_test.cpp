@@ -323,6 +323,17 @@ const FixtureKit kKits[] = {
      {},
      false,
      {{Code::KC215, W, "SETUP.INI", 2, 16}}},
+    // Bytes shaped like UTF-8 that no UTF-8 encoder writes: an overlong "/" (E0 80 AF), a
+    // surrogate (ED A0 80) and a code point past U+10FFFF (F4 90 80 80). They are no UTF-8
+    // text; the finding is on the first well-formed character.
+    {"UTF-8 text after ill-formed sequences",
+     "[Windows 98]\n"
+     "MessageText=\xE0\x80\xAF \xED\xA0\x80 \xF4\x90\x80\x80\n"
+     "MessageTitle=Caf\xC3\xA9\n",
+     {},
+     {},
+     false,
+     {{Code::KC215, W, "SETUP.INI", 3, 17}}},
     {"lookup files",
      "[Windows 98]\n"
      "Command=C:\\Tools\\a.exe\n",
