@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "launch/kitformat.h"
 #include "launch/runlogtext.h"
 
 namespace {
@@ -38,7 +39,7 @@ const LogLineEntry kLines[] = {
     {"OPERATING_SYSTEM", true,
      {T(kLogOperatingSystem), Text("<category>"), T(kLogCheckingForCommand)}},
     {"LIMITED_ADMINISTRATOR", true,
-     {T(kLogLimitedAdministrator), V(LogValue::Constant, "Windows NT - Privileged")}},
+     {T(kLogLimitedAdministrator), V(LogValue::Constant, kCategorySections[kNtPrivilegedCategory].name)}},
     {"RESTARTING_ELEVATED", true, {T(kLogRestartingElevated)}},
     {"ELEVATED_RUN_ENDED", true,
      {T(kLogElevatedRunEnded), V(LogValue::ExitCode, "<n> (0x<8 hex digits>)")}},
