@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "host/languages.h"  // LanguageCode, beside ComponentName
+
 #ifdef _WIN32
 #include "host/windows_include.h"
 
@@ -59,9 +61,6 @@ public:
 };
 #endif
 
-// Two-letter code of a language index 0-6 ("EN", "FR", "DE", "ES", "RU", "IT", "JP");
-// any index above 6 gives "EN".
-const char* LanguageCode(int languageIndex);
 // File name stem of a component index 0-3; any index above 3 gives the stem of component 0.
 const char* ComponentName(int componentIndex);
 

@@ -305,6 +305,14 @@ IniAnswer IniFile::ProfileString(const char* section, const char* key,
     return CopyEntry(found && found->hasValue ? found->value : fallback, bufferSize);
 }
 
+bool IniFile::AnswersWithoutQuotes(const std::string& value) const {
+    if (value.size() < 2 || (value[0] != '"' && value[0] != '\'') || value.back() != value[0])
+        return false;
+    const std::vector<std::size_t> starts = CharacterStarts(
+        value, LeadByteTestOf(encoding_ == IniEncoding::Ansi ? codePage_ : 1252));
+    return starts.back() == value.size() - 1;
+}
+
 IniAnswer IniFile::CopyEntry(const std::string& value, unsigned bufferSize) const {
     IniAnswer answer;
     if (bufferSize < 2) {
@@ -322,8 +330,7 @@ IniAnswer IniFile::CopyEntry(const std::string& value, unsigned bufferSize) cons
     // One pair of matching quotes around a value of two characters or more is taken off. The
     // closing quote goes by shortening the copy by one character, so when the value only just
     // fills the buffer, the character before the closing quote goes with it.
-    const bool quoted = count >= 2 && (value[0] == '"' || value[0] == '\'') &&
-                        value.back() == value[0] && starts.back() == value.size() - 1;
+    const bool quoted = AnswersWithoutQuotes(value);
     const std::size_t first = quoted ? 1 : 0;
     const std::size_t rest = count - first;
     std::size_t copied = rest < bufferSize - 1 ? rest : bufferSize - 1;

@@ -98,6 +98,12 @@ public:
     IniAnswer ProfileString(const char* section, const char* key, const char* defaultText,
                                unsigned bufferSize = kIniValueBufferSize) const;
 
+    // Whether Windows answers a value (as IniKey::value holds it) without its quotes: one pair
+    // of matching quotes ('...' or "...") around a value of two characters or more, the closing
+    // quote a character of its own in the file's code page (not the second byte of a
+    // double-byte character).
+    bool AnswersWithoutQuotes(const std::string& value) const;
+
 private:
     IniAnswer CopyEntry(const std::string& value, unsigned bufferSize) const;
     IniAnswer SectionNames(unsigned bufferSize) const;

@@ -9,8 +9,8 @@ int PlatformIs(unsigned long wanted) {
 }
 }  // namespace
 
-int IsWindows9x() { return PlatformIs(1); }  // VER_PLATFORM_WIN32_WINDOWS
-int IsWindowsNT() { return PlatformIs(2); }  // VER_PLATFORM_WIN32_NT
+int IsWindows9x() { return PlatformIs(kPlatformWindows); }
+int IsWindowsNT() { return PlatformIs(kPlatformNT); }
 
 void GetWindowsVersion(int& major, int& minor) {
     unsigned long version = ThePlatform().getVersion();

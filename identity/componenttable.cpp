@@ -33,15 +33,7 @@ std::size_t ComponentTable::LowerBound(std::uint32_t key) const {
 // A bisection rather than a step over the equal keys: a lookup file may repeat one source
 // text any number of times, and stepping over them one by one made loading quadratic.
 std::size_t ComponentTable::UpperBound(std::uint32_t key) const {
-    std::size_t low = 0, high = count_;
-    while (low < high) {
-        std::size_t middle = low + (high - low) / 2;
-        if (records_[middle]->key <= key)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low;
+    return key == UINT32_MAX ? count_ : LowerBound(key + 1);
 }
 
 bool ComponentTable::Grow() {

@@ -42,7 +42,7 @@ public:
     bool OpenHeld(const std::string& path, LookupStream& stream) const;
 
     // A seal names the INI and at most one lookup file of each component and language.
-    static const int kMostHeldFiles = 1 + 4 * 7;
+    static const int kMostHeldFiles = 1 + kSealableLookupFileCount;
 
 private:
     // The folder + name as a path of the machine the program runs on; platform-specific.

@@ -12,11 +12,33 @@
 
 namespace {
 
-// A LookupStream that keeps the place of the byte it handed out last and of the first byte of
-// the token being read (past blanks, line breaks and comments), with its own push-back.
+// A file's bytes already read, handed out as LookupStream hands out the file's (the Windows
+// text mode's rules applied by the same TextModeByte).
+class TextModeBytes {
+public:
+    explicit TextModeBytes(const std::string& bytes) : bytes_(bytes) {}
+    int Get() {
+        return TextModeByte(
+            ended_,
+            [this] { return next_ < bytes_.size() ? static_cast<unsigned char>(bytes_[next_++]) : EOF; },
+            [this] { --next_; });
+    }
+    bool AtEnd() const { return ended_ || next_ == bytes_.size(); }
+    bool Failed() const { return false; }
+
+private:
+    const std::string& bytes_;
+    std::size_t next_ = 0;
+    bool ended_ = false;
+};
+
+// A byte source (a LookupStream or TextModeBytes) that keeps the place of the byte it handed
+// out last and of the first byte of the token being read (past blanks, line breaks and
+// comments), with its own push-back.
+template <class Source>
 class PlacedInput {
 public:
-    explicit PlacedInput(LookupStream& stream) : stream_(stream) {}
+    explicit PlacedInput(Source& stream) : stream_(stream) {}
 
     int Get() {
         int byte = pushed_;
@@ -67,7 +89,7 @@ private:
         scan_ = kFound;
     }
 
-    LookupStream& stream_;
+    Source& stream_;
     int pushed_ = EOF;
     int lastByte_ = EOF;
     LookupPlace last_;
@@ -116,11 +138,12 @@ std::string FaultReason(int state, int byte) {
 
 // Follows the tokens of the record loop: notes where each record begins and the first token
 // of the wrong kind.
+template <class Input>
 struct CheckSink {
-    CheckSink(PlacedInput& input, const LookupFileParser& parser, LookupFileCheck& check)
+    CheckSink(Input& input, const LookupFileParser& parser, LookupFileCheck& check)
         : input(input), parser(parser), check(check) {}
 
-    PlacedInput& input;
+    Input& input;
     const LookupFileParser& parser;
     LookupFileCheck& check;
     enum Expect { kNumbers, kSource, kTranslated } expect = kNumbers;
@@ -181,17 +204,14 @@ struct CheckSink {
     }
 };
 
-}  // namespace
-
-LookupFileCheck CheckLookupFile(const std::string& path, LeadByteTest isLeadByte) {
+// The record loop on an opened source.
+template <class Source>
+LookupFileCheck CheckOpened(Source& source, LeadByteTest isLeadByte) {
     LookupFileCheck check;
-    LookupStream stream;
-    if (!stream.Open(path)) return check;
     check.opened = true;
-
-    PlacedInput input(stream);
+    PlacedInput<Source> input(source);
     LookupFileParser parser(isLeadByte);
-    CheckSink sink(input, parser, check);
+    CheckSink<PlacedInput<Source>> sink(input, parser, check);
     const ParseResult result = ReadLookupRecords(input, parser, isLeadByte, sink);
     check.taken = LookupFileTaken(result, check.records.size());
     if (!check.taken && check.reason.empty()) {
@@ -200,4 +220,17 @@ LookupFileCheck CheckLookupFile(const std::string& path, LeadByteTest isLeadByte
                                               : "the file holds no record";
     }
     return check;
+}
+
+}  // namespace
+
+LookupFileCheck CheckLookupFile(const std::string& path, LeadByteTest isLeadByte) {
+    LookupStream stream;
+    if (!stream.Open(path)) return LookupFileCheck();
+    return CheckOpened(stream, isLeadByte);
+}
+
+LookupFileCheck CheckLookupBytes(const std::string& bytes, LeadByteTest isLeadByte) {
+    TextModeBytes source(bytes);
+    return CheckOpened(source, isLeadByte);
 }

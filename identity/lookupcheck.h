@@ -43,4 +43,8 @@ struct LookupFileCheck {
 // isLeadByte names.
 LookupFileCheck CheckLookupFile(const std::string& path, LeadByteTest isLeadByte);
 
+// The same for a file's bytes already read whole (by a reader that refuses what is no regular
+// file, or too large): read in the Windows text mode, as LookupStream reads the file.
+LookupFileCheck CheckLookupBytes(const std::string& bytes, LeadByteTest isLeadByte);
+
 #endif

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "host/filestatus.h"
+
 class BlockFile;
 
 class LookupStream {
@@ -51,7 +53,31 @@ private:
     std::size_t filled_ = 0;  // bytes in the block
 };
 
-// True when a file system object of this name exists (the C runtime's file status query).
+// The next byte of `next` (a byte source giving EOF at its end) in the Windows C runtime's text
+// mode: CR LF becomes LF (a lone CR stays a CR), and a Ctrl+Z byte ends the input for good
+// (`ended` keeps that). `stepBack` gives back the byte `next` returned last.
+template <class Next, class StepBack>
+int TextModeByte(bool& ended, Next next, StepBack stepBack) {
+    if (ended) return EOF;
+    const int byte = next();
+    if (byte == 0x1A) {
+        ended = true;
+        return EOF;
+    }
+    if (byte == '\r') {
+        const int following = next();
+        if (following == '\n') return '\n';
+        if (following != EOF) stepBack();
+    }
+    return byte;
+}
+
+// True when a file system object of this name (a Windows path) exists: PathExists, the path
+// checks' own query, on the path mapped for the native build.
+#ifdef _WIN32
+inline bool LookupFileExists(const std::string& path) { return PathExists(path); }
+#else
 bool LookupFileExists(const std::string& path);
+#endif
 
 #endif

@@ -3,25 +3,19 @@
 // here: CR LF becomes LF, and a Ctrl+Z byte ends the input for good.
 #include "identity/lookupstream.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include "identity/blockfile.h"
-
 #include "host/nativepath.h"
+#include "host/regularfile_posix.h"
+#include "identity/blockfile.h"
 
 // Only a regular file is opened, and it is asked before the open: a FIFO would block the
 // reader, and a device may act on being opened.
 bool LookupStream::Open(const std::string& path) {
     if (file_) return false;
-    const std::string native = NativePath(path);
-    struct stat named;
-    if (stat(native.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return false;
-    const int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat opened;
-    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || !(file_ = fdopen(fd, "rb"))) {
+    int fd;
+    if (OpenRegularFile(NativePath(path), fd) != RegularFileOpen::Opened) return false;
+    if (!(file_ = fdopen(fd, "rb"))) {
         close(fd);
         return false;
     }
@@ -41,21 +35,9 @@ bool LookupStream::OpenHeld(const BlockFile& held) {
 }
 
 int LookupStream::ReadTextByte() {
-    if (ended_) return EOF;
-    int byte = FileByte();
-    if (byte == 0x1A) {
-        ended_ = true;
-        return EOF;
-    }
-    if (byte == '\r') {
-        int next = FileByte();
-        if (next == '\n') return '\n';
-        if (next != EOF) StepBack();  // a lone CR stays a CR
-    }
-    return byte;
+    return TextModeByte(ended_, [this] { return FileByte(); }, [this] { StepBack(); });
 }
 
 bool LookupFileExists(const std::string& path) {
-    struct stat status;
-    return stat(NativePath(path).c_str(), &status) == 0;
+    return PathExists(NativePath(path));
 }

@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
 
 #include "host/windows_include.h"
 #include "identity/blockfile.h"
@@ -36,8 +35,3 @@ bool LookupStream::OpenHeld(const BlockFile& held) {
 }
 
 int LookupStream::ReadTextByte() { return FileByte(); }
-
-bool LookupFileExists(const std::string& path) {
-    struct _stat status;
-    return _stat(path.c_str(), &status) == 0;
-}

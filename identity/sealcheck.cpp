@@ -1,9 +1,9 @@
 // The comparison of a seal with a kit's files. Sizes are compared before contents: a file is
 // read no further than one byte past its sealed size, so a large replacement costs little.
-// Names are built in fixed buffers: this runs in SETUP.EXE, where every byte of code counts.
+// An entry's name is copied to a fixed buffer: this runs in SETUP.EXE, where every byte of
+// code counts.
 #include "identity/sealcheck.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "host/dllloader.h"
@@ -57,6 +57,14 @@ void CompareEntry(const SealEntryView& entry, const char* readName, KitFileAcces
 
 }  // namespace
 
+static_assert(kSealableLookupFileCount == Translator::kComponentCount * Translator::kLanguageCount,
+              "a seal may name every lookup file");
+
+std::string SealableLookupFileName(int index) {
+    return LookupFilePath(std::string(), index / Translator::kLanguageCount,
+                          index % Translator::kLanguageCount);
+}
+
 const char* SealMismatchText(SealMismatchReason reason) {
     switch (reason) {
     case SealMismatchReason::ChangedSize: return "changed size";
@@ -80,7 +88,7 @@ std::size_t CompareSealWithKit(const SealView& seal, const std::string& baseName
     // apart (Wine prefers an exact-case name, so do case-sensitive folders and shares), a
     // planted "setup.INI" beside the sealed "SETUP.INI" is what a program started as
     // "setup.exe" would read.
-    const std::string ini = baseName + ".INI";
+    const std::string ini = SealedIniName(baseName);
     const int iniEntry = seal.Find(ini.c_str());
     if (iniEntry < 0) list.Add(ini.c_str(), SealMismatchReason::NotNamed);
     files.HoldFolder();
@@ -88,14 +96,10 @@ std::size_t CompareSealWithKit(const SealView& seal, const std::string& baseName
     for (std::size_t i = 0; i < seal.EntryCount() && !list.Full(); ++i)
         CompareEntry(seal.Entry(i), int(i) == iniEntry ? ini.c_str() : nullptr, files, list);
 
-    char name[32];  // a component stem of at most 9 letters, a language code and ".LKP"
-    for (int component = 0; component < Translator::kComponentCount; ++component) {
-        for (int language = 0; language < Translator::kLanguageCount && !list.Full(); ++language) {
-            std::snprintf(name, sizeof name, "%s%s.LKP", ComponentName(component),
-                          LanguageCode(language));
-            if (seal.Find(name) < 0 && files.Exists(name))
-                list.Add(name, SealMismatchReason::NotNamed);
-        }
+    for (int i = 0; i < kSealableLookupFileCount && !list.Full(); ++i) {
+        const std::string name = SealableLookupFileName(i);
+        if (seal.Find(name.c_str()) < 0 && files.Exists(name.c_str()))
+            list.Add(name.c_str(), SealMismatchReason::NotNamed);
     }
     return list.Count();
 }

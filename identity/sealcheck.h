@@ -26,6 +26,12 @@ public:
     virtual void HoldFolder() {}
 };
 
+// The files a seal of a kit names: its INI, then the lookup files it holds, any of these
+// (every component in every language), in this order.
+inline std::string SealedIniName(const std::string& baseName) { return baseName + ".INI"; }
+const int kSealableLookupFileCount = 4 * 7;
+std::string SealableLookupFileName(int index);
+
 enum class SealMismatchReason {
     ChangedSize,     // the file's size differs from the sealed one
     ChangedContent,  // same size, different SHA-256

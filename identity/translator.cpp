@@ -15,25 +15,6 @@
 
 namespace {
 
-enum Language { kEnglish = 0, kFrench = 1, kGerman = 2, kSpanish = 3, kRussian = 4,
-                kItalian = 5, kJapanese = 6 };
-
-// Full language identifiers for the languages the primary-language test does not cover.
-struct LocaleEntry {
-    std::uint32_t languageId;
-    int language;
-};
-const LocaleEntry kLocaleMap[5] = {
-    {0x0419, kRussian},   // Russian (Russia)
-    {0x0819, kRussian},   // Russian (Moldova)
-    {0x0410, kItalian},   // Italian (Italy)
-    {0x0810, kItalian},   // Italian (Switzerland)
-    {0x0411, kJapanese},  // Japanese (Japan)
-};
-
-// Probed in this order; a kit that ships exactly one of them runs in that language.
-const int kProbedLanguages[] = {kFrench, kSpanish, kGerman, kJapanese};
-
 const int kTokenLimit = 50;  // the most replacements of any one token
 
 }  // namespace
@@ -70,18 +51,15 @@ int ForcedLanguage(const std::string& lookupFolder, LookupFileFinder find) {
 }
 
 bool LanguageOfLocale(std::uint32_t languageId, int& language) {
-    switch (languageId & 0x3FF) {
-    case 0x0A: language = kSpanish; return true;
-    case 0x0C: language = kFrench; return true;
-    case 0x07: language = kGerman; return true;
-    default: break;
-    }
-    for (const LocaleEntry& entry : kLocaleMap)
-        if (entry.languageId == languageId) {
-            language = entry.language;
+    // Every variant of a primary language first, then the whole identifiers.
+    for (language = 0; language < kLanguageCount; ++language)
+        if (kLanguages[language].primaryId != 0 &&
+            kLanguages[language].primaryId == (languageId & 0x3FF))
             return true;
-        }
-    language = kEnglish;
+    for (language = 0; language < kLanguageCount; ++language)
+        for (std::uint16_t id : kLanguages[language].languageIds)
+            if (id != 0 && id == languageId) return true;
+    language = kEnglishLanguage;
     return false;
 }
 
@@ -91,7 +69,7 @@ Translator::Translator(const std::string& lookupFolder, int languageIndex,
     : languageIndex_(languageIndex), lookupFolder_(lookupFolder), isLeadByte_(isLeadByte),
       find_(find), sealedFiles_(sealedFiles) {
     if (languageIndex_ == kDetectLanguage) DetectLanguage();
-    if (languageIndex_ == kJapanese) {
+    if (languageIndex_ == kJapaneseLanguage) {
         dialogFont_ = "MS PGothic";
         doubleByteFont_ = 1;
     } else {
@@ -111,7 +89,7 @@ bool Translator::DetectLanguage() {
 
     char buffer[5] = {};
     if (ThePlatform().getUserDefaultLanguage(buffer, sizeof(buffer)) != 5) {
-        languageIndex_ = kEnglish;
+        languageIndex_ = kEnglishLanguage;
         return false;
     }
     buffer[4] = '\0';  // four hexadecimal digits, which strtol reads as strtoul would
@@ -131,7 +109,8 @@ bool Translator::Find(const std::string& path, std::string& found) const {
 
 bool Translator::LocateLookupFile(int component, std::string& path) const {
     if (Find(LookupFilePath(component, languageIndex_), path)) return true;
-    return languageIndex_ != kEnglish && Find(LookupFilePath(component, kEnglish), path);
+    return languageIndex_ != kEnglishLanguage &&
+           Find(LookupFilePath(component, kEnglishLanguage), path);
 }
 
 ComponentTable* Translator::Table(int component) {
@@ -161,7 +140,8 @@ std::string Translate(Translator& translator, const char* text, int component, i
                       const char* token4, const char* value4, const char* token5,
                       const char* value5, const char* token6, const char* value6) {
     std::string result = text;
-    bool wanted = translator.LanguageIndex() != kEnglish || (options & kTranslateEvenInEnglish);
+    bool wanted =
+        translator.LanguageIndex() != kEnglishLanguage || (options & kTranslateEvenInEnglish);
     if (wanted && !(options & kTranslateNever)) {
         const TranslationRecord* record = nullptr;
         if (FindTranslation(translator, TextKey(text), component, record))

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/codepage.h"
+#include "host/languages.h"
 #include "identity/componenttable.h"
 
 // The language index that has the translator choose the language (DetectLanguage).
@@ -28,7 +29,7 @@ class KitFolderFiles;
 class Translator {
 public:
     static const int kComponentCount = 4;
-    static const int kLanguageCount = 7;
+    static const int kLanguageCount = ::kLanguageCount;
 
     // lookupFolder: the folder that holds the lookup files, ending in a separator; lookup files
     // are looked for there only. languageIndex: 0-6, taken as given, or kDetectLanguage.
@@ -82,15 +83,18 @@ private:
 // Folder + component stem + language code + ".LKP".
 std::string LookupFilePath(const std::string& lookupFolder, int component, int language);
 
-// The language a kit's lookup files force: of French, Spanish, German and Japanese, the one
-// whose component-0 file is the only one of the four in the folder; -1 when none or several
-// of them are there.
+// The languages a kit's lookup files may force, in the order they are probed.
+inline constexpr int kProbedLanguages[] = {kFrenchLanguage, kSpanishLanguage, kGermanLanguage,
+                                           kJapaneseLanguage};
+
+// The language a kit's lookup files force: of the probed languages, the one whose component-0
+// file is the only one of them in the folder; -1 when none or several of them are there.
 int ForcedLanguage(const std::string& lookupFolder,
                    LookupFileFinder find = FindLookupFileAsNamed);
 
-// The language a user's default language identifier selects: any French, Spanish or German
-// variant by its primary language, then Russian, Italian and Japanese by the whole identifier.
-// False, with English, for every other identifier.
+// The language a user's default language identifier selects (kLanguages): any French, Spanish
+// or German variant by its primary language, then Russian, Italian and Japanese by the whole
+// identifier. False, with English, for every other identifier.
 bool LanguageOfLocale(std::uint32_t languageId, int& language);
 
 // Loads the component's table on first use. True when it is loaded; a missing or rejected
@@ -105,9 +109,8 @@ bool FindTranslation(Translator& translator, std::uint32_t key, int component,
 // The component whose lookup files hold the utility's own texts (RuzIre...LKP).
 const int kUtilityComponent = 0;
 
-// The language index of English, the language of the texts as the program passes them: a
-// translator given it reads no lookup file for kTranslateAsSelected.
-const int kEnglishLanguage = 0;
+// English (kEnglishLanguage, host/languages.h) is the language of the texts as the program
+// passes them: a translator given it reads no lookup file for kTranslateAsSelected.
 
 // Translate options, a combination of these bits.
 const int kTranslateAsSelected = 0;     // look for a translation unless English is selected

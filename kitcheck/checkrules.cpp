@@ -7,6 +7,7 @@
 
 #include "host/text.h"
 #include "kitcheck/rules.h"
+#include "launch/kitformat.h"
 #include "tokenize/datemacros.h"
 
 namespace {
@@ -19,11 +20,13 @@ struct ListPlace {
     ListKind kind;
     unsigned line;  // the key's line
 
-    void Add(const char* code, const CheckEntry& entry, unsigned offset, const std::string& message,
+    void Add(FindingCode code, const CheckEntry& entry, unsigned offset, const std::string& message,
              const std::string& hint) const {
         findings.Add(code, kit.iniPath, line, entry.column + offset, message, hint);
     }
-    const char* Key() const { return kind == ListKind::CheckPath ? "CheckPath" : "FreeSpace"; }
+    const char* Key() const {
+        return kCategoryKeys[kind == ListKind::CheckPath ? kCheckPathKey : kFreeSpaceKey].name;
+    }
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -53,7 +56,9 @@ std::string NumberProblem(const CheckEntry& entry, std::size_t& offset) {
 
 // Why a path check can never be found, or empty.
 std::string PathNeverFound(const CheckEntry& entry) {
-    if (!entry.expanded) return "its path needs more than 1000 bytes once expanded and is never tested";
+    if (!entry.expanded)
+        return "its path needs more than " + std::to_string(kExpansionLimit) +
+               " bytes once expanded and is never tested";
     const std::string& path = entry.path;
     if (path.empty()) return "its path expands to nothing";
     if (path.find_first_of("*?") != std::string::npos)
@@ -80,11 +85,11 @@ std::string DriveNeverPasses(const CheckEntry& entry) {
 void LintNeverHolds(const ListPlace& list, const CheckEntry& entry, const std::string& why) {
     if (why.empty()) return;
     if (list.kind == ListKind::CheckPath)
-        list.Add("KC106", entry, 0,
+        list.Add(FindingCode::KC106, entry, 0,
                  "check " + Quoted(entry.text) + " can never be found: " + why,
                  "write a path that can exist, or remove the entry");
     else
-        list.Add("KC107", entry, 0,
+        list.Add(FindingCode::KC107, entry, 0,
                  "check " + Quoted(entry.text) + " never passes, so nothing is ever launched: " +
                      why,
                  "fix the entry, or remove it");
@@ -139,7 +144,7 @@ void LintTokens(const ListPlace& list, const CheckEntry& entry) {
         at = end;
         if (word.size() < 2 || word == "$$") continue;
         const std::size_t inEntry = entry.written.find(word);
-        list.Add("KC208", entry, inEntry == std::string::npos ? 0 : unsigned(inEntry),
+        list.Add(FindingCode::KC208, entry, inEntry == std::string::npos ? 0 : unsigned(inEntry),
                  "in check " + Quoted(entry.text) + ", " + TokenProblem(word),
                  "write the token exactly as listed in README (letter case counts)");
     }
@@ -161,7 +166,7 @@ void LintAnchor(const ListPlace& list, const CheckEntry& entry) {
         break;
     case PathAnchor::Relative: where = "in the current folder"; break;
     }
-    list.Add("KC222", entry, 0,
+    list.Add(FindingCode::KC222, entry, 0,
              "check " + Quoted(entry.text) + " is tested " + where + ", which SETUP.EXE inherits "
              "from whoever started it, not in the kit folder",
              "anchor the path with $INSDIR$ (the kit folder) or write a full path");
@@ -173,12 +178,12 @@ bool IsDetection(const CheckEntry& entry) {
 
 void LintDetection(const ListPlace& list, const CheckEntry& entry) {
     if (!entry.fault.empty())
-        list.Add("KC114", entry, entry.faultOffset,
+        list.Add(FindingCode::KC114, entry, entry.faultOffset,
                  "check " + Quoted(entry.text) + " is malformed and never found: " + entry.fault,
                  "write \\MSI:{ProductCode}, \\REG:ROOT\\Key\\Name, \\REG:ROOT\\Key\\ or "
                  "path;>=V as README shows, V being 1 to 4 numbers separated by dots");
     if (list.kind == ListKind::FreeSpace)
-        list.Add("KC206", entry, 0,
+        list.Add(FindingCode::KC206, entry, 0,
                  "entry " + Quoted(entry.written) +
                      " in FreeSpace: it passes only when what it looks for is found",
                  "write a disk space check as \\DRIVE_X:;N, or move the entry to CheckPath");
@@ -192,7 +197,7 @@ void LintDetection(const ListPlace& list, const CheckEntry& entry) {
 
 void LintEntry(const ListPlace& list, const CheckEntry& entry) {
     if (!entry.givesCheck) {
-        list.Add("KC105", entry, 0,
+        list.Add(FindingCode::KC105, entry, 0,
                  "entry " + Quoted(entry.written) + " of " + list.Key() + " gives no check",
                  "write a path or \\DRIVE_X:;N before the ';', or remove the entry");
         return;
@@ -204,13 +209,13 @@ void LintEntry(const ListPlace& list, const CheckEntry& entry) {
     std::size_t offset = 0;
     const std::string problem = NumberProblem(entry, offset);
     if (!problem.empty())
-        list.Add("KC204", entry, unsigned(offset), problem, "write the number in digits alone");
+        list.Add(FindingCode::KC204, entry, unsigned(offset), problem, "write the number in digits alone");
 
     if (entry.drive) {
         const std::string need =
-            entry.number == -1 ? "4095" : std::to_string(entry.number);
+            std::to_string(entry.number == -1 ? int(kDefaultFreeSpaceMegabytes) : entry.number);
         if (list.kind == ListKind::CheckPath)
-            list.Add("KC205", entry, 0,
+            list.Add(FindingCode::KC205, entry, 0,
                      "disk space entry " + Quoted(entry.written) + " in CheckPath: when drive " +
                          entry.driveText.substr(0, 1) + " has " + need +
                          " MB free the package counts as installed and nothing is launched",
@@ -218,7 +223,7 @@ void LintEntry(const ListPlace& list, const CheckEntry& entry) {
         LintNeverHolds(list, entry, DriveNeverPasses(entry));
         const std::string rest = entry.driveLetter ? entry.driveText.substr(1) : "";
         if (entry.driveLetter && !rest.empty() && rest != ":" && rest != ":\\")
-            list.Add("KC207", entry, 0,
+            list.Add(FindingCode::KC207, entry, 0,
                      "only the drive letter of " + Quoted(entry.text) + " counts: drive " +
                          std::string(1, entry.driveLetter) + " is asked and " + Quoted(rest) +
                          " is ignored",
@@ -226,7 +231,7 @@ void LintEntry(const ListPlace& list, const CheckEntry& entry) {
         return;
     }
     if (list.kind == ListKind::FreeSpace)
-        list.Add("KC206", entry, 0,
+        list.Add(FindingCode::KC206, entry, 0,
                  "path entry " + Quoted(entry.written) + " in FreeSpace: it passes only when " +
                      Quoted(entry.path) + " exists" +
                      (entry.number >= 0 ? " with " + std::to_string(entry.number) + " bytes" : ""),

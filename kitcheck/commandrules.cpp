@@ -12,7 +12,7 @@ struct CommandPlace {
     FindingList& findings;
     const CategoryExplanation& category;
 
-    void Add(const char* code, const std::string& message, const std::string& hint) const {
+    void Add(FindingCode code, const std::string& message, const std::string& hint) const {
         const ReadValue& command = category.command;
         findings.Add(code, kit.iniPath, command.key->valuePlace.line, command.valueColumn,
                      message, hint);
@@ -91,7 +91,7 @@ void LintProgram(const CommandPlace& place, const std::string& launched, bool va
         const std::size_t blank = launched.find_first_of(" \t");
         if (end != std::string::npos && blank < end) {
             const std::string path = launched.substr(0, end);
-            place.Add("KC209",
+            place.Add(FindingCode::KC209,
                       "the program path " + Quoted(path) + " holds a blank and is not in "
                       "quotes" + (valueQuoted ? " once Windows has taken off the value's quotes"
                                               : "") +
@@ -108,7 +108,7 @@ void LintProgram(const CommandPlace& place, const std::string& launched, bool va
 
     if (program.find_first_of("\\/:") == std::string::npos) {
         if (!KitHolds(kit, program))
-            place.Add("KC210",
+            place.Add(FindingCode::KC210,
                       "the Command names its program by the bare name " + Quoted(program) +
                           ": Windows looks for it in the kit folder first, where anyone who can "
                           "write there can plant one",
@@ -119,7 +119,7 @@ void LintProgram(const CommandPlace& place, const std::string& launched, bool va
     // kit's own stick, disc or share, and one in a drive's current folder is anyone's guess.
     const PathAnchor anchor = AnchorOf(program);
     if (anchor == PathAnchor::RootRelative || anchor == PathAnchor::DriveRelative) {
-        place.Add("KC221",
+        place.Add(FindingCode::KC221,
                   "the Command starts " + Quoted(program) +
                       (anchor == PathAnchor::RootRelative
                            ? " on the drive the kit was started from (with the kit on D:, "
@@ -135,7 +135,7 @@ void LintProgram(const CommandPlace& place, const std::string& launched, bool va
     const std::string relative =
         anchor == PathAnchor::Full ? BelowKitFolder(kit, program) : program;
     if (!relative.empty() && !KitHolds(kit, relative))
-        place.Add("KC212",
+        place.Add(FindingCode::KC212,
                   "the Command starts " + Quoted(program) + ", which the kit does not hold",
                   "add the program to the kit, or correct its path (relative to the kit folder)");
 }
@@ -148,14 +148,12 @@ void LintCommands(const Kit& kit, const KitExplanation& explanation, FindingList
         const CommandPlace place{kit, findings, category};
         const std::string word = MacroWord(category.command.value);
         if (!word.empty())
-            place.Add("KC211",
+            place.Add(FindingCode::KC211,
                       "the Command holds " + Quoted(word) + ", which is not expanded there: the "
                       "program receives it as written",
                       "use an environment reference (%NAME%) or a path relative to the kit");
         if (!category.expandOk || category.launched.empty()) continue;
-        const std::string& raw = category.command.key->value;
-        const bool valueQuoted = raw.size() >= 2 && (raw[0] == '"' || raw[0] == '\'') &&
-                                 raw.back() == raw[0];
+        const bool valueQuoted = kit.ini.AnswersWithoutQuotes(category.command.key->value);
         LintProgram(place, category.launched, valueQuoted);
     }
 }

@@ -15,34 +15,21 @@
 #include "launch/checkentry.h"
 #include "launch/distcheckpath.h"
 #include "launch/distcheckpathwrapper.h"
+#include "launch/kitformat.h"
 #include "launch/launchscript.h"
 #include "launch/launchwait.h"
 #include "launch/oscategory.h"
 #include "launch/run.h"
 
-const CategoryMachine kCategoryMachines[5] = {
-    {1, 0x0004, 1},  // Windows 95: the Windows 95 family, version 4.0
-    {1, 0x0A04, 1},  // Windows 98: version 4.10 (Windows Me, 4.90, reads the same section)
-    {2, 0x000A, 1},  // Windows NT - Privileged: an administrator (elevated under UAC)
-    {2, 0x000A, 0},  // Windows NT - Non-Privileged
-    {0, 0x0000, 1},  // Unrecognized: neither family
-};
-
 namespace {
 
-const int kLanguageCount = 7;
-
-bool IsQuote(char c) { return c == '"' || c == '\''; }
-
 // Reads a key as SETUP.EXE does and finds the line it comes from.
-ReadValue Read(const Kit& kit, const std::string& section, const char* key,
-               const char* defaultText) {
+ReadValue Read(const Kit& kit, const std::string& section, const KitKey& key) {
     ReadValue read;
-    ReadIniString(section.c_str(), key, defaultText, kit.iniPath.c_str(), read.value);
-    read.key = kit.ini.FindKey(section.c_str(), key);
+    ReadKitKey(section.c_str(), key, kit.iniPath.c_str(), read.value);
+    read.key = kit.ini.FindKey(section.c_str(), key.name);
     if (read.key && read.key->hasValue) {
-        const std::string& raw = read.key->value;
-        const bool quoted = raw.size() >= 2 && IsQuote(raw[0]) && raw.back() == raw[0];
+        const bool quoted = kit.ini.AnswersWithoutQuotes(read.key->value);
         read.valueColumn = read.key->valuePlace.column + (quoted ? 1 : 0);
     }
     return read;
@@ -114,13 +101,13 @@ CategoryExplanation ExplainCategory(const Kit& kit, const RunStart& start) {
     category.name = OsCategory();
     category.section = kit.ini.FindSection(category.name.c_str());
     const std::string& name = category.name;
-    category.command = Read(kit, name, "Command", "");
-    category.title = Read(kit, name, "MessageTitle", "");
-    category.text = Read(kit, name, "MessageText", "");
+    category.command = Read(kit, name, kCategoryKeys[kCommandKey]);
+    category.title = Read(kit, name, kCategoryKeys[kMessageTitleKey]);
+    category.text = Read(kit, name, kCategoryKeys[kMessageTextKey]);
     category.nothingToDo = category.command.value.empty() && category.text.value.empty();
-    category.checkPath = Read(kit, name, "CheckPath", "");
-    category.freeSpace = Read(kit, name, "FreeSpace", "");
-    category.visible = Read(kit, name, "Visible", "Yes");
+    category.checkPath = Read(kit, name, kCategoryKeys[kCheckPathKey]);
+    category.freeSpace = Read(kit, name, kCategoryKeys[kFreeSpaceKey]);
+    category.visible = Read(kit, name, kCategoryKeys[kVisibleKey]);
     category.shown = IsIniTrue(category.visible.value) != 0;
     category.shownTitle = ShownMessageTitle(category.title.value);
 
@@ -142,13 +129,10 @@ bool GivesCheck(const std::vector<CheckEntry>& entries) {
     return false;
 }
 
-// Indexes into kCategoryMachines.
-const std::size_t kPrivilegedCategory = 2, kLimitedCategory = 3;
-
 void ExplainUac(KitExplanation& explanation) {
-    const CategoryExplanation& privileged = explanation.categories[kPrivilegedCategory];
+    const CategoryExplanation& privileged = explanation.categories[kNtPrivilegedCategory];
     const std::string limited = "an administrator under UAC (a limited token) takes " +
-                                explanation.categories[kLimitedCategory].name;
+                                explanation.categories[kNtNonPrivilegedCategory].name;
     explanation.uacPrompted = false;
     if (privileged.command.value.empty()) {
         explanation.uac = "not prompted: " + limited + " (" + privileged.name +
@@ -200,7 +184,7 @@ void ExplainLookupFiles(const Kit& kit, const RunStart& start, KitExplanation& e
             std::string bytes;
             file.status = ReadKitFile(file.hostPath, kKitIniSizeLimit, bytes);
             if (file.status == KitFileStatus::Read)
-                file.check = CheckLookupFile(file.hostPath, LeadByteTestOf(file.codePage));
+                file.check = CheckLookupBytes(bytes, LeadByteTestOf(file.codePage));
         }
         explanation.versionTexts[LanguageCode(language)] = VersionTextOf(start, file);
         explanation.lookupFiles.push_back(std::move(file));
@@ -211,9 +195,11 @@ void ExplainLookupFiles(const Kit& kit, const RunStart& start, KitExplanation& e
 }  // namespace
 
 const char* LanguageName(int language) {
+    // In the order of kLanguages.
     static const char* const kNames[] = {"English", "French",  "German",  "Spanish",
                                          "Russian", "Italian", "Japanese"};
-    return unsigned(language) < 7 ? kNames[language] : kNames[0];
+    static_assert(sizeof kNames / sizeof *kNames == kLanguageCount, "a name for each language");
+    return kNames[unsigned(language) < kLanguageCount ? language : kEnglishLanguage];
 }
 
 std::string DescribeRunLogPlace(RunStart start) {
@@ -245,7 +231,7 @@ std::vector<QuietExit> QuietExitsOf(const CategoryExplanation& category) {
 
 KitExplanation ExplainKit(const Kit& kit) {
     KitExplanation explanation;
-    for (const CategoryMachine& category : kCategoryMachines) {
+    for (const CategorySection& category : kCategorySections) {
         KitMachine machine = kit.machine;
         machine.platformId = category.platformId;
         machine.version = category.version;
@@ -256,11 +242,11 @@ KitExplanation ExplainKit(const Kit& kit) {
 
     const KitPlatformScope described(kit.machine);
     const RunStart start = DecideRunStart("");
-    explanation.enableDebug = Read(kit, "Control", "EnableDebug", "No");
+    explanation.enableDebug = Read(kit, kControlSection, kControlKeys[kEnableDebugKey]);
     explanation.debug = IsIniTrue(explanation.enableDebug.value);
-    explanation.logKey = Read(kit, "Control", "Log", "No");
+    explanation.logKey = Read(kit, kControlSection, kControlKeys[kLogKey]);
     explanation.logAlways = IsIniTrue(explanation.logKey.value);
-    explanation.elevateKey = Read(kit, "Control", "Elevate", "Yes");
+    explanation.elevateKey = Read(kit, kControlSection, kControlKeys[kElevateKey]);
     explanation.elevate = start.elevate;
     ExplainUac(explanation);
     RunStart debugStart = start;

@@ -86,7 +86,7 @@ struct LookupFileEntry {
 };
 
 struct KitExplanation {
-    std::vector<CategoryExplanation> categories;  // in the order of kCategoryMachines
+    std::vector<CategoryExplanation> categories;  // in the order of kCategorySections
     int debug = 0;              // EnableDebug's truth value (no /D)
     ReadValue enableDebug;
     int logAlways = 0;          // Log's truth value: every run logs, Visible still decides
@@ -103,14 +103,6 @@ struct KitExplanation {
     int forcedLanguage = -1;    // the language they force, or -1: the user's locale decides
     std::map<std::string, std::string> versionTexts;  // language code -> the banner's text
 };
-
-// The Windows machine of each category: platform, version and privilege.
-struct CategoryMachine {
-    unsigned long platformId;
-    unsigned long version;
-    int privileged;
-};
-extern const CategoryMachine kCategoryMachines[5];
 
 // A language's name in English ("German" for 2).
 const char* LanguageName(int language);

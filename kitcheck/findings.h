@@ -1,6 +1,7 @@
 // Findings: what kitcheck reports about a kit, each with a stable code, a severity, a place and
 // a one-line message and hint. The codes and their severities are one table (kFindingRules),
-// which the SARIF report also lists as its rules.
+// which the SARIF report also lists as its rules; the codes are an enumeration made from the same
+// rows (findingrules.def), so a finding can only be made with a code the table holds.
 #ifndef KITCHECK_FINDINGS_H
 #define KITCHECK_FINDINGS_H
 
@@ -13,6 +14,13 @@ enum class Severity { Error, Warning, Note };
 // The word of a severity: "error", "warning", "note".
 const char* SeverityText(Severity severity);
 
+// The finding codes, in the rule table's order: FindingCode::KC101 is the first row.
+enum class FindingCode : unsigned char {
+#define FINDING_RULE(code, severity, name, summary) code,
+#include "kitcheck/findingrules.def"
+#undef FINDING_RULE
+};
+
 struct FindingRule {
     const char* code;      // KC101...
     Severity severity;
@@ -23,11 +31,13 @@ struct FindingRule {
 extern const FindingRule kFindingRules[];
 extern const std::size_t kFindingRuleCount;
 
-// The rule of a code; null for a code that is none.
-const FindingRule* FindRule(const std::string& code);
+// The rule of a code: its row of kFindingRules.
+const FindingRule& RuleOf(FindingCode code);
+// The code as the reports print it: "KC101".
+const char* CodeText(FindingCode code);
 
 struct Finding {
-    std::string code;
+    FindingCode code{};
     Severity severity = Severity::Note;
     std::string file;      // a path of the machine kitcheck runs on
     unsigned line = 0;     // 1-based; 0 for the file as a whole
@@ -40,7 +50,7 @@ struct Finding {
 // Findings in the order they are made; Add takes the severity from the rule table.
 class FindingList {
 public:
-    void Add(const char* code, const std::string& file, unsigned line, unsigned column,
+    void Add(FindingCode code, const std::string& file, unsigned line, unsigned column,
              const std::string& message, const std::string& hint, int codePage = 0);
     const std::vector<Finding>& All() const { return findings_; }
     std::size_t Count(Severity severity) const;

@@ -1,18 +1,17 @@
 // Rules on the INI file as a whole: which sections a machine reads, the keys SETUP.EXE reads in
 // them, values it cuts or whose quotes Windows takes off, truth words, and the file's encoding.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 
 #include "host/codepage.h"
 #include "host/iniutils.h"
 #include "kitcheck/rules.h"
+#include "launch/kitformat.h"
+#include "kitcheck/textcodec.h"
 
 namespace {
-
-const char* const kCategoryKeys[] = {"Command",   "MessageTitle", "MessageText",
-                                     "CheckPath", "FreeSpace",    "Visible"};
-const char* const kControlKeys[] = {"EnableDebug", "Log", "Elevate"};
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
@@ -29,9 +28,9 @@ bool StartsWith(const std::string& text, const char* prefix) {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
-// What a Windows version a section is named after really reads; null for a name that is no
-// Windows version.
-const char* SectionReadInstead(const std::string& loose) {
+// What a Windows version a section is named after really reads, and whether the name is one
+// of a Windows version at all (an empty answer: a Windows name that is no category).
+bool SectionReadInstead(const std::string& loose, std::string& instead) {
     static const char* const kNineEight[] = {"windowsme", "windowsmillennium",
                                              "windowsmillenniumedition"};
     static const char* const kNt[] = {"windows2000", "windowsxp",    "windowsvista",
@@ -39,17 +38,30 @@ const char* SectionReadInstead(const std::string& loose) {
                                       "windows10",   "windows11",    "windows2003",
                                       "windows2008", "windows2012",  "windows2016",
                                       "windows2019", "windows2022",  "windows2025"};
+    const char* const windows95 = kCategorySections[kWindows95Category].name;
+    const char* const windows98 = kCategorySections[kWindows98Category].name;
     for (const char* name : kNineEight)
-        if (loose == name) return "Windows 98";
-    if (loose == "windows9x") return "Windows 95 (version 4.0) or Windows 98 (98 and Me)";
-    if (StartsWith(loose, "windows3") || loose == "win32s") return "Unrecognized";
-    for (const char* name : kNt)
-        if (loose == name)
-            return "Windows NT - Privileged (an administrator) or Windows NT - Non-Privileged";
-    if (StartsWith(loose, "windowsnt") || StartsWith(loose, "windowsserver"))
-        return "Windows NT - Privileged (an administrator) or Windows NT - Non-Privileged";
-    if (StartsWith(loose, "windows")) return "";
-    return nullptr;
+        if (loose == name) {
+            instead = windows98;
+            return true;
+        }
+    if (loose == "windows9x") {
+        instead = std::string(windows95) + " (version 4.0) or " + windows98 + " (98 and Me)";
+        return true;
+    }
+    if (StartsWith(loose, "windows3") || loose == "win32s") {
+        instead = kCategorySections[kUnrecognizedCategory].name;
+        return true;
+    }
+    bool nt = StartsWith(loose, "windowsnt") || StartsWith(loose, "windowsserver");
+    for (const char* name : kNt) nt = nt || loose == name;
+    if (nt) {
+        instead = std::string(kCategorySections[kNtPrivilegedCategory].name) +
+                  " (an administrator) or " + kCategorySections[kNtNonPrivilegedCategory].name;
+        return true;
+    }
+    instead.clear();
+    return StartsWith(loose, "windows");
 }
 
 unsigned Distance(const std::string& a, const std::string& b) {
@@ -69,13 +81,13 @@ unsigned Distance(const std::string& a, const std::string& b) {
 }
 
 template <std::size_t N>
-const char* Nearest(const std::string& name, const char* const (&known)[N]) {
-    const char* best = known[0];
+const char* Nearest(const std::string& name, const KitKey (&known)[N]) {
+    const char* best = known[0].name;
     unsigned bestDistance = ~0u;
-    for (const char* candidate : known) {
-        const unsigned distance = Distance(name, candidate);
+    for (const KitKey& candidate : known) {
+        const unsigned distance = Distance(name, candidate.name);
         if (distance < bestDistance) {
-            best = candidate;
+            best = candidate.name;
             bestDistance = distance;
         }
     }
@@ -83,9 +95,9 @@ const char* Nearest(const std::string& name, const char* const (&known)[N]) {
 }
 
 template <std::size_t N>
-bool IsKnown(const std::string& name, const char* const (&known)[N]) {
-    for (const char* candidate : known)
-        if (IniNamesEqual(name, candidate)) return true;
+bool IsKnown(const std::string& name, const KitKey (&known)[N]) {
+    for (const KitKey& candidate : known)
+        if (IniNamesEqual(name, candidate.name)) return true;
     return false;
 }
 
@@ -105,6 +117,8 @@ std::string FoldedName(const std::string& name, int codePage) {
     return folded;
 }
 
+std::string Section(CategoryIndex category) { return kCategorySections[category].name; }
+
 bool IsCategoryName(const KitExplanation& explanation, const std::string& name) {
     for (const CategoryExplanation& category : explanation.categories)
         if (IniNamesEqual(name, category.name)) return true;
@@ -117,15 +131,17 @@ void LintSections(const Kit& kit, const KitExplanation& explanation, FindingList
     for (const CategoryExplanation& category : explanation.categories)
         anyCategory = anyCategory || category.section;
     if (!anyCategory)
-        findings.Add("KC101", file, 0, 0,
+        findings.Add(FindingCode::KC101, file, 0, 0,
                      "no section is named after a category, so SETUP.EXE has nothing to do on "
                      "any machine",
-                     "name sections [Windows NT - Privileged], [Windows NT - Non-Privileged], "
-                     "[Windows 98], [Windows 95] or [Unrecognized]");
+                     "name sections [" + Section(kNtPrivilegedCategory) + "], [" +
+                         Section(kNtNonPrivilegedCategory) + "], [" +
+                         Section(kWindows98Category) + "], [" + Section(kWindows95Category) +
+                         "] or [" + Section(kUnrecognizedCategory) + "]");
     else
         for (const CategoryExplanation& category : explanation.categories)
             if (!category.section)
-                findings.Add("KC301", file, 0, 0,
+                findings.Add(FindingCode::KC301, file, 0, 0,
                              "no section [" + category.name + "]: on such a machine SETUP.EXE "
                              "has nothing to do",
                              "add the section if the kit should act there");
@@ -137,34 +153,34 @@ void LintSections(const Kit& kit, const KitExplanation& explanation, FindingList
         if (!section.hasHeader) continue;
         const unsigned line = section.place.line, column = section.place.column;
         if (first != &section && first->hasHeader) {
-            findings.Add("KC202", file, line, column,
+            findings.Add(FindingCode::KC202, file, line, column,
                          "section [" + section.name + "] is given twice; only the first, at "
                          "line " + std::to_string(first->place.line) + ", counts",
                          "merge the two sections");
             continue;
         }
-        if (IsCategoryName(explanation, section.name) || IniNamesEqual(section.name, "Control"))
+        if (IsCategoryName(explanation, section.name) || IniNamesEqual(section.name, kControlSection))
             continue;
         const std::string loose = Loose(section.name);
         const CategoryExplanation* near = nullptr;
         for (const CategoryExplanation& category : explanation.categories)
             if (Loose(category.name) == loose) near = &category;
         if (near) {
-            findings.Add("KC102", file, line, column,
+            findings.Add(FindingCode::KC102, file, line, column,
                          "section [" + section.name + "] is not [" + near->name +
                              "]: no machine reads it",
                          "name it exactly [" + near->name + "]");
             continue;
         }
-        const char* instead = SectionReadInstead(loose);
-        if (!instead) continue;
-        if (*instead)
-            findings.Add("KC103", file, line, column,
+        std::string instead;
+        if (!SectionReadInstead(loose, instead)) continue;
+        if (!instead.empty())
+            findings.Add(FindingCode::KC103, file, line, column,
                          "no machine reads section [" + section.name + "]: that Windows reads [" +
                              instead + "]",
                          "put its keys in the section that Windows reads");
         else
-            findings.Add("KC103", file, line, column,
+            findings.Add(FindingCode::KC103, file, line, column,
                          "no machine reads section [" + section.name + "]: it is no category",
                          "use one of the category sections");
     }
@@ -204,7 +220,7 @@ void LintTruthValue(const std::string& file, const char* key, const ReadValue& r
     const bool readTrue = IsIniTrue(read.value) != 0;
     for (const TruthWordMeaning& meaning : kTruthWords)
         if (word == meaning.word && meaning.meansTrue != readTrue) {
-            findings.Add("KC108", file, read.key->valuePlace.line, read.valueColumn,
+            findings.Add(FindingCode::KC108, file, read.key->valuePlace.line, read.valueColumn,
                          std::string(key) + "=" + read.value + " reads as " +
                              (readTrue ? "true" : "false") +
                              ": only values that begin with 1, Y, TRUE or ON are true",
@@ -216,7 +232,7 @@ void LintTruthValue(const std::string& file, const char* key, const ReadValue& r
 // The keys of a section SETUP.EXE reads: unknown names, lines without '=', names given twice,
 // cut and quoted values.
 template <std::size_t N>
-void LintKeys(const Kit& kit, const IniSection& section, const char* const (&known)[N],
+void LintKeys(const Kit& kit, const IniSection& section, const KitKey (&known)[N],
               FindingList& findings) {
     const std::string& file = kit.iniPath;
     std::unordered_map<std::string, const IniKey*> firstOfName;
@@ -226,14 +242,14 @@ void LintKeys(const Kit& kit, const IniSection& section, const char* const (&kno
         const IniKey* first =
             firstOfName.emplace(FoldedName(key.name, kit.iniCodePage), &key).first->second;
         if (first != &key) {
-            findings.Add("KC203", file, line, column,
+            findings.Add(FindingCode::KC203, file, line, column,
                          "key " + key.name + " of [" + section.name + "] is given twice; only "
                          "the first, at line " + std::to_string(first->place.line) + ", counts",
                          "remove one of them");
             continue;
         }
         if (!key.hasValue) {
-            findings.Add("KC201", file, line, column,
+            findings.Add(FindingCode::KC201, file, line, column,
                          "line " + Quoted(key.name) + " in [" + section.name + "] has no '=' and "
                          "gives no value",
                          std::string("write it as a key, for example ") +
@@ -242,24 +258,23 @@ void LintKeys(const Kit& kit, const IniSection& section, const char* const (&kno
         }
         if (!IsKnown(key.name, known)) {
             const char* nearest = Nearest(key.name, known);
-            findings.Add("KC201", file, line, column,
+            findings.Add(FindingCode::KC201, file, line, column,
                          "SETUP.EXE never reads key " + key.name + " in [" + section.name +
                              "]; the nearest key it reads is " + nearest,
                          std::string("rename it to ") + nearest + " or remove it");
             continue;
         }
         const IniAnswer answer = kit.ini.ProfileString(section.name.c_str(), key.name.c_str(), "");
-        const std::string& raw = key.value;
-        const bool quoted = raw.size() >= 2 && (raw[0] == '"' || raw[0] == '\'') &&
-                            raw.back() == raw[0];
+        const bool quoted = kit.ini.AnswersWithoutQuotes(key.value);
         if (answer.cut)
-            findings.Add("KC104", file, key.valuePlace.line,
+            findings.Add(FindingCode::KC104, file, key.valuePlace.line,
                          key.valuePlace.column + (quoted ? 1 : 0) + unsigned(answer.text.size()),
                          "the value of " + key.name + " is cut: SETUP.EXE reads its first " +
                              std::to_string(answer.text.size()) + " characters only",
-                         "shorten the value to at most 1023 characters");
+                         "shorten the value to at most " + std::to_string(kValueLengthLimit) +
+                             " characters");
         if (quoted)
-            findings.Add("KC302", file, key.valuePlace.line, key.valuePlace.column,
+            findings.Add(FindingCode::KC302, file, key.valuePlace.line, key.valuePlace.column,
                          "the value of " + key.name + " stands in quotes, which Windows takes "
                          "off: SETUP.EXE reads " + Quoted(answer.text),
                          "leave the quotes out, or double them where the value needs quotes");
@@ -269,12 +284,12 @@ void LintKeys(const Kit& kit, const IniSection& section, const char* const (&kno
 void LintEncoding(const Kit& kit, FindingList& findings) {
     const std::string& file = kit.iniPath;
     if (kit.ini.Utf8Signature())
-        findings.Add("KC214", file, 1, 1,
+        findings.Add(FindingCode::KC214, file, 1, 1,
                      "the INI file begins with a UTF-8 byte-order mark, which Windows reads as "
                      "text: its first line is not what it seems (a section there is no section)",
                      "save the file as ANSI text without a byte-order mark");
     else if (kit.ini.Encoding() != IniEncoding::Ansi)
-        findings.Add("KC214", file, 1, 1,
+        findings.Add(FindingCode::KC214, file, 1, 1,
                      "the INI file is UTF-16: Windows converts its text to the ANSI code page, "
                      "and characters that code page lacks become '?'",
                      "save the file as ANSI text");
@@ -291,16 +306,10 @@ void LintEncoding(const Kit& kit, FindingList& findings) {
             column = 0;
             continue;
         }
-        const std::size_t length = byte >= 0xF0 && byte <= 0xF4   ? 4
-                                   : byte >= 0xE0 && byte <= 0xEF ? 3
-                                   : byte >= 0xC2 && byte <= 0xDF ? 2
-                                                                  : 0;
-        if (length == 0 || i + length > bytes.size()) continue;
-        bool wellFormed = true;
-        for (std::size_t k = 1; k < length; ++k)
-            wellFormed = wellFormed && (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
-        if (!wellFormed) continue;
-        findings.Add("KC215", file, line, column,
+        std::uint32_t codePoint;
+        const std::size_t length = Utf8CodePointAt(bytes, i, codePoint);
+        if (length < 2) continue;
+        findings.Add(FindingCode::KC215, file, line, column,
                      "the INI file holds UTF-8 text (" + bytes.substr(i, length) +
                          "); Windows reads its bytes in code page " +
                          std::to_string(kit.iniCodePage) + " and sees other characters",
@@ -321,13 +330,13 @@ static void LintElevateOff(const Kit& kit, const KitExplanation& explanation, Fi
     const CategoryExplanation* privileged = nullptr;
     const CategoryExplanation* limited = nullptr;
     for (const CategoryExplanation& category : explanation.categories) {
-        if (category.name == "Windows NT - Privileged") privileged = &category;
-        if (category.name == "Windows NT - Non-Privileged") limited = &category;
+        if (category.name == kCategorySections[kNtPrivilegedCategory].name) privileged = &category;
+        if (category.name == kCategorySections[kNtNonPrivilegedCategory].name) limited = &category;
     }
     if (!privileged || !limited || privileged->command.value.empty() ||
         !limited->command.value.empty() || limited->text.value.empty())
         return;
-    findings.Add("KC223", kit.iniPath, explanation.elevateKey.key->valuePlace.line,
+    findings.Add(FindingCode::KC223, kit.iniPath, explanation.elevateKey.key->valuePlace.line,
                  explanation.elevateKey.valueColumn,
                  "Elevate=" + explanation.elevateKey.value +
                      ": an administrator under UAC runs with a limited token, gets the message " +
@@ -342,19 +351,21 @@ void LintIniFile(const Kit& kit, const KitExplanation& explanation, FindingList&
     for (const CategoryExplanation& category : explanation.categories) {
         if (!category.section) continue;
         LintKeys(kit, *category.section, kCategoryKeys, findings);
-        LintTruthValue(kit.iniPath, "Visible", category.visible, findings);
+        LintTruthValue(kit.iniPath, kCategoryKeys[kVisibleKey].name, category.visible, findings);
     }
-    if (const IniSection* control = kit.ini.FindSection("Control")) {
+    if (const IniSection* control = kit.ini.FindSection(kControlSection)) {
         LintKeys(kit, *control, kControlKeys, findings);
-        LintTruthValue(kit.iniPath, "EnableDebug", explanation.enableDebug, findings);
+        LintTruthValue(kit.iniPath, kControlKeys[kEnableDebugKey].name, explanation.enableDebug,
+                       findings);
         if (explanation.debug && explanation.enableDebug.key)
-            findings.Add("KC213", kit.iniPath, explanation.enableDebug.key->valuePlace.line,
+            findings.Add(FindingCode::KC213, kit.iniPath, explanation.enableDebug.key->valuePlace.line,
                          explanation.enableDebug.valueColumn,
                          "EnableDebug is on: every run writes its log " + explanation.logPlace +
                              " and shows the launched program, whatever Visible says",
                          "set EnableDebug=No for a kit that ships; use /D to debug one run");
-        LintTruthValue(kit.iniPath, "Log", explanation.logKey, findings);
-        LintTruthValue(kit.iniPath, "Elevate", explanation.elevateKey, findings);
+        LintTruthValue(kit.iniPath, kControlKeys[kLogKey].name, explanation.logKey, findings);
+        LintTruthValue(kit.iniPath, kControlKeys[kElevateKey].name, explanation.elevateKey,
+                       findings);
         LintElevateOff(kit, explanation, findings);
     }
 }

@@ -1,5 +1,74 @@
 #include "kitcheck/kitfile.h"
 
+#include <cstring>
+
+#include "host/text.h"
+
+namespace {
+
+// The separators of a host path, the one written first; and whether the folder part of a path
+// split at `slash` is a drive's root ("C:\"), which keeps its separator.
+#ifdef _WIN32
+const char kSeparators[] = "\\/";
+bool IsDriveRoot(const std::string& path, std::size_t slash) { return slash == 2 && path[1] == ':'; }
+#else
+const char kSeparators[] = "/";
+bool IsDriveRoot(const std::string&, std::size_t) { return false; }
+#endif
+
+bool SameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && FindNoCase(a, b) == 0;
+}
+
+}  // namespace
+
+bool ResolveKitName(const std::string& hostFolder, const std::string& relative,
+                    std::string& hostPath, KitPathKind& kind) {
+    std::string at = hostFolder;
+    kind = KitPathKind::Folder;
+    std::size_t begin = 0;
+    while (begin <= relative.size()) {
+        std::size_t end = relative.find('\\', begin);
+        if (end == std::string::npos) end = relative.size();
+        const std::string name = relative.substr(begin, end - begin);
+        begin = end + 1;
+        if (name.empty() || name == ".") continue;
+        if (kind != KitPathKind::Folder) return false;
+        std::vector<KitFolderEntry> entries;
+        if (!ListKitFolder(at, entries)) return false;
+        const KitFolderEntry* match = nullptr;
+        for (const KitFolderEntry& entry : entries) {
+            if (entry.name == name) {
+                match = &entry;
+                break;
+            }
+            if (!match && SameName(entry.name, name)) match = &entry;
+        }
+        if (!match) return false;
+        at = JoinKitPath(at, match->name);
+        kind = match->kind;
+    }
+    hostPath = at;
+    return true;
+}
+
+std::string JoinKitPath(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    return std::strchr(kSeparators, folder.back()) ? folder + name
+                                                    : folder + kSeparators[0] + name;
+}
+
+void SplitKitPath(const std::string& path, std::string& folder, std::string& name) {
+    const std::size_t slash = path.find_last_of(kSeparators);
+    if (slash == std::string::npos) {
+        folder = ".";
+        name = path;
+    } else {
+        folder = path.substr(0, slash == 0 || IsDriveRoot(path, slash) ? slash + 1 : slash);
+        name = path.substr(slash + 1);
+    }
+}
+
 const char* KitFileStatusText(KitFileStatus status) {
     switch (status) {
     case KitFileStatus::Read:

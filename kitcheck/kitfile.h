@@ -1,14 +1,18 @@
-// Reading a kit's file whole, for a checker that must never hang or fall over on what it is
-// given: only a regular file is read (a folder, a FIFO or a device is refused from what the
-// system says of its name, before anything opens it, so nothing can block and no device sees
-// an open), and a file above the size limit is refused unread. And replacing a file whole, so
-// that what is written goes to that file alone and never to half of it.
+// kitcheck's access to a kit folder: a name found as Windows finds it (letter case ignored),
+// what it stands for, the folder listed, and a file read whole, for a checker that must never
+// hang or fall over on what it is given: only a regular file is read (a folder, a FIFO or a
+// device is refused from what the system says of its name, before anything opens it, so
+// nothing can block and no device sees an open), and a file above the size limit is refused
+// unread. And replacing a file whole, so that what is written goes to that file alone and
+// never to half of it.
 #ifndef KITCHECK_KITFILE_H
 #define KITCHECK_KITFILE_H
 
 #include <cstddef>
 #include <string>
 #include <vector>
+
+#include "host/filestatus.h"
 
 enum class KitFileStatus {
     Read,        // bytes hold the whole file
@@ -74,8 +78,10 @@ private:
     bool keep_ = false;
 };
 
-// What a name in a kit stands for, asked without opening it.
-enum class KitPathKind { Missing, File, Folder, Other };
+// What a name in a kit stands for, asked without opening it: on POSIX systems the file status
+// query SETUP.EXE asks (PathKindOf); on Windows the file's attributes, which also see a
+// folder named with a trailing backslash.
+using KitPathKind = PathKind;
 KitPathKind KitPathKindOf(const std::string& path);
 
 struct KitFolderEntry {
@@ -86,6 +92,12 @@ struct KitFolderEntry {
 // The entries of a folder ("." and ".." left out), in no particular order. False when the
 // folder cannot be listed.
 bool ListKitFolder(const std::string& folder, std::vector<KitFolderEntry>& entries);
+
+// A path relative to a host folder, written the Windows way (backslashes), matched name by name
+// without regard to letter case, as Windows finds a kit's files (an exact match first). True,
+// with its host path and kind, when it exists.
+bool ResolveKitName(const std::string& hostFolder, const std::string& relative,
+                    std::string& hostPath, KitPathKind& kind);
 
 // A path of the machine kitcheck runs on: folder, its separator ('/' or '\'), name.
 std::string JoinKitPath(const std::string& folder, const std::string& name);

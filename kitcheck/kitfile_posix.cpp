@@ -1,8 +1,6 @@
-// ReadKitFile on POSIX systems. The name is asked first (stat, or lstat where no link may be
-// followed): what is no regular file is refused without an open, which a device could act on.
-// Only then is it opened, without blocking (should a FIFO take the name meanwhile) and without
-// becoming the controlling terminal, and asked again through the descriptor, so the answer
-// is about the object really read.
+// ReadKitFile on POSIX systems: the file is opened as every reader of a kit's files opens it
+// (host/regularfile_posix.h), with kitcheck's own refusals (a link, several hard links, a
+// size above the limit) asked of the name and of the open file.
 #include "kitcheck/kitfile.h"
 
 #include <dirent.h>
@@ -13,6 +11,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+
+#include "host/regularfile_posix.h"
 
 namespace {
 
@@ -30,10 +30,6 @@ private:
     int fd_;
 };
 
-KitFileStatus StatusOfError(int error) {
-    return error == ENOENT || error == ENOTDIR ? KitFileStatus::Missing : KitFileStatus::Unreadable;
-}
-
 // What the system says of an object makes it unfit to be read.
 KitFileStatus Refusal(const struct stat& status, bool noLinks, std::size_t sizeLimit) {
     if (noLinks && S_ISLNK(status.st_mode)) return KitFileStatus::Link;
@@ -43,23 +39,26 @@ KitFileStatus Refusal(const struct stat& status, bool noLinks, std::size_t sizeL
     return KitFileStatus::Read;
 }
 
-// Looks, opens, looks again; then reads the whole file.
+// Looks, opens, looks again (OpenRegularFile); then reads the whole file.
 KitFileStatus ReadRegularFile(const std::string& path, std::size_t sizeLimit, bool noLinks,
                               std::string& bytes, struct stat& opened) {
     bytes.clear();
-    struct stat named;
-    if ((noLinks ? lstat(path.c_str(), &named) : stat(path.c_str(), &named)) != 0)
-        return StatusOfError(errno);
-    KitFileStatus refusal = Refusal(named, noLinks, sizeLimit);
-    if (refusal != KitFileStatus::Read) return refusal;
-
-    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (noLinks ? O_NOFOLLOW : 0);
-    Descriptor file(open(path.c_str(), flags));
-    if (file.Get() < 0)
-        return errno == ELOOP && noLinks ? KitFileStatus::Link : StatusOfError(errno);
-    if (fstat(file.Get(), &opened) != 0) return KitFileStatus::Unreadable;
-    refusal = Refusal(opened, noLinks, sizeLimit);
-    if (refusal != KitFileStatus::Read) return refusal;
+    KitFileStatus refusal = KitFileStatus::Read;
+    int fd;
+    switch (OpenRegularFile(
+        path, noLinks,
+        [&](const struct stat& status) {
+            refusal = Refusal(status, noLinks, sizeLimit);
+            return refusal != KitFileStatus::Read;
+        },
+        fd, opened)) {
+    case RegularFileOpen::Opened: break;
+    case RegularFileOpen::Missing: return KitFileStatus::Missing;
+    case RegularFileOpen::Unreadable: return KitFileStatus::Unreadable;
+    case RegularFileOpen::Link: return KitFileStatus::Link;
+    case RegularFileOpen::Refused: return refusal;
+    }
+    Descriptor file(fd);
 
     // A file that grows while it is read is cut at the limit plus one byte, and refused.
     char block[65536];
@@ -164,13 +163,7 @@ void KitFileReplacement::Abandon() {
     keep_ = true;
 }
 
-KitPathKind KitPathKindOf(const std::string& path) {
-    struct stat status;
-    if (stat(path.c_str(), &status) != 0) return KitPathKind::Missing;
-    if (S_ISREG(status.st_mode)) return KitPathKind::File;
-    if (S_ISDIR(status.st_mode)) return KitPathKind::Folder;
-    return KitPathKind::Other;
-}
+KitPathKind KitPathKindOf(const std::string& path) { return PathKindOf(path); }
 
 bool ListKitFolder(const std::string& folder, std::vector<KitFolderEntry>& entries) {
     entries.clear();
@@ -183,22 +176,6 @@ bool ListKitFolder(const std::string& folder, std::vector<KitFolderEntry>& entri
     }
     closedir(listing);
     return true;
-}
-
-std::string JoinKitPath(const std::string& folder, const std::string& name) {
-    if (folder.empty()) return name;
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
-void SplitKitPath(const std::string& path, std::string& folder, std::string& name) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        folder = ".";
-        name = path;
-    } else {
-        folder = slash == 0 ? "/" : path.substr(0, slash);
-        name = path.substr(slash + 1);
-    }
 }
 
 void DefaultKitFolders(const std::string&, std::string& insdir, std::string& insdirLong) {

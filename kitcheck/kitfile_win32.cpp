@@ -249,24 +249,6 @@ bool ListKitFolder(const std::string& folder, std::vector<KitFolderEntry>& entri
     return true;
 }
 
-std::string JoinKitPath(const std::string& folder, const std::string& name) {
-    if (folder.empty()) return name;
-    const char last = folder.back();
-    return last == '\\' || last == '/' ? folder + name : folder + "\\" + name;
-}
-
-void SplitKitPath(const std::string& path, std::string& folder, std::string& name) {
-    const std::size_t slash = path.find_last_of("\\/");
-    if (slash == std::string::npos) {
-        folder = ".";
-        name = path;
-    } else {
-        folder = slash == 0 || (slash == 2 && path[1] == ':') ? path.substr(0, slash + 1)
-                                                               : path.substr(0, slash);
-        name = path.substr(slash + 1);
-    }
-}
-
 void DefaultKitFolders(const std::string& hostFolder, std::string& insdir,
                        std::string& insdirLong) {
     char full[MAX_PATH * 4];

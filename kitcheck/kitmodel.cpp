@@ -2,11 +2,10 @@
 #include "kitcheck/kitmodel.h"
 
 #include "host/driveutils.h"
+#include "host/languages.h"
 #include "kitcheck/kitfile.h"
 
 namespace {
-
-enum { kLanguageRussian = 4, kLanguageJapanese = 6 };
 
 void StripTrailingBackslashes(std::string& folder) {
     while (!folder.empty() && folder.back() == '\\') folder.pop_back();
@@ -79,8 +78,8 @@ void SpellUtilityAsTheKit(Kit& kit) {
 
 int LookupCodePage(const KitOptions& options, int language) {
     if (options.codePage) return options.codePage;
-    if (language == kLanguageJapanese) return 932;
-    if (language == kLanguageRussian) return 1251;
+    if (language == kJapaneseLanguage) return 932;
+    if (language == kRussianLanguage) return 1251;
     return 1252;
 }
 
@@ -92,7 +91,8 @@ bool LoadKit(const KitOptions& options, Kit& kit, std::string& error) {
     const KitFileStatus status = ReadKitFile(kit.iniPath, kKitIniSizeLimit, kit.iniBytes);
     if (status != KitFileStatus::Read) {
         error = "the INI file " + kit.iniPath + " cannot be read: " + KitFileStatusText(status);
-        if (status == KitFileStatus::TooLarge) error += " (more than 16 MB)";
+        if (status == KitFileStatus::TooLarge)
+            error += " (more than " + std::to_string(kKitIniSizeLimit >> 20) + " MB)";
         return false;
     }
     kit.iniCodePage = options.codePage ? options.codePage : 1252;

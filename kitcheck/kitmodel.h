@@ -9,6 +9,7 @@
 #include "host/inifile.h"
 #include "kitcheck/kitoptions.h"
 #include "kitcheck/kitplatform.h"
+#include "launch/kitformat.h"
 
 struct Kit {
     KitOptions options;
@@ -22,8 +23,8 @@ struct Kit {
     KitMachine machine;    // the target: an NT machine with an administrator, as described
 };
 
-// The largest INI file kitcheck reads: 16 MB (a launch INI file holds a few kilobytes).
-const std::size_t kKitIniSizeLimit = std::size_t(16) << 20;
+// The largest INI file kitcheck reads (the kit format's bound).
+const std::size_t kKitIniSizeLimit = kIniSizeLimit;
 
 // Finds the kit and reads its INI file. The INI is the utility's base name and ".INI" in the
 // kit folder, matched without regard to letter case. False, with a message, when there is no

@@ -236,36 +236,6 @@ KitPlatformScope::~KitPlatformScope() {
 
 const KitMachine& InstalledKitMachine() { return Installed(); }
 
-bool ResolveKitName(const std::string& hostFolder, const std::string& relative,
-                    std::string& hostPath, KitPathKind& kind) {
-    std::string at = hostFolder;
-    kind = KitPathKind::Folder;
-    std::size_t begin = 0;
-    while (begin <= relative.size()) {
-        std::size_t end = relative.find('\\', begin);
-        if (end == std::string::npos) end = relative.size();
-        const std::string name = relative.substr(begin, end - begin);
-        begin = end + 1;
-        if (name.empty() || name == ".") continue;
-        if (kind != KitPathKind::Folder) return false;
-        std::vector<KitFolderEntry> entries;
-        if (!ListKitFolder(at, entries)) return false;
-        const KitFolderEntry* match = nullptr;
-        for (const KitFolderEntry& entry : entries) {
-            if (entry.name == name) {
-                match = &entry;
-                break;
-            }
-            if (!match && SameName(entry.name, name)) match = &entry;
-        }
-        if (!match) return false;
-        at = JoinKitPath(at, match->name);
-        kind = match->kind;
-    }
-    hostPath = at;
-    return true;
-}
-
 bool FindKitFile(const std::string& windowsPath, std::string& hostPath, KitPathKind* kind) {
     const KitMachine& machine = Installed();
     if (machine.hostFolder.empty()) return false;

@@ -15,6 +15,7 @@
 
 #include "host/platform.h"
 #include "kitcheck/kitfile.h"
+#include "launch/kitformat.h"
 
 // The Windows machine kitcheck answers for.
 struct KitMachine {
@@ -31,7 +32,7 @@ struct KitMachine {
     unsigned long version = 0x0A;  // GetVersion's word: major in the low byte, minor above it
     int privileged = 1;            // the service control manager opens with full access
     // The largest INI file read through the seam, in bytes; a larger one reads as missing.
-    std::size_t iniSizeLimit = std::size_t(16) << 20;
+    std::size_t iniSizeLimit = kIniSizeLimit;
     // Where the kit folder lies on the machine kitcheck runs on. Windows paths in the kit
     // folder (insdir or insdirLong) name its files there (FindKitFile); empty: none do.
     std::string hostFolder;
@@ -73,14 +74,9 @@ const KitMachine& InstalledKitMachine();
 // The object of the checked kit that a Windows path names, found as Windows finds it: the path
 // lies in the installed machine's kit folder (its 8.3 or long form, letter case ignored) and
 // each name below it matches a name in the host folder without regard to letter case (an
-// exact match first). True, with its host path and kind, when there is one.
+// exact match first: ResolveKitName). True, with its host path and kind, when there is one.
 bool FindKitFile(const std::string& windowsPath, std::string& hostPath,
                  KitPathKind* kind = nullptr);
-
-// A path relative to a host folder, written the Windows way (backslashes), matched name by name
-// without regard to letter case. True, with its host path and kind, when it exists.
-bool ResolveKitName(const std::string& hostFolder, const std::string& relative,
-                    std::string& hostPath, KitPathKind& kind);
 
 // The translator's finder for a checked kit (a LookupFileFinder): FindKitFile.
 bool FindKitLookupFile(const std::string& path, std::string& found);

@@ -6,7 +6,6 @@
 
 #include "host/driveutils.h"
 #include "identity/sha256file.h"
-#include "identity/translator.h"
 #include "kitcheck/kitfile.h"
 #include "kitcheck/kitplatform.h"
 #include "kitcheck/sealexe.h"
@@ -62,18 +61,16 @@ bool AddSealFile(const std::string& name, const std::string& path, KitPathKind k
 
 // The INI, then every lookup file of the kit, named as SETUP.EXE names them.
 bool CollectSealFiles(const Kit& kit, std::vector<SealFile>& files, std::string& problem) {
-    if (!AddSealFile(BaseNameOf(kit) + ".INI", kit.iniPath, KitPathKindOf(kit.iniPath), files,
-                     problem))
+    if (!AddSealFile(SealedIniName(BaseNameOf(kit)), kit.iniPath, KitPathKindOf(kit.iniPath),
+                     files, problem))
         return false;
-    for (int component = 0; component < Translator::kComponentCount; ++component) {
-        for (int language = 0; language < Translator::kLanguageCount; ++language) {
-            const std::string name = LookupFilePath(std::string(), component, language);
-            std::string path;
-            KitPathKind kind;
-            if (ResolveKitName(kit.folder, name, path, kind) &&
-                !AddSealFile(name, path, kind, files, problem))
-                return false;
-        }
+    for (int i = 0; i < kSealableLookupFileCount; ++i) {
+        const std::string name = SealableLookupFileName(i);
+        std::string path;
+        KitPathKind kind;
+        if (ResolveKitName(kit.folder, name, path, kind) &&
+            !AddSealFile(name, path, kind, files, problem))
+            return false;
     }
     return true;
 }
@@ -124,7 +121,6 @@ KitSealReport ExamineKitSeal(const Kit& kit) {
         return report;
     }
     report.state = KitSealState::Unknown;
-    SealExeResult problem;  // the reason in SealExecutable's words
     std::string image;
     const KitFileStatus read = ReadKitFile(report.executable, kSealableExecutableLimit, image);
     if (read != KitFileStatus::Read) {
@@ -134,34 +130,31 @@ KitSealReport ExamineKitSeal(const Kit& kit) {
     }
     report.isSigned = AuthenticodeSignatureOf(image) == PeSignature::Signed;
 
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(image.data());
-    const SealLocation location = FindSealBlock(bytes, image.size());
-    switch (location.result) {
-    case SealLocation::Result::NotFound: problem.status = SealExeStatus::NoBlock; break;
-    case SealLocation::Result::Several: problem.status = SealExeStatus::SeveralBlocks; break;
-    case SealLocation::Result::Truncated: problem.status = SealExeStatus::TruncatedBlock; break;
-    case SealLocation::Result::Found: problem.status = SealExeStatus::Sealed; break;
-    }
-    if (problem.status != SealExeStatus::Sealed) {
+    const ImageSeal block = ReadImageSeal(image);
+    switch (block.status) {
+    case SealExeStatus::CorruptBlock: report.state = KitSealState::Damaged; return report;
+    case SealExeStatus::NewerBlock: report.state = KitSealState::Newer; return report;
+    case SealExeStatus::Sealed: break;
+    default: {
+        SealExeResult problem;  // the reason in SealExecutable's words
+        problem.status = block.status;
         report.detail = SealExeProblem(problem);
         return report;
     }
-
-    SealView seal;
-    switch (seal.Read(bytes + location.offset, kSealBlockSize)) {
-    case SealState::Empty: report.state = KitSealState::Unsealed; return report;
-    case SealState::Corrupt: report.state = KitSealState::Damaged; return report;
-    case SealState::UnknownVersion: report.state = KitSealState::Newer; return report;
-    case SealState::Sealed: report.state = KitSealState::Sealed; break;
     }
+    const SealView& seal = block.seal;
+    if (seal.State() == SealState::Empty) {
+        report.state = KitSealState::Unsealed;
+        return report;
+    }
+    report.state = KitSealState::Sealed;
     for (std::size_t i = 0; i < seal.EntryCount(); ++i) {
         const SealEntryView entry = seal.Entry(i);
         report.files.push_back({entry.Name(), entry.size, entry.Digest()});
     }
     // Room for every difference: each sealed file, the INI of another base name and every
     // lookup file name.
-    std::vector<SealMismatch> mismatches(seal.EntryCount() + 1 +
-                                         Translator::kComponentCount * Translator::kLanguageCount);
+    std::vector<SealMismatch> mismatches(seal.EntryCount() + 1 + kSealableLookupFileCount);
     CheckedKitFiles files(kit.folder);
     mismatches.resize(CompareSealWithKit(seal, BaseNameOf(kit), files, mismatches.data(),
                                          mismatches.size()));
@@ -178,7 +171,7 @@ void LintKitSeal(const Kit& kit, const KitSealReport& seal, FindingList& finding
             KitPathKind kind;
             if (!ResolveKitName(kit.folder, mismatch.file, path, kind))
                 path = JoinKitPath(kit.folder, mismatch.file);
-            findings.Add("KC111", path, 0, 0,
+            findings.Add(FindingCode::KC111, path, 0, 0,
                          "the seal of " + utility + " does not match the kit: " +
                              MismatchText(mismatch) + "; " + utility + " launches nothing",
                          "seal the kit again (kitcheck --seal) and sign " + utility +
@@ -186,12 +179,12 @@ void LintKitSeal(const Kit& kit, const KitSealReport& seal, FindingList& finding
         }
         break;
     case KitSealState::Damaged:
-        findings.Add("KC112", seal.executable, 0, 0,
+        findings.Add(FindingCode::KC112, seal.executable, 0, 0,
                      utility + "'s seal block is damaged: " + utility + " launches nothing",
                      "take " + utility + " from the build again, then seal and sign it");
         break;
     case KitSealState::Newer:
-        findings.Add("KC219", seal.executable, 0, 0,
+        findings.Add(FindingCode::KC219, seal.executable, 0, 0,
                      utility + " carries a seal of a version this kitcheck does not know: it "
                                "cannot tell whether the seal matches",
                      "check the kit with the kitcheck of the build that made " + utility);
@@ -199,7 +192,7 @@ void LintKitSeal(const Kit& kit, const KitSealReport& seal, FindingList& finding
     case KitSealState::Unknown:
         // SETUP.EXE finds its block through its own image, not by searching its file, so it
         // may run such a kit or refuse it: what kitcheck can say is that it cannot verify it.
-        findings.Add("KC113", seal.executable, 0, 0,
+        findings.Add(FindingCode::KC113, seal.executable, 0, 0,
                      "the seal of " + utility + " cannot be verified: " + utility + " " +
                          UnverifiableReason(seal.detail),
                      "take " + utility + " from the build again, then seal and sign it");

@@ -6,14 +6,19 @@
 #include "identity/checksum.h"
 #include "identity/lookupcheck.h"
 #include "identity/packageinfo.h"
+#include "identity/translator.h"
 #include "kitcheck/kitfile.h"
 #include "kitcheck/rules.h"
 #include "kitcheck/textcodec.h"
 
 namespace {
 
-// The language choice probes French, Spanish, German and Japanese.
-bool IsProbed(int language) { return language == 1 || language == 3 || language == 2 || language == 6; }
+// The language choice probes these (ForcedLanguage).
+bool IsProbed(int language) {
+    for (int probed : kProbedLanguages)
+        if (language == probed) return true;
+    return false;
+}
 
 // The banner's version text of the file's language, when the file's translation of it holds a
 // line break: a log line of its own would begin there, and it could read like any other.
@@ -26,7 +31,7 @@ void LintVersionText(const LookupFileEntry& file, const KitExplanation& explanat
     const std::uint32_t key = TextKey(kPackageVersion);
     for (const LookupRecordEntry& record : file.check.records) {
         if (record.key != key) continue;
-        findings.Add("KC220", file.hostPath, record.place.line, record.place.column,
+        findings.Add(FindingCode::KC220, file.hostPath, record.place.line, record.place.column,
                      "the translation of the version text holds a line break: " +
                          Quoted(record.translated),
                      "write the version text on one line", file.codePage);
@@ -64,7 +69,7 @@ void LintUtf8Texts(const LookupFileEntry& file, const std::string& versionText,
     else
         shows = Quoted(WellFormedUtf8(shown.translated)) + " reads " +
                 Quoted(CodePageToUtf8(shown.translated, file.codePage));
-    findings.Add("KC225", file.hostPath, shown.place.line, shown.place.column,
+    findings.Add(FindingCode::KC225, file.hostPath, shown.place.line, shown.place.column,
                  file.name + " is saved as UTF-8, but SETUP.EXE reads it in code page " + codePage +
                      ": " + shows,
                  "save the file in code page " + codePage + " (ANSI), not as UTF-8", 65001);
@@ -74,7 +79,7 @@ void LintUtf8Texts(const LookupFileEntry& file, const std::string& versionText,
 void LintLookupFile(const LookupFileEntry& file, const KitExplanation& explanation,
                     FindingList& findings) {
     if (file.kind == KitPathKind::Folder) {
-        findings.Add("KC110", file.hostPath, 0, 0,
+        findings.Add(FindingCode::KC110, file.hostPath, 0, 0,
                      file.name + " is a folder: SETUP.EXE counts it as the " +
                          LanguageName(file.language) + " lookup file" +
                          (IsProbed(file.language) ? " when it chooses the language" : "") +
@@ -83,33 +88,33 @@ void LintLookupFile(const LookupFileEntry& file, const KitExplanation& explanati
         return;
     }
     if (file.status != KitFileStatus::Read) {
-        findings.Add("KC218", file.hostPath, 0, 0,
+        findings.Add(FindingCode::KC218, file.hostPath, 0, 0,
                      file.name + " could not be checked: " + KitFileStatusText(file.status),
                      "make it a readable text file");
         return;
     }
     const LookupFileCheck& check = file.check;
     if (!check.opened) {
-        findings.Add("KC218", file.hostPath, 0, 0, file.name + " could not be opened",
+        findings.Add(FindingCode::KC218, file.hostPath, 0, 0, file.name + " could not be opened",
                      "make it a readable text file");
         return;
     }
     if (!check.taken) {
-        findings.Add("KC109", file.hostPath, check.fault.line, check.fault.column,
+        findings.Add(FindingCode::KC109, file.hostPath, check.fault.line, check.fault.column,
                      "SETUP.EXE rejects " + file.name + " whole: " + check.reason,
                      "fix the record there; one malformed record leaves every text untranslated");
         return;
     }
     LintVersionText(file, explanation, findings);
     if (check.endsInsideRecord)
-        findings.Add("KC217", file.hostPath, check.unfinished.line, check.unfinished.column,
+        findings.Add(FindingCode::KC217, file.hostPath, check.unfinished.line, check.unfinished.column,
                      file.name + " ends inside a record, which SETUP.EXE drops",
                      "complete the record: two numbers and two quoted texts");
     std::map<std::string, const LookupRecordEntry*> first;
     for (const LookupRecordEntry& record : check.records) {
         auto inserted = first.emplace(record.source, &record);
         if (inserted.second) continue;
-        findings.Add("KC216", file.hostPath, record.place.line, record.place.column,
+        findings.Add(FindingCode::KC216, file.hostPath, record.place.line, record.place.column,
                      "source text " + Quoted(record.source) + " is given again; the record at "
                      "line " + std::to_string(inserted.first->second->place.line) + " is the "
                      "one used",
@@ -128,7 +133,7 @@ void LintForcedLanguage(const KitExplanation& explanation, FindingList& findings
     for (const LookupFileEntry& file : explanation.lookupFiles) {
         if (file.language != explanation.forcedLanguage) continue;
         const std::string language = LanguageName(file.language);
-        findings.Add("KC224", file.hostPath, 0, 0,
+        findings.Add(FindingCode::KC224, file.hostPath, 0, 0,
                      file.name + " is the only one of the FR, ES, DE and JP lookup files: "
                      "SETUP.EXE shows its " + language + " texts on every machine, English "
                      "and other locales included, and never asks the user's locale",

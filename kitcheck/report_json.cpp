@@ -203,7 +203,7 @@ void WriteJsonReport(const KitReport& report, std::ostream& out) {
     json.Key("findings").BeginArray();
     for (const Finding& finding : report.findings.All()) {
         json.BeginObject();
-        json.Member("code", finding.code);
+        json.Member("code", CodeText(finding.code));
         json.Member("severity", SeverityText(finding.severity));
         json.Member("file", finding.file);
         json.Key("line").Number(finding.line);

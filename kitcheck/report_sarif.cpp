@@ -31,12 +31,6 @@ std::string FileUri(const std::string& path) {
     return uri;
 }
 
-std::size_t RuleIndex(const std::string& code) {
-    for (std::size_t i = 0; i < kFindingRuleCount; ++i)
-        if (code == kFindingRules[i].code) return i;
-    return 0;
-}
-
 }  // namespace
 
 void WriteSarifReport(const KitReport& report, std::ostream& out) {
@@ -67,8 +61,9 @@ void WriteSarifReport(const KitReport& report, std::ostream& out) {
     json.Key("results").BeginArray();
     for (const Finding& finding : report.findings.All()) {
         json.BeginObject();
-        json.Member("ruleId", finding.code);
-        json.Key("ruleIndex").Number(static_cast<long long>(RuleIndex(finding.code)));
+        json.Member("ruleId", CodeText(finding.code));
+        // A code's enumerator is its row of the rule table, listed above as the driver's rules.
+        json.Key("ruleIndex").Number(static_cast<long long>(finding.code));
         json.Member("level", SeverityText(finding.severity));
         json.Key("message").BeginObject();
         json.Member("text", FindingText(report, finding, finding.message));

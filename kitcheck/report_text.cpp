@@ -8,6 +8,7 @@
 #include "host/dllloader.h"
 #include "kitcheck/report.h"
 #include "kitcheck/textcodec.h"
+#include "launch/kitformat.h"
 
 namespace {
 
@@ -43,7 +44,8 @@ public:
 
 std::string NumberText(const CheckEntry& entry) {
     if (entry.drive)
-        return entry.number == -1 ? "4095 MB (no number given)"
+        return entry.number == -1
+                   ? std::to_string(kDefaultFreeSpaceMegabytes) + " MB (no number given)"
                                   : std::to_string(entry.number) + " MB";
     return entry.number == -1 ? "any size" : std::to_string(entry.number) + " bytes";
 }
@@ -133,9 +135,9 @@ void WriteCategory(const KitTextWriter& text, const CategoryExplanation& categor
         return;
     }
     if (category.command.value.empty()) {
-        text.Row("Command", "none: nothing is launched");
+        text.Row(kCategoryKeys[kCommandKey].name, "none: nothing is launched");
     } else {
-        text.Row("Command", text.Kit(category.command.value));
+        text.Row(kCategoryKeys[kCommandKey].name, text.Kit(category.command.value));
         text.Row("Launched as", category.expandOk ? text.Kit(category.launched)
                                                   : "nothing: the expansion is too long");
         text.Row("Window", WindowText(text, category, debug));
@@ -145,8 +147,8 @@ void WriteCategory(const KitTextWriter& text, const CategoryExplanation& categor
     else
         text.Row("Message box", "title '" + text.Kit(category.shownTitle) + "', text '" +
                                     text.Kit(category.text.value) + "'");
-    WriteChecks(text, "CheckPath", category.pathChecks);
-    WriteChecks(text, "FreeSpace", category.spaceChecks);
+    WriteChecks(text, kCategoryKeys[kCheckPathKey].name, category.pathChecks);
+    WriteChecks(text, kCategoryKeys[kFreeSpaceKey].name, category.spaceChecks);
     if (category.pathChecks.empty() && category.spaceChecks.empty()) text.Row("Checks", "none");
     WriteQuietExits(text, category);
 }
@@ -209,8 +211,8 @@ void WriteTextReport(const KitReport& report, std::ostream& out, bool colour) {
         if (colour) out << ColourOf(finding.severity);
         out << SeverityText(finding.severity);
         if (colour) out << "\x1b[0m";
-        out << ": " << FindingText(report, finding, finding.message) << " [" << finding.code
-            << "]\n";
+        out << ": " << FindingText(report, finding, finding.message) << " ["
+            << CodeText(finding.code) << "]\n";
     }
     out << report.findings.Count(Severity::Error) << " errors, "
         << report.findings.Count(Severity::Warning) << " warnings, "
@@ -232,7 +234,7 @@ void WriteTextReport(const KitReport& report, std::ostream& out, bool colour) {
         WriteCategory(text, category, explanation.debug);
 
     out << "\nRun log\n";
-    text.Row("EnableDebug", text.Kit(explanation.enableDebug.value) + ": debugging " +
+    text.Row(kControlKeys[kEnableDebugKey].name, text.Kit(explanation.enableDebug.value) + ": debugging " +
                                 (explanation.debug ? "on for every run" : "off unless /D is given"));
     text.Row("Log key", text.Kit(explanation.logKey.value) + ": " +
                             (explanation.logAlways
@@ -241,7 +243,7 @@ void WriteTextReport(const KitReport& report, std::ostream& out, bool colour) {
     text.Row("Log", text.Host(explanation.logPlace));
 
     out << "\nAdministrators under UAC\n";
-    text.Row("Elevate", text.Kit(explanation.elevateKey.value) + ": " + text.Kit(explanation.uac));
+    text.Row(kControlKeys[kElevateKey].name, text.Kit(explanation.elevateKey.value) + ": " + text.Kit(explanation.uac));
 
     out << "\nLookup files\n";
     if (explanation.lookupFiles.empty()) text.Row("Files", "none: the banner is not translated");

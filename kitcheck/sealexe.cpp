@@ -75,6 +75,26 @@ PeSignature AuthenticodeSignatureOf(const std::string& image) {
     return Le32(image, optional + entry + 4) != 0 ? PeSignature::Signed : PeSignature::Unsigned;
 }
 
+ImageSeal ReadImageSeal(const std::string& image) {
+    ImageSeal found;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(image.data());
+    const SealLocation location = FindSealBlock(bytes, image.size());
+    switch (location.result) {
+    case SealLocation::Result::NotFound: found.status = SealExeStatus::NoBlock; return found;
+    case SealLocation::Result::Several: found.status = SealExeStatus::SeveralBlocks; return found;
+    case SealLocation::Result::Truncated: found.status = SealExeStatus::TruncatedBlock; return found;
+    case SealLocation::Result::Found: break;
+    }
+    found.offset = location.offset;
+    switch (found.seal.Read(bytes + location.offset, kSealBlockSize)) {
+    case SealState::Corrupt: found.status = SealExeStatus::CorruptBlock; break;
+    case SealState::UnknownVersion: found.status = SealExeStatus::NewerBlock; break;
+    case SealState::Sealed:
+    case SealState::Empty: found.status = SealExeStatus::Sealed; break;
+    }
+    return found;
+}
+
 SealExeResult SealExecutable(const std::string& path, const std::string& baseName,
                              const std::vector<SealFile>& files) {
     SealExeResult result;
@@ -103,22 +123,13 @@ SealExeResult SealExecutable(const std::string& path, const std::string& baseNam
     case PeSignature::Unsigned: break;
     }
 
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(image.data());
-    const SealLocation location = FindSealBlock(bytes, image.size());
-    switch (location.result) {
-    case SealLocation::Result::NotFound: result.status = SealExeStatus::NoBlock; return result;
-    case SealLocation::Result::Several: result.status = SealExeStatus::SeveralBlocks; return result;
-    case SealLocation::Result::Truncated: result.status = SealExeStatus::TruncatedBlock; return result;
-    case SealLocation::Result::Found: break;
+    const ImageSeal current = ReadImageSeal(image);
+    result.offset = current.offset;
+    if (current.status != SealExeStatus::Sealed) {
+        result.status = current.status;
+        return result;
     }
-    result.offset = location.offset;
-    SealView current;
-    switch (current.Read(bytes + location.offset, kSealBlockSize)) {
-    case SealState::Corrupt: result.status = SealExeStatus::CorruptBlock; return result;
-    case SealState::UnknownVersion: result.status = SealExeStatus::NewerBlock; return result;
-    case SealState::Sealed: result.resealed = true; break;
-    case SealState::Empty: break;
-    }
+    result.resealed = current.seal.State() == SealState::Sealed;
 
     unsigned char block[kSealBlockSize];
     result.writeResult = WriteSeal(baseName, files, block);
@@ -127,7 +138,7 @@ SealExeResult SealExecutable(const std::string& path, const std::string& baseNam
         return result;
     }
     std::string expected = image;
-    expected.replace(location.offset, kSealBlockSize, reinterpret_cast<const char*>(block),
+    expected.replace(current.offset, kSealBlockSize, reinterpret_cast<const char*>(block),
                      kSealBlockSize);
     std::string written;
     if (!ReplaceImage(path, expected, identity) ||

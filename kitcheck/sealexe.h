@@ -44,6 +44,17 @@ struct SealExeResult {
     bool resealed = false;            // the block held a seal before
 };
 
+// The seal block in an executable's bytes, found by its marker and read in place (the image
+// must outlive it). status is NoBlock, SeveralBlocks or TruncatedBlock when no block could be
+// located, CorruptBlock or NewerBlock for a block that is neither empty nor a seal of a known
+// version, and Sealed when seal reads as Empty or Sealed.
+struct ImageSeal {
+    SealExeStatus status = SealExeStatus::NoBlock;
+    std::size_t offset = 0;  // the block's offset in the image, once located
+    SealView seal;
+};
+ImageSeal ReadImageSeal(const std::string& image);
+
 // Fills the seal block of the executable at `path` (a path of the machine kitcheck runs on)
 // with a seal of `files` for a program of base name `baseName`, the first file being its INI.
 // Everything is checked before anything is written; the sealed image goes to a new file in

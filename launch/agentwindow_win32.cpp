@@ -11,6 +11,7 @@
 #include "host/platform.h"
 #include "host/systemfunctions_win32.h"
 #include "launch/runlog.h"
+#include "launch/runlogtext.h"
 #include "launch/sharedstate.h"
 
 namespace {
@@ -36,27 +37,27 @@ LRESULT CALLBACK AgentWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     const User32Functions& user = *User32();  // bound, or no window would exist
     switch (message) {
     case WM_DESTROY:
-        LogLine("WM_DESTROY message received");
+        LogLine(kLogWmDestroy);
         user.PostQuitMessage(0);
         return 0;
     case WM_CLOSE:
-        LogLine("WM_CLOSE message received");
+        LogLine(kLogWmClose);
         return user.DefWindowProcA(window, message, wParam, lParam);
     case WM_QUERYENDSESSION:
-        LogLine("** Reboot request received **");
+        LogLine(kLogRebootRequest);
         g_shared.stopFlag.store(1);
         return 1;  // the utility agrees to the end of the session
     case WM_ENDSESSION:
         if (wParam == 1) {
-            LogLine("EndSession message received");
+            LogLine(kLogEndSession);
             g_shared.stopFlag.store(1);
         } else {
-            LogLine("EndSession Cancel message received");
+            LogLine(kLogEndSessionCancel);
         }
         return 0;
     default: {
         char text[1000];
-        user.wsprintfA(text, "Message 0x%x received in main window", message);
+        user.wsprintfA(text, kLogAgentMessageFormat, message);
         LogLine(text);
         return user.DefWindowProcA(window, message, wParam, lParam);
     }
@@ -85,7 +86,7 @@ DWORD WINAPI CreateMyWindow(LPVOID parameter) {
     g_shared.agentWindow.store(window);
     if (!window) return 0;
 
-    LogText("Starting main window message loop...\n");
+    LogText(kLogAgentLoopStarted);
     g_shared.startedFlag.store(1);
 
     MSG message;
@@ -93,14 +94,14 @@ DWORD WINAPI CreateMyWindow(LPVOID parameter) {
         // 0 is WM_QUIT; -1 is an error, after which the loop could only spin on it.
         BOOL result = user.GetMessageA(&message, nullptr, 0, 0);
         if (result == 0 || result == -1) break;
-        LogText("Main message loop : ");
+        LogText(kLogAgentLoopMessage);
         user.TranslateMessage(&message);
         user.DispatchMessageA(&message);
     }
 
-    LogText("Unregistering class\n");
+    LogText(kLogUnregisteringClass);
     user.UnregisterClassA(kAgentClassName, instance);
-    LogText("CreateMyWindow returning\n");
+    LogText(kLogAgentThreadReturning);
     return 1;
 }
 

@@ -5,6 +5,7 @@
 #include "host/platform.h"
 #include "host/text.h"
 #include "identity/packageinfo.h"
+#include "launch/runlogtext.h"
 #include "tokenize/calendar.h"
 
 std::string FormatRunDate(const std::tm& when) {
@@ -18,11 +19,10 @@ std::string FormatRunDate(const std::tm& when) {
 
 std::string BuildBanner(const std::string& versionText, const std::tm& now,
                         const char* copyrightNotice) {
-    std::string banner = "\n**********************\nWin32 Launch Utility\n";
-    banner += "Version : Aug 21 2007";
-    banner += " (";
+    std::string banner = kLogBannerHead;
+    banner += kLogBannerVersion;
     banner += OneLine(versionText);  // a translation may hold line breaks
-    banner += "). Run date : ";
+    banner += kLogBannerRunDate;
     banner += FormatRunDate(now);
     banner += copyrightNotice ? copyrightNotice : "";
     return banner;

@@ -9,21 +9,22 @@
 #include "host/text.h"
 #include "launch/distcheckpathwrapper.h"
 #include "launch/runlog.h"
+#include "launch/runlogtext.h"
 
 int RunPathChecks(CheckList& list, RunLog& log) {
     for (unsigned i = 0; i < list.Count(); ++i) {
         DistCheck& check = list.At(i);
         if (check.Test()) {
-            log << "Check path [" << i << "] found : " << OneLine(check.Text()) << " (" << check.Number()
-                << "). Package already installed\n";
+            log << kLogCheckPath << i << kLogCheckPathFound << OneLine(check.Text()) << kLogCheckNumber
+                << check.Number() << kLogCheckPathFoundEnd;
             return 1;
         }
-        log << "Check path [" << i << "] failed test : " << OneLine(check.Text()) << " (" << check.Number()
-            << ")\n";
+        log << kLogCheckPath << i << kLogCheckPathFailed << OneLine(check.Text()) << kLogCheckNumber
+            << check.Number() << kLogCheckPathFailedEnd;
         if (const std::string* fault = check.Fault())
-            log << "Check path [" << i << "] malformed : " << *fault << "\n";
+            log << kLogCheckPath << i << kLogCheckMalformed << *fault << "\n";
     }
-    log << "Package is not already installed\n";
+    log << kLogPackageNotInstalled;
     return 0;
 }
 
@@ -31,15 +32,15 @@ int RunDiskSpaceChecks(CheckList& list, RunLog& log) {
     for (unsigned i = 0; i < list.Count(); ++i) {
         DistCheck& check = list.At(i);
         if (!check.Test()) {
-            log << "Disk space check [" << i << "] failed : " << OneLine(check.Text()) << ", "
-                << check.Number() << "MB" << Endl;
+            log << kLogDiskSpace << i << kLogDiskSpaceFailed << OneLine(check.Text())
+                << kLogDiskSpaceSeparator << check.Number() << kLogDiskSpaceUnit << Endl;
             if (const std::string* fault = check.Fault())
-                log << "Disk space check [" << i << "] malformed : " << *fault << Endl;
+                log << kLogDiskSpace << i << kLogCheckMalformed << *fault << Endl;
             return 0;
         }
-        log << "Disk space check [" << i << "] OK : " << OneLine(check.Text()) << ", " << check.Number()
-            << "MB" << Endl;
+        log << kLogDiskSpace << i << kLogDiskSpaceOk << OneLine(check.Text()) << kLogDiskSpaceSeparator
+            << check.Number() << kLogDiskSpaceUnit << Endl;
     }
-    log << "Disk space check completed successfully\n";
+    log << kLogDiskSpaceCompleted;
     return 1;
 }

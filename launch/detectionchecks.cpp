@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "host/filestatus.h"
 #include "host/platform.h"
 
 namespace {

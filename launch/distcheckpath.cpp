@@ -1,43 +1,26 @@
 // The two check kinds. Macro tokens are replaced before environment references, so a macro
 // whose value holds %NAME% is expanded fully; the file status comes from the C runtime's
-// stat, whose Windows form reports a folder path ending in a backslash, a bare drive "C:" and
-// wildcards as missing - kits written for it rely on that.
+// stat (PathExists), whose Windows form reports a folder path ending in a backslash, a
+// bare drive "C:" and wildcards as missing - kits written for it rely on that.
 #include "launch/distcheckpath.h"
-
-#include <sys/stat.h>
 
 #include "host/driveutils.h"
 #include "host/environment.h"
+#include "host/filestatus.h"
 #include "host/text.h"
+#include "launch/kitformat.h"
 
 namespace {
 
-const unsigned kExpandBufferSize = 1000;  // bytes, terminating NUL included
+const unsigned kExpandBufferSize = kExpansionLimit;  // bytes, terminating NUL included
 const unsigned kMacroLimit = 1000;
 const int kAnyNumber = -1;
 const std::uint64_t kBytesPerMegabyte = std::uint64_t(1) << 20;
 // An absent megabyte count has always meant 4095 MB: the largest count below 4 GB.
-const std::uint64_t kDefaultRequiredBytes = std::uint64_t(4095) << 20;
-
-// The file's size as a 32-bit signed value, which is what the kits' numbers were written for.
-int QueryFileSize(const std::string& path, std::int32_t& size) {
-#ifdef _WIN32
-    struct _stat status;
-    if (_stat(path.c_str(), &status) != 0) return 0;
-#else
-    struct stat status;
-    if (stat(path.c_str(), &status) != 0) return 0;
-#endif
-    size = std::int32_t(std::uint32_t(status.st_size));
-    return 1;
-}
+const std::uint64_t kDefaultRequiredBytes =
+    std::uint64_t(kDefaultFreeSpaceMegabytes) * kBytesPerMegabyte;
 
 }  // namespace
-
-int PathExists(const std::string& path) {
-    std::int32_t size;
-    return QueryFileSize(path, size);
-}
 
 int ExpandCheckEnvironment(const std::string& text, std::string& out) {
     unsigned needed = 0;
@@ -73,7 +56,7 @@ int PathCheck::Test() {
     if (expanded.empty()) return 0;
 
     std::int32_t size = 0;
-    if (!QueryFileSize(expanded, size)) return 0;
+    if (!PathExists(expanded, &size)) return 0;
     if (number_ == kAnyNumber) return 1;
     if (number_ < 0) return 0;  // no file has a negative size
     return size == number_ ? 1 : 0;

@@ -84,7 +84,4 @@ private:
 // terminating NUL. 0 when the expansion fails or does not fit: a truncated path is never used.
 int ExpandCheckEnvironment(const std::string& text, std::string& out);
 
-// Whether anything (a file, a folder) is found at the path, asked as a path check asks it.
-int PathExists(const std::string& path);
-
 #endif

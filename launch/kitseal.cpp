@@ -3,6 +3,7 @@
 #include "host/driveutils.h"
 #include "identity/sealblock.h"
 #include "identity/sealcheck.h"
+#include "launch/runlogtext.h"
 
 const char kKitSealBrokenMessage[] =
     "This kit has been changed since it was published, so nothing has been started.\n\n"
@@ -23,8 +24,8 @@ std::string FindKitSealFault(const unsigned char* block, const std::string& base
     SealView seal;
     switch (seal.Read(block, kSealBlockSize)) {
     case SealState::Empty: return std::string();
-    case SealState::Corrupt: return ProgramFault(" has a corrupt seal");
-    case SealState::UnknownVersion: return ProgramFault(" has a seal of an unknown version");
+    case SealState::Corrupt: return ProgramFault(kLogSealCorrupt);
+    case SealState::UnknownVersion: return ProgramFault(kLogSealUnknownVersion);
     case SealState::Sealed: break;
     }
     SealMismatch mismatch;

@@ -13,6 +13,7 @@
 #include "launch/launchscript.h"
 #include "launch/run.h"
 #include "launch/runlog.h"
+#include "launch/runlogtext.h"
 #include "launch/sharedstate.h"
 
 namespace {
@@ -22,7 +23,7 @@ HANDLE g_agentThread = nullptr;   // the agent thread, null when none was starte
 
 void LogUnboundLibrary(const char* name) {
     if (RunLog* log = g_shared.log.load())
-        *log << "System library " << name << " could not be loaded" << Endl;
+        *log << kLogSystemLibrary << name << kLogSystemLibraryNotLoaded << Endl;
 }
 
 int StartAgent() {

@@ -9,12 +9,14 @@
 #include "host/text.h"
 #include "launch/checkloops.h"
 #include "launch/distcheckpathwrapper.h"
+#include "launch/kitformat.h"
 #include "launch/launchwait.h"
 #include "launch/messagebox.h"
 #include "launch/oscategory.h"
 #include "launch/run.h"
 #include "launch/runlog.h"
 #include "launch/runresult.h"
+#include "launch/runlogtext.h"
 
 std::string ShownMessageTitle(const std::string& title) {
     if (!title.empty()) return title;
@@ -25,20 +27,21 @@ std::string ShownMessageTitle(const std::string& title) {
 
 namespace {
 
-const char kPrivilegedSection[] = "Windows NT - Privileged";
+const char* const kPrivilegedSection = kCategorySections[kNtPrivilegedCategory].name;
 
-// The checks of a section's CheckPath or FreeSpace value (key), into the list.
-void ReadCheckList(const char* section, const char* key, const char* ini, CheckList& list,
+// The checks of a section's CheckPath or FreeSpace value (key), into the list. The key is
+// taken by value: SETUP.EXE then keeps the names it reads, not the kit format's tables.
+void ReadCheckList(const char* section, KitKey key, const char* ini, CheckList& list,
                    CheckFolders& folders) {
     std::string value;
-    ReadIniString(section, key, "", ini, value);
+    ReadKitKey(section, key, ini, value);
     if (!value.empty()) ParseCheckList(value, list, folders);
 }
 
 // The path checks of one section's CheckPath: 1 when one is found.
 int PackageFound(const char* section, const char* ini, RunLog& log, CheckFolders& folders) {
     CheckList pathChecks;
-    ReadCheckList(section, "CheckPath", ini, pathChecks, folders);
+    ReadCheckList(section, kCategoryKeys[kCheckPathKey], ini, pathChecks, folders);
     return RunPathChecks(pathChecks, log);
 }
 
@@ -48,32 +51,32 @@ int RunElevated(const RunStart& start, RunLog& log, const ScriptActions& actions
                 CheckFolders& folders, unsigned long& result) {
     const char* ini = start.iniPath.c_str();
     std::string command;
-    ReadIniString(kPrivilegedSection, "Command", "", ini, command);
+    ReadKitKey(kPrivilegedSection, kCategoryKeys[kCommandKey], ini, command);
     if (command.empty()) return 0;
-    log << "Limited administrator token. Checking " << kPrivilegedSection << "\n";
+    log << kLogLimitedAdministrator << kPrivilegedSection << "\n";
     // A re-run of an installed kit never asks for rights.
     if (PackageFound(kPrivilegedSection, ini, log, folders)) {
-        log << "Package is already installed. Nothing to do\n";
+        log << kLogPackageInstalled;
         result = kResultDone;
         return 1;
     }
     // Flushed: the elevated run appends its own lines to the same log.
-    log << "Restarting with administrator rights" << Endl;
+    log << kLogRestartingElevated << Endl;
     const RestartOutcome outcome = actions.restartElevated(BuildRestartRequest(start), log);
     if (outcome.started) {
         if (!outcome.ended) {
             result = kResultShutdown;
             return 1;
         }
-        log << "Elevated run ended, exit code : " << FormatExitCode(outcome.exitCode) << Endl;
+        log << kLogElevatedRunEnded << FormatExitCode(outcome.exitCode) << Endl;
         result = outcome.exitCode;
         return 1;
     }
     if (outcome.error == kElevationDeclined)
-        log << "Elevation declined";
+        log << kLogElevationDeclined;
     else
-        log << "Elevation failed (error " << unsigned(outcome.error) << ")";
-    log << ". Going on as Windows NT - Non-Privileged" << Endl;
+        log << kLogElevationFailed << unsigned(outcome.error) << kLogElevationFailedEnd;
+    log << kLogGoingOnNonPrivileged << Endl;
     return 0;
 }
 
@@ -82,38 +85,38 @@ int RunElevated(const RunStart& start, RunLog& log, const ScriptActions& actions
 unsigned long RunLaunchScript(const RunStart& start, RunLog& log, const ScriptActions& actions,
                               CheckFolders& folders) {
     const std::string category = OsCategory();
-    log << "Operating system : " << category << ". Checking for target command\n";
+    log << kLogOperatingSystem << category << kLogCheckingForCommand;
 
     unsigned long result = kResultDone;
-    if (category == "Windows NT - Non-Privileged" && MayRestartElevated(start) &&
+    if (category == kCategorySections[kNtNonPrivilegedCategory].name && MayRestartElevated(start) &&
         RunElevated(start, log, actions, folders, result))
         return result;
 
     const char* section = category.c_str();
     const char* ini = start.iniPath.c_str();
     std::string command, title, text;
-    ReadIniString(section, "Command", "", ini, command);
-    ReadIniString(section, "MessageTitle", "", ini, title);
-    ReadIniString(section, "MessageText", "", ini, text);
+    ReadKitKey(section, kCategoryKeys[kCommandKey], ini, command);
+    ReadKitKey(section, kCategoryKeys[kMessageTitleKey], ini, title);
+    ReadKitKey(section, kCategoryKeys[kMessageTextKey], ini, text);
 
     if (command.empty() && text.empty()) {
-        log << "No command or message specified for " << category << ". Nothing to do\n";
+        log << kLogNoCommand << category << kLogNoCommandEnd;
         return kResultNothingToLaunch;
     }
-    log << "Command : " << OneLine(command) << Endl;
-    log << "Message Title : <" << OneLine(title) << ">\n";
-    log << "Message Text : <" << OneLine(text) << ">\n";
+    log << kLogCommand << OneLine(command) << Endl;
+    log << kLogMessageTitle << OneLine(title) << kLogMessageEnd;
+    log << kLogMessageText << OneLine(text) << kLogMessageEnd;
 
     CheckList pathChecks, spaceChecks;  // discarded, with their checks, on every way out
-    ReadCheckList(section, "CheckPath", ini, pathChecks, folders);
-    ReadCheckList(section, "FreeSpace", ini, spaceChecks, folders);
+    ReadCheckList(section, kCategoryKeys[kCheckPathKey], ini, pathChecks, folders);
+    ReadCheckList(section, kCategoryKeys[kFreeSpaceKey], ini, spaceChecks, folders);
 
     if (RunPathChecks(pathChecks, log)) {
-        log << "Package is already installed. Nothing to do\n";
+        log << kLogPackageInstalled;
         return kResultDone;
     }
     if (!RunDiskSpaceChecks(spaceChecks, log)) {
-        log << "Insufficient disk space to proceed with installation\n";
+        log << kLogInsufficientSpace;
         return kResultDiskFull;
     }
 
@@ -122,7 +125,7 @@ unsigned long RunLaunchScript(const RunStart& start, RunLog& log, const ScriptAc
         // Returns when the user has closed the box. The box may tell the user what to do
         // before the launch, so a box that could not be shown stops the run.
         const BoxOutcome box = PresentMessage(text, title, start.quiet, actions.showMessage, log);
-        if (box == kBoxNotShown) log << "Message box could not be shown. Nothing launched\n";
+        if (box == kBoxNotShown) log << kLogBoxFailed;
         if (!BoxLetsRunGoOn(box)) return kResultNothingToLaunch;
     }
     if (command.empty()) return kResultNothingToLaunch;
@@ -130,7 +133,7 @@ unsigned long RunLaunchScript(const RunStart& start, RunLog& log, const ScriptAc
     // wherever the utility is.
     actions.setCurrentFolder(start.moduleFolder.c_str());
     std::string value;
-    ReadIniString(section, "Visible", "Yes", ini, value);
+    ReadKitKey(section, kCategoryKeys[kVisibleKey], ini, value);
     int showValue = start.forceVisible || IsIniTrue(value) ? kShowChild : kHideChild;
     return actions.launchAndWait(command.c_str(), showValue, log);
 }

@@ -11,6 +11,7 @@
 #include "host/windows_include.h"
 #include "launch/applauncher.h"
 #include "launch/runlog.h"
+#include "launch/runlogtext.h"
 #include "launch/runresult.h"
 #include "launch/sharedstate.h"
 #include "launch/windelay.h"
@@ -20,6 +21,8 @@ static_assert(kShowChild == SW_SHOWNORMAL && kHideChild == SW_HIDE,
 
 namespace {
 
+const DWORD kPollPauseMs = 200;  // the pause of every wait cycle, after the look at the child
+
 // Hands every message waiting in the main thread's queue on, so that the utility answers its
 // own messages while the child runs. Without USER32 the thread has no message queue.
 void DrainMessageQueue(RunLog& log) {
@@ -27,7 +30,7 @@ void DrainMessageQueue(RunLog& log) {
     if (!user) return;
     MSG message;
     while (user->PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        log << "Message (code " << unsigned(message.message) << ") received in launch wait\n";
+        log << kLogWaitMessage << unsigned(message.message) << kLogWaitMessageEnd;
         user->TranslateMessage(&message);
         user->DispatchMessageA(&message);
     }
@@ -40,9 +43,9 @@ int WaitForLaunched(AppLauncher& launcher, int writeProgress, RunLog& log,
     WaitCadence cadence;
     for (;;) {
         if (launcher.Poll(exitCode)) return 1;
-        if (writeProgress && cadence.Tick()) log << "Waiting..." << Endl;
+        if (writeProgress && cadence.Tick()) log << kLogWaiting << Endl;
         if (g_shared.stopFlag.load()) return 0;
-        WinDelay pause(200);
+        WinDelay pause(kPollPauseMs);
         DrainMessageQueue(log);
     }
 }
@@ -55,35 +58,32 @@ int LaunchAndWait(const char* command, int showValue, RunLog& log, unsigned long
     if (!ExpandCommandLine(command, commandLine, needed)) {
         // Launching a cut command line could start another program than the kit names.
         if (needed == 0)
-            log << "Application launch error - Unable to expand the command line. Nothing launched"
-                << Endl;
+            log << kLogLaunchNotExpanded << Endl;
         else
-            log << "Application launch error - Expanded command line needs " << needed
-                << " bytes, more than the limit of " << kCommandLineLimit
-                << ". Nothing launched" << Endl;
+            log << kLogLaunchTooLong << needed << kLogLaunchTooLongLimit << kCommandLineLimit
+                << kLogNothingLaunched << Endl;
         outcome = kResultCommandTooLong;
         return 0;
     }
 
     std::unique_ptr<AppLauncher> launcher(NewOrNull<AppLauncher>(commandLine));
     if (!launcher) {
-        log << "Application launch error - Unable to allocate memory\n";
+        log << kLogLaunchNoMemory;
         outcome = kResultNoMemory;
         return 0;
     }
-    log << "Launching command line : " << OneLine(commandLine) << Endl;
+    log << kLogLaunching << OneLine(commandLine) << Endl;
 
     int status = 0;
     if (!launcher->Launch(showValue, &status)) {
-        log << "Application launch failed (status = " << status
-            << "). Check Kit command line and target executable" << Endl;
+        log << kLogLaunchFailed << status << kLogLaunchFailedEnd << Endl;
         outcome = LaunchFailureResult(static_cast<unsigned>(status));
         return 0;
     }
 
     unsigned long exitCode = 0;
     if (WaitForLaunched(*launcher, 1, log, &exitCode)) {
-        log << "Command exit code : " << FormatExitCode(exitCode) << Endl;
+        log << kLogCommandExitCode << FormatExitCode(exitCode) << Endl;
         outcome = exitCode;
     } else {
         outcome = kResultShutdown;

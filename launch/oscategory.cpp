@@ -4,14 +4,13 @@
 
 #include "host/ntprivutils.h"
 #include "host/winversion.h"
+#include "launch/kitformat.h"
 
 std::string OsCategory() {
-    if (IsWindowsNT()) {
-        std::string category = "Windows NT - ";
-        category += IsPrivilegedUser() ? "Privileged" : "Non-Privileged";
-        return category;
-    }
-    if (IsWindows98()) return "Windows 98";
-    if (IsWindows9x()) return "Windows 95";
-    return "Unrecognized";
+    if (IsWindowsNT())
+        return IsPrivilegedUser() ? kCategorySections[kNtPrivilegedCategory].name
+                                  : kCategorySections[kNtNonPrivilegedCategory].name;
+    if (IsWindows98()) return kCategorySections[kWindows98Category].name;
+    if (IsWindows9x()) return kCategorySections[kWindows95Category].name;
+    return kCategorySections[kUnrecognizedCategory].name;
 }

@@ -4,8 +4,9 @@
 
 #include <string>
 
-// One of "Windows NT - Privileged", "Windows NT - Non-Privileged", "Windows 98" (98 and Me),
-// "Windows 95" or "Unrecognized" (neither family, or the version query failed).
+// The name of one of the kit format's category sections (launch/kitformat.h): NT's privileged
+// or non-privileged one, Windows 98 (98 and Me), Windows 95, or the unrecognized one (neither
+// family, or the version query failed).
 std::string OsCategory();
 
 #endif

@@ -10,11 +10,13 @@
 #include "identity/translator.h"
 #include "launch/banner.h"
 #include "launch/commandline.h"
+#include "launch/kitformat.h"
 #include "launch/kitseal.h"
 #include "launch/launchscript.h"
 #include "launch/messagebox.h"
 #include "launch/runlog.h"
 #include "launch/runresult.h"
+#include "launch/runlogtext.h"
 #include "launch/sharedstate.h"
 
 RunStart DecideRunStart(const std::string& commandLine, const unsigned char* sealBlock,
@@ -41,9 +43,9 @@ RunStart DecideRunStart(const std::string& commandLine, const unsigned char* sea
         if (heldFiles && heldFiles->Holds(start.iniPath)) start.sealedFiles = heldFiles;
         std::string enableDebug, logOnly, elevate;
         const char* ini = start.iniPath.c_str();
-        ReadIniString("Control", "EnableDebug", "No", ini, enableDebug);
-        ReadIniString("Control", "Log", "No", ini, logOnly);
-        ReadIniString("Control", "Elevate", "Yes", ini, elevate);
+        ReadKitKey(kControlSection, kControlKeys[kEnableDebugKey], ini, enableDebug);
+        ReadKitKey(kControlSection, kControlKeys[kLogKey], ini, logOnly);
+        ReadKitKey(kControlSection, kControlKeys[kElevateKey], ini, elevate);
         if (!start.debug) start.debug = IsIniTrue(enableDebug);
         // An unattended run keeps the launched program as the kit made it: Visible decides.
         start.forceVisible = start.debug && !start.quiet;
@@ -68,11 +70,11 @@ RunLogPlace DecideRunLogPlace(const RunStart& start, int kitWritable,
         AddTrailingBackslash(place.path);
         if (start.kitNamed) {
             // The folder as $INSDIRLONG$ gives it: without its last backslash.
-            place.firstLine = "Run log of the kit in ";
+            place.firstLine = kLogTempFolderKit;
             place.firstLine += OneLine(start.longFolder.substr(0, start.longFolder.size() - 1));
-            place.firstLine += ", which cannot be written";
+            place.firstLine += kLogTempFolderKitEnd;
         } else {
-            place.firstLine = "The kit folder has no name in the ANSI code page";
+            place.firstLine = kLogKitFolderNoAnsiName;
         }
     } else {
         return place;
@@ -95,7 +97,7 @@ void StartRun(const RunStart& start, const std::string& commandLine, Translator&
     g_shared.log = &log;
     if (!firstLine.empty()) log << firstLine << Endl;
     log << banner << Endl;
-    log << "Command line : " << OneLine(commandLine) << Endl;
+    log << kLogCommandLine << OneLine(commandLine) << Endl;
 }
 
 int RunUtility(const std::string& commandLine, const RunSteps& steps,
@@ -111,19 +113,19 @@ int RunUtility(const std::string& commandLine, const RunSteps& steps,
     StartRun(start, commandLine, translator, log);
 
     if (!sealed) {
-        log << "Kit seal broken: " << OneLine(start.sealFault) << ". Nothing launched" << Endl;
+        log << kLogKitSealBroken << OneLine(start.sealFault) << kLogNothingLaunched << Endl;
         if (PresentMessage(kKitSealBrokenMessage, ShownMessageTitle(std::string()), start.quiet,
                            steps.showMessage, log) == kBoxNotShown)
-            log << "Message box could not be shown\n";
-        log << "Main exit\n" << Endl;
+            log << kLogSealBoxNotShown;
+        log << kLogMainExit << Endl;
         g_shared.log = nullptr;
         return start.quiet ? kResultSealBroken : 0;
     }
 
-    if (!steps.startAgent()) log << "Error creating Agent window. Unable to start Agent!\n";
+    if (!steps.startAgent()) log << kLogAgentNotStarted;
     const unsigned long result = steps.evaluateScript(start, log);
     steps.closeAgent();
-    log << "Main exit\n" << Endl;
+    log << kLogMainExit << Endl;
     steps.awaitAgent();
 
     g_shared.log = nullptr;  // before the log closes: no thread may write to it any more

@@ -22,6 +22,8 @@ import tempfile
 import threading
 import time
 
+from . import loglines
+
 # Executable name for each Windows version Wine is asked to impersonate; None is Wine's default
 # (an NT version).
 VERSION_NAMES = {
@@ -45,7 +47,7 @@ SECTIONS = ("Windows NT - Privileged", "Windows NT - Non-Privileged", "Windows 9
 NT = "Windows NT - Privileged"
 # The agent thread's closing lines: they may come anywhere after the agent window is closed,
 # also between "Main exit" and the empty line after it (a line end of its own).
-AGENT_CLOSING = ("Unregistering class", "CreateMyWindow returning")
+AGENT_CLOSING = (loglines.UNREGISTERING_CLASS.text, loglines.AGENT_THREAD_RETURNING.text)
 
 # Loaders: the `wine` wrapper starts the 32-bit loader first (through qemu where the kernel cannot
 # run i386 code) and hands a 64-bit program over only then; 64-bit programs are started with the

@@ -10,7 +10,7 @@ import subprocess
 import time
 import typing
 
-from . import VERSION, harness, png
+from . import VERSION, harness, loglines, png
 
 # What each persona is under Wine: the Windows version set for the whole prefix (None: Wine's
 # own NT version), whether the utility starts with the limited token, and what the report says.
@@ -141,8 +141,9 @@ def unflat(text):
 
 def launched_command(log):
     for line in log.split("\n"):
-        if line.startswith("Launching command line : "):
-            return line[len("Launching command line : "):]
+        launched = loglines.LAUNCHING.match(line)
+        if launched:
+            return launched.group(1)
     return None
 
 

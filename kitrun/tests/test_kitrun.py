@@ -26,7 +26,7 @@ sys.path.insert(0, os.path.join(ROOT, "kitrun"))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 
 import examplekit  # noqa: E402
-from kitrun import png  # noqa: E402
+from kitrun import loglines, png  # noqa: E402
 
 SCHEMA = os.path.join(ROOT, "kitrun", "kitrun", "report.schema.json")
 INSTALLED = "C:\\Program Files (x86)\\Example Tool\\tool.txt"
@@ -75,11 +75,11 @@ def test_admin_installs_then_finds_it_installed(context):
     assert first["launched"]["image"].lower().endswith("\\msiexec.exe"), first["launched"]
     assert first["launched"]["exit_code"] == 0, first["launched"]
     assert INSTALLED in first["program_files"]["created"], first["program_files"]
-    assert "Operating system : Windows NT - Privileged." in first["log"], first["log"]
+    assert loglines.OPERATING_SYSTEM("Windows NT - Privileged") in first["log"], first["log"]
     assert first["boxes"] == []
     # The second run finds the 76-byte file and launches nothing; only its own lines are its log.
-    assert "Package is already installed. Nothing to do" in second["log"], second["log"]
-    assert second["log"].count("Win32 Launch Utility") == 1, second["log"]
+    assert loglines.PACKAGE_INSTALLED.text in second["log"], second["log"]
+    assert second["log"].count(loglines.BANNER_TITLE.text) == 1, second["log"]
     assert second["launched"] is None and second["command"] is None
     assert second["program_files"] == {"created": [], "changed": []}, second["program_files"]
     assert second["utility_exit_code"] == 0
@@ -104,7 +104,7 @@ def test_limited_user_gets_the_non_privileged_box_with_its_picture(context):
     run = report["runs"][0]
     assert "Non-Privileged outcome" in report["persona_note"]
     assert run["token"] == "limited" and run["elevation"] == "limited", run
-    assert "Operating system : Windows NT - Non-Privileged." in run["log"], run["log"]
+    assert loglines.OPERATING_SYSTEM("Windows NT - Non-Privileged") in run["log"], run["log"]
     assert status == 0 and report["ok"], logs(report)
     assert [(b["title"], b["text"], b["action"]) for b in run["boxes"]] == [
         ("Example Tool", "Please ask an administrator to install Example Tool.", "pressed OK")], run["boxes"]
@@ -137,8 +137,8 @@ def test_win98_reads_its_own_section(context):
     status, report = context.run("--as", "win98")
     run = report["runs"][0]
     assert report["windows_version"] == "win98"
-    assert "Operating system : Windows 98. Checking for target command" in run["log"], run["log"]
-    assert "Command : %windir%\\SYSTEM\\msiexec.exe /i ExampleTool.msi /qn" in run["log"], run["log"]
+    assert loglines.OPERATING_SYSTEM("Windows 98") in run["log"], run["log"]
+    assert loglines.COMMAND("%windir%\\SYSTEM\\msiexec.exe /i ExampleTool.msi /qn") in run["log"], run["log"]
     assert "Windows NT" not in run["log"]
     assert status == (0 if report["ok"] else 1) and run["utility_exit_code"] == 0, logs(report)
 
@@ -146,7 +146,7 @@ def test_win98_reads_its_own_section(context):
 def test_german_locale_gives_the_german_banner(context):
     status, text = context.run("--locale", "de_DE", "--args", "/D", json_report=False)
     assert status == 0, text
-    assert "Version : Aug 21 2007 (5.00 FT2 (deutsche Ausgabe f\u00fcr Orvanex Launch Utility)). " \
+    assert loglines.BANNER_VERSION("5.00 FT2 (deutsche Ausgabe f\u00fcr Orvanex Launch Utility)", "") \
         in text.replace("\r", ""), text
     assert "Locale de_DE" in text and "Result            : behaved" in text, text
 

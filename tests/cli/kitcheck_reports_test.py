@@ -53,9 +53,10 @@ def make_kit(root):
     return kit
 
 
-# The seal block's marker and size: the utility carries one block, which a seal fills.
-SEAL_MARKER = b"KitSeal\x1a" + bytes([0xC3, 0x5A, 0x1E, 0x97, 0x6B, 0xF0, 0x28, 0xD4])
-SEAL_SIZE = 1536
+# The seal block's marker, size and version (identity/sealblock.h, read by the end-to-end
+# tests' sealblock module): the utility carries one block, which a seal fills.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
+from sealblock import BLOCK_SIZE as SEAL_SIZE, MARKER as SEAL_MARKER, VERSION as SEAL_VERSION  # noqa: E402
 
 
 def seal_setup(kit, files):
@@ -63,7 +64,7 @@ def seal_setup(kit, files):
     the bytes around the block stand for the rest of the program."""
     entries = b"".join(bytes([len(name)]) + name.encode() + struct.pack("<I", len(data)) +
                        hashlib.sha256(data).digest() for name, data in files)
-    block = SEAL_MARKER + struct.pack("<III", 1, SEAL_SIZE, len(files)) + entries
+    block = SEAL_MARKER + struct.pack("<III", SEAL_VERSION, SEAL_SIZE, len(files)) + entries
     block += bytes(SEAL_SIZE - len(block))
     with open(os.path.join(kit, "SETUP.EXE"), "wb") as out:
         out.write(b"MZ" + bytes(510) + block + bytes(512))

@@ -7,6 +7,7 @@ import os
 import shutil
 
 import harness
+from kitrun import loglines
 
 MB = 1 << 20
 
@@ -21,10 +22,15 @@ def write_script(kit, check_path=None, free_space=None):
     kit.write_ini(harness.all_sections(**keys))
 
 
+CHECK_OUTCOMES = (loglines.CHECK_PATH_FOUND, loglines.CHECK_PATH_FAILED, loglines.PACKAGE_INSTALLED,
+                  loglines.PACKAGE_NOT_INSTALLED, loglines.DISK_SPACE_OK, loglines.DISK_SPACE_FAILED,
+                  loglines.DISK_SPACE_COMPLETED, loglines.INSUFFICIENT_SPACE, loglines.CHECK_PATH_MALFORMED,
+                  loglines.DISK_SPACE_MALFORMED)
+
+
 def check_lines(result):
     """The lines the checks and their outcome wrote, in order."""
-    starts = ("Check path [", "Package ", "Disk space check", "Insufficient disk space")
-    return [line for line in result.lines() if line.startswith(starts)]
+    return loglines.lines_of(result.log, *CHECK_OUTCOMES)
 
 
 def launched(kit):
@@ -53,11 +59,11 @@ def test_second_of_three_path_checks_found(kit):
     result = kit.run("/D")
     assert result.returncode == 0
     assert check_lines(result) == [
-        "Check path [0] failed test : %s (-1)" % missing,
-        "Check path [1] found : %s (-1). Package already installed" % present,
-        "Package is already installed. Nothing to do",
+        loglines.CHECK_PATH_FAILED(0, missing, -1),
+        loglines.CHECK_PATH_FOUND(1, present, -1),
+        loglines.PACKAGE_INSTALLED.text,
     ], result.log
-    assert "Check path [2]" not in result.log
+    assert not [m for m in loglines.CHECK_PATH_FAILED.find(result.log) if m.group(1) == "2"]
     assert not launched(kit)
 
 
@@ -66,9 +72,9 @@ def test_size_that_matches_and_one_that_does_not(kit):
     write_script(kit, check_path="%s;511, %s;512" % (tool, tool))
     result = kit.run("/D")
     assert check_lines(result) == [
-        "Check path [0] failed test : %s (511)" % tool,
-        "Check path [1] found : %s (512). Package already installed" % tool,
-        "Package is already installed. Nothing to do",
+        loglines.CHECK_PATH_FAILED(0, tool, 511),
+        loglines.CHECK_PATH_FOUND(1, tool, 512),
+        loglines.PACKAGE_INSTALLED.text,
     ], result.log
     assert not launched(kit)
 
@@ -78,9 +84,9 @@ def test_size_mismatch_alone_lets_the_launch_go_ahead(kit):
     write_script(kit, check_path="%s;513" % tool)
     result = kit.run("/D")
     assert check_lines(result) == [
-        "Check path [0] failed test : %s (513)" % tool,
-        "Package is not already installed",
-        "Disk space check completed successfully",
+        loglines.CHECK_PATH_FAILED(0, tool, 513),
+        loglines.PACKAGE_NOT_INSTALLED.text,
+        loglines.DISK_SPACE_COMPLETED.text,
     ], result.log
     assert launched(kit)
 
@@ -91,19 +97,17 @@ def test_folder_found_but_not_with_a_trailing_backslash_and_by_size_0_only(kit):
     # The C runtime's _stat reports a folder path that ends in a backslash as missing, and a
     # folder's size as 0; kits rely on both, so they stay so.
     cases = [
-        ("%s\\,%s" % (folder, folder), ["Check path [0] failed test : %s\\ (-1)" % folder,
-                                        "Check path [1] found : %s (-1). Package already installed"
-                                        % folder]),
-        ("%s;1,%s;0" % (folder, folder), ["Check path [0] failed test : %s (1)" % folder,
-                                         "Check path [1] found : %s (0). Package already installed"
-                                         % folder]),
+        ("%s\\,%s" % (folder, folder), [loglines.CHECK_PATH_FAILED(0, folder + "\\", -1),
+                                        loglines.CHECK_PATH_FOUND(1, folder, -1)]),
+        ("%s;1,%s;0" % (folder, folder), [loglines.CHECK_PATH_FAILED(0, folder, 1),
+                                         loglines.CHECK_PATH_FOUND(1, folder, 0)]),
     ]
     for check_path, lines in cases:
         if os.path.exists(kit.log_path()):
             os.remove(kit.log_path())
         write_script(kit, check_path=check_path)
         result = kit.run("/D")
-        assert check_lines(result) == lines + ["Package is already installed. Nothing to do"], \
+        assert check_lines(result) == lines + [loglines.PACKAGE_INSTALLED.text], \
             result.log
         assert not launched(kit)
 
@@ -114,10 +118,10 @@ def test_bare_drive_and_wildcards_are_never_found(kit):
     write_script(kit, check_path="C:,%s" % pattern)
     result = kit.run("/D")
     assert check_lines(result) == [
-        "Check path [0] failed test : C: (-1)",
-        "Check path [1] failed test : %s (-1)" % pattern,
-        "Package is not already installed",
-        "Disk space check completed successfully",
+        loglines.CHECK_PATH_FAILED(0, "C:", -1),
+        loglines.CHECK_PATH_FAILED(1, pattern, -1),
+        loglines.PACKAGE_NOT_INSTALLED.text,
+        loglines.DISK_SPACE_COMPLETED.text,
     ], result.log
     assert launched(kit)
 
@@ -143,9 +147,9 @@ def test_program_files_and_date_offset_tokens(kit):
         write_script(kit, check_path="%s,%s;4" % (mixed, dated))
         result = kit.run("/D")
         assert check_lines(result) == [
-            "Check path [0] failed test : %s (-1)" % mixed,
-            "Check path [1] found : %s (4). Package already installed" % dated,
-            "Package is already installed. Nothing to do",
+            loglines.CHECK_PATH_FAILED(0, mixed, -1),
+            loglines.CHECK_PATH_FOUND(1, dated, 4),
+            loglines.PACKAGE_INSTALLED.text,
         ], result.log
         assert not launched(kit)
     finally:
@@ -159,7 +163,7 @@ def test_date_offset_token_of_tomorrow_is_not_yesterday(kit):
     dated = kit.windows_path("log$YYYYMMDD(+1)$.txt")
     write_script(kit, check_path=dated)
     result = kit.run("/D")
-    assert check_lines(result)[0] == "Check path [0] failed test : %s (-1)" % dated, result.log
+    assert check_lines(result)[0] == loglines.CHECK_PATH_FAILED(0, dated, -1), result.log
     assert launched(kit)
 
 
@@ -169,8 +173,8 @@ def test_environment_reference_in_a_check_path(kit):
     write_script(kit, check_path=entry)
     result = kit.run("/D", env={"CHECKS_E2E_KIT": kit.windows_path()})
     assert check_lines(result) == [
-        "Check path [0] found : %CHECKS_E2E_KIT%\\tool.exe (3). Package already installed",
-        "Package is already installed. Nothing to do",
+        loglines.CHECK_PATH_FOUND(0, "%CHECKS_E2E_KIT%\\tool.exe", 3),
+        loglines.PACKAGE_INSTALLED.text,
     ], result.log
     assert not launched(kit)
 
@@ -185,9 +189,9 @@ def test_drive_check_that_passes(kit):
     write_script(kit, free_space="\\DRIVE_C:;1")
     result = kit.run("/D")
     assert check_lines(result) == [
-        "Package is not already installed",
-        "Disk space check [0] OK : C:, 1MB",
-        "Disk space check completed successfully",
+        loglines.PACKAGE_NOT_INSTALLED.text,
+        loglines.DISK_SPACE_OK(0, "C:", 1),
+        loglines.DISK_SPACE_COMPLETED.text,
     ], result.log
     assert launched(kit)
 
@@ -198,10 +202,10 @@ def test_drive_check_asking_more_than_the_drive_has(kit):
     write_script(kit, free_space="\\drive_c:;1, \\DRIVE_C:;%d ,\\DRIVE_C:;1" % too_much)
     result = kit.run("/D")
     assert check_lines(result) == [
-        "Package is not already installed",
-        "Disk space check [0] OK : c:, 1MB",
-        "Disk space check [1] failed : C:, %dMB" % too_much,
-        "Insufficient disk space to proceed with installation",
+        loglines.PACKAGE_NOT_INSTALLED.text,
+        loglines.DISK_SPACE_OK(0, "c:", 1),
+        loglines.DISK_SPACE_FAILED(1, "C:", too_much),
+        loglines.INSUFFICIENT_SPACE.text,
     ], result.log
     assert not launched(kit)
 
@@ -210,9 +214,9 @@ def test_drive_that_cannot_be_asked_fails(kit):
     write_script(kit, free_space="\\DRIVE_1:;1")
     result = kit.run("/D")
     assert check_lines(result) == [
-        "Package is not already installed",
-        "Disk space check [0] failed : 1:, 1MB",
-        "Insufficient disk space to proceed with installation",
+        loglines.PACKAGE_NOT_INSTALLED.text,
+        loglines.DISK_SPACE_FAILED(0, "1:", 1),
+        loglines.INSUFFICIENT_SPACE.text,
     ], result.log
     assert not launched(kit)
 
@@ -222,9 +226,9 @@ def test_free_space_entry_without_the_prefix_is_a_path_check(kit):
     write_script(kit, free_space="%s;3" % tool)
     result = kit.run("/D")
     assert check_lines(result) == [
-        "Package is not already installed",
-        "Disk space check [0] OK : %s, 3MB" % tool,
-        "Disk space check completed successfully",
+        loglines.PACKAGE_NOT_INSTALLED.text,
+        loglines.DISK_SPACE_OK(0, tool, 3),
+        loglines.DISK_SPACE_COMPLETED.text,
     ], result.log
     assert launched(kit)
 
@@ -233,8 +237,8 @@ def test_check_path_entry_with_the_prefix_is_a_drive_check(kit):
     write_script(kit, check_path="\\DRIVE_C:;1")
     result = kit.run("/D")
     assert check_lines(result) == [
-        "Check path [0] found : C: (1). Package already installed",
-        "Package is already installed. Nothing to do",
+        loglines.CHECK_PATH_FOUND(0, "C:", 1),
+        loglines.PACKAGE_INSTALLED.text,
     ], result.log
     assert not launched(kit)
 
@@ -256,14 +260,14 @@ def test_large_requirements_judged_against_the_real_free_space(kit):
             return
         written = -1 if number is None else number
         if need <= free_before:
-            expected.append("Disk space check [%d] OK : C:, %dMB" % (len(expected), written))
+            expected.append(loglines.DISK_SPACE_OK(len(expected), "C:", written))
         else:
-            expected.append("Disk space check [%d] failed : C:, %dMB" % (len(expected), written))
+            expected.append(loglines.DISK_SPACE_FAILED(len(expected), "C:", written))
             break
     if len(expected) == len(counts):
-        expected.append("Disk space check completed successfully")
+        expected.append(loglines.DISK_SPACE_COMPLETED.text)
     else:
-        expected.append("Insufficient disk space to proceed with installation")
+        expected.append(loglines.INSUFFICIENT_SPACE.text)
     assert check_lines(result)[2:] == expected, (free_before, result.log)
     assert launched(kit) == (len(expected) == len(counts) + 1)
 
@@ -271,10 +275,10 @@ def test_large_requirements_judged_against_the_real_free_space(kit):
 def test_both_lists_empty(kit):
     write_script(kit)
     result = kit.run("/D")
-    assert "Package is not already installed\nDisk space check completed successfully\n" in result.log
+    assert loglines.block(loglines.PACKAGE_NOT_INSTALLED.text, loglines.DISK_SPACE_COMPLETED.text) in result.log
     assert check_lines(result) == [
-        "Package is not already installed",
-        "Disk space check completed successfully",
+        loglines.PACKAGE_NOT_INSTALLED.text,
+        loglines.DISK_SPACE_COMPLETED.text,
     ], result.log
     assert launched(kit)
 
@@ -283,7 +287,7 @@ def test_lists_of_only_separators_and_empty_entries(kit):
     write_script(kit, check_path=",, ;5 ,\\DRIVE_;3", free_space="  ,\\drive_ ,")
     result = kit.run("/D")
     assert check_lines(result) == [
-        "Package is not already installed",
-        "Disk space check completed successfully",
+        loglines.PACKAGE_NOT_INSTALLED.text,
+        loglines.DISK_SPACE_COMPLETED.text,
     ], result.log
     assert launched(kit)

@@ -9,6 +9,7 @@ import subprocess
 import time
 
 import harness
+from kitrun import loglines
 import test_seal
 import test_security
 
@@ -51,9 +52,10 @@ def write_uac_ini(kit, control=None, privileged=None):
 
 def script_lines(run_text):
     """The lines of a run's script, without the agent window's lines and "Waiting..."."""
-    skip = ("Message 0x", "Main message loop", "WM_", "Unregistering class",
-            "CreateMyWindow returning", "Starting main window", "Waiting...")
-    return [line for line in run_text.split("\n") if line and not line.startswith(skip)]
+    skip = (loglines.AGENT_MESSAGE, loglines.AGENT_LOOP_MESSAGE, loglines.WM_CLOSE, loglines.WM_DESTROY,
+            loglines.UNREGISTERING_CLASS, loglines.AGENT_THREAD_RETURNING, loglines.AGENT_LOOP_STARTED,
+            loglines.WAITING)
+    return [line for line in run_text.split("\n") if line and not loglines.starts_as(line, *skip)]
 
 
 # ----- an administrator under UAC
@@ -65,31 +67,32 @@ def test_a_limited_administrator_restarts_once_and_waits_for_the_elevated_run(ki
     assert code == 0
     log = log_of(kit)
     # Two runs, each with its banner; the second carries the marker.
-    assert log.count("Command line : ") == 2, log
-    first_command = log.index("Command line : /D\n")
-    second_command = log.index("Command line : /D /ELEVATED\n")
+    assert log.count(loglines.COMMAND_LINE.prefix) == 2, log
+    first_command = log.index(loglines.block(loglines.COMMAND_LINE("/D")))
+    second_command = log.index(loglines.block(loglines.COMMAND_LINE("/D /ELEVATED")))
     assert first_command < second_command, log
-    assert log.count("Restarting with administrator rights") == 1, log
-    restart = log.index("Restarting with administrator rights\n")
+    assert log.count(loglines.RESTARTING_ELEVATED.text) == 1, log
+    restart = log.index(loglines.block(loglines.RESTARTING_ELEVATED.text))
     assert first_command < restart < second_command, log
-    second = log[second_command:log.index("Main exit\n", second_command)]
+    second = log[second_command:log.index(loglines.block(loglines.MAIN_EXIT.text), second_command)]
     # Wine's "runas" hands back a limited token again: the elevated run stays Non-Privileged
     # and does not restart. (On Windows it would be elevated and take the Privileged section.)
-    assert "Operating system : %s. Checking for target command" % LIMITED in second, log
-    assert "Limited administrator token" not in second, log
-    assert "Command exit code : 7 (0x00000007)" in second, log
+    assert loglines.OPERATING_SYSTEM(LIMITED) in second, log
+    assert loglines.LIMITED_ADMINISTRATOR.prefix not in second, log
+    assert loglines.COMMAND_EXIT_CODE(7) in second, log
     # The first run writes nothing while it waits, then its last line before "Main exit".
-    first_tail = log[log.index("Main exit\n", second_command) + 10:]
+    main_exit = loglines.block(loglines.MAIN_EXIT.text)
+    first_tail = log[log.index(main_exit, second_command) + len(main_exit):]
     lines = script_lines(first_tail)
-    assert lines[:2] == ["Elevated run ended, exit code : 0 (0x00000000)", "Main exit"], log
-    assert log.count("Main exit\n") == 2
-    assert "Waiting..." not in log[:second_command], log
+    assert lines[:2] == [loglines.ELEVATED_RUN_ENDED(0), loglines.MAIN_EXIT.text], log
+    assert log.count(loglines.block(loglines.MAIN_EXIT.text)) == 2
+    assert loglines.WAITING.text not in log[:second_command], log
     assert kit.child_record("user.txt") is not None and kit.child_record("admin.txt") is None
     # In order: the first run's checks before the restart.
     head = script_lines(log[first_command:restart])
-    assert head[1:] == ["Operating system : %s. Checking for target command" % LIMITED,
-                        "Limited administrator token. Checking %s" % NT,
-                        "Package is not already installed"], log
+    assert head[1:] == [loglines.OPERATING_SYSTEM(LIMITED),
+                        loglines.LIMITED_ADMINISTRATOR.text,
+                        loglines.PACKAGE_NOT_INSTALLED.text], log
 
 
 def test_the_restart_loads_no_library_planted_in_the_kit_folder(kit):
@@ -110,8 +113,8 @@ def test_the_restart_loads_no_library_planted_in_the_kit_folder(kit):
         output.seek(0)
         trace = output.read().decode("latin-1", "replace")
     log = log_of(kit)
-    assert log.count("Restarting with administrator rights") == 1, log
-    assert "Command line : /D /ELEVATED" in log, log
+    assert log.count(loglines.RESTARTING_ELEVATED.text) == 1, log
+    assert loglines.COMMAND_LINE("/D /ELEVATED") in log, log
     test_security.assert_nothing_planted_was_loaded(kit, trace, "the restart")
     loaded = test_security.libraries_loaded_by(trace, kit.exe_name)
     assert loaded.get("mpr.dll", "").lower().startswith("c:\\windows\\"), sorted(loaded)
@@ -122,9 +125,9 @@ def test_an_installed_package_asks_for_no_rights(kit):
     kit.write("installed.txt", "x")
     assert start(kit, "limited", "/D") == 0
     log = log_of(kit)
-    assert log.count("Command line : ") == 1, log
-    assert "Restarting" not in log
-    assert "Package is already installed. Nothing to do\n" in log, log
+    assert log.count(loglines.COMMAND_LINE.prefix) == 1, log
+    assert loglines.RESTARTING_ELEVATED.text not in log
+    assert loglines.block(loglines.PACKAGE_INSTALLED.text) in log, log
     assert kit.child_record("user.txt") is None and kit.child_record("admin.txt") is None
 
 
@@ -134,17 +137,18 @@ def test_elevate_no_or_quiet_stays_non_privileged(kit):
         write_uac_ini(kit, control=control)
         assert start(kit, "limited", args) == code, (control, args)
         log = log_of(kit)
-        assert log.count("Command line : ") == 1, log
-        assert "Restarting" not in log and "Limited administrator" not in log, log
-        assert "Operating system : %s. Checking for target command" % LIMITED in log, log
+        assert log.count(loglines.COMMAND_LINE.prefix) == 1, log
+        assert loglines.RESTARTING_ELEVATED.text not in log, log
+        assert loglines.LIMITED_ADMINISTRATOR.prefix not in log, log
+        assert loglines.OPERATING_SYSTEM(LIMITED) in log, log
         assert kit.child_record("user.txt") is not None, (control, args)
 
 
 def test_an_ordinary_wine_run_never_restarts(kit):
     write_uac_ini(kit)
     result = kit.run("/D")
-    assert "Operating system : %s. Checking for target command" % NT in result.log, result.log
-    assert "Restarting" not in result.log
+    assert loglines.OPERATING_SYSTEM(NT) in result.log, result.log
+    assert loglines.RESTARTING_ELEVATED.text not in result.log
     assert kit.child_record("admin.txt") is not None and kit.child_record("user.txt") is None
 
 
@@ -155,7 +159,7 @@ def test_quiet_logs_the_box_and_goes_on(kit):
     kit.write_ini(section(NT, Command=kit.child_command(), MessageTitle="Kit",
                           MessageText="Close every program"))
     result = kit.run(wine_args=["/D", "/Q"], timeout=60)  # a box would wait: nothing closes it
-    assert "Message box not shown (/Q) : Kit : Close every program\n" in result.log, result.log
+    assert loglines.block(loglines.BOX_NOT_SHOWN_QUIET("Kit", "Close every program")) in result.log, result.log
     assert kit.child_record() is not None
 
 
@@ -187,8 +191,8 @@ def test_a_broken_seal_with_quiet_shows_no_box_and_ends_with_its_code(kit):
     os.remove(edited.path("RuzIreDE.LKP"))
     assert start(edited, "plain", "/D /Q") == 323
     log = log_of(edited)
-    assert "Kit seal broken: RuzIreDE.LKP missing. Nothing launched\n" in log, log
-    assert "Message box not shown (/Q) : Orvanex - SETUP.EXE : " in log, log
+    assert loglines.block(loglines.KIT_SEAL_BROKEN("RuzIreDE.LKP " + loglines.SEAL_MISSING)) in log, log
+    assert loglines.BOX_NOT_SHOWN_QUIET("Orvanex - SETUP.EXE", "") in log, log
     assert edited.child_record() is None
 
 
@@ -201,7 +205,7 @@ def test_no_box_on_a_window_station_nobody_sees(kit):
     assert start(kit, "station", "/D") == 0
     log = log_of(kit)
     assert time.monotonic() - started < 60, log
-    assert "Message box could not be shown (no visible desktop). Nothing launched\n" in log, log
+    assert loglines.block(loglines.BOX_NO_DESKTOP.text) in log, log
     assert kit.child_record() is None
 
 
@@ -212,13 +216,13 @@ def test_the_childs_exit_code_is_logged_before_main_exit(kit):
     kit.write_ini(section(NT, Command=kit.child_command(exit_code=3010)))
     result = kit.run("/D")
     lines = script_lines(result.log)
-    assert lines[-2:] == ["Command exit code : 3010 (0x00000BC2)", "Main exit"], result.log
+    assert lines[-2:] == [loglines.COMMAND_EXIT_CODE(3010), loglines.MAIN_EXIT.text], result.log
 
 
 def test_log_yes_keeps_a_hidden_program_hidden(kit):
     kit.write_ini(section("Control", Log="Yes") + section(NT, Command=kit.child_command(), Visible="No"))
     result = kit.run("")
-    assert "Launching command line : %s\n" % kit.child_command() in result.log, result.log
+    assert loglines.block(loglines.LAUNCHING(kit.child_command())) in result.log, result.log
     assert kit.child_record()["show"] == "0"
     # EnableDebug keeps forcing the program visible.
     fresh(kit)

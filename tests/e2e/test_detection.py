@@ -12,6 +12,7 @@ import tempfile
 
 import examplekit
 import harness
+from kitrun import loglines
 
 NT = harness.NT
 CODE = examplekit.PRODUCT_CODE
@@ -19,11 +20,11 @@ VALUE = examplekit.REGISTRY_KEY + "\\" + examplekit.REGISTRY_VALUE
 
 
 def path_lines(log):
-    return [line for line in log.split("\n") if line.startswith("Check path [")]
+    return [line for line in log.split("\n") if line.startswith(loglines.CHECK_PATH_FAILED.prefix)]
 
 
 def space_lines(log):
-    return [line for line in log.split("\n") if line.startswith("Disk space check [")]
+    return [line for line in log.split("\n") if line.startswith(loglines.DISK_SPACE_OK.prefix)]
 
 
 def run_lists(kit, not_found, found, env=None):
@@ -43,14 +44,14 @@ def assert_failed_and_ok(log, not_found, found, malformed=()):
     one: {index: reason}), every one of `found` as OK, all with the number -1."""
     expected = []
     for index, entry in enumerate(not_found):
-        expected.append("Check path [%d] failed test : %s (-1)" % (index, entry))
+        expected.append(loglines.CHECK_PATH_FAILED(index, entry, -1))
         if index in malformed:
-            expected.append("Check path [%d] malformed : %s" % (index, malformed[index]))
+            expected.append(loglines.CHECK_PATH_MALFORMED(index, malformed[index]))
     assert path_lines(log) == expected, log
-    assert space_lines(log) == ["Disk space check [%d] OK : %s, -1MB" % (index, entry)
+    assert space_lines(log) == [loglines.DISK_SPACE_OK(index, entry, -1)
                                 for index, entry in enumerate(found)], log
-    assert "Package is not already installed\n" in log, log
-    assert "Disk space check completed successfully\nLaunching command line" in log, log
+    assert loglines.block(loglines.PACKAGE_NOT_INSTALLED.text) in log, log
+    assert loglines.block(loglines.DISK_SPACE_COMPLETED.text) + loglines.LAUNCHING.prefix in log, log
 
 
 @harness.exclusive  # installs a package into the whole prefix
@@ -59,10 +60,10 @@ def test_an_installed_msi_package_is_found_by_its_product_code_and_registry_valu
     examplekit.assemble(kit.folder, os.path.join(kit.environment.build_dir, "launch", "SETUP.EXE"))
     try:
         first = kit.run("/D", timeout=300)
-        assert "Check path [0] failed test : \\MSI:%s (-1)\nPackage is not already installed\n" \
-            % CODE in first.log, first.log
-        assert "Launching command line : C:\\windows\\System32\\msiexec.exe /i ExampleTool.msi " \
-            "/qn\n" in first.log, first.log
+        assert loglines.block(loglines.CHECK_PATH_FAILED(0, "\\MSI:" + CODE, -1),
+                              loglines.PACKAGE_NOT_INSTALLED.text) in first.log, first.log
+        assert loglines.block(loglines.LAUNCHING(
+            "C:\\windows\\System32\\msiexec.exe /i ExampleTool.msi /qn")) in first.log, first.log
 
         not_found = [
             "\\MSI:%s;>=1.0.1" % CODE,
@@ -91,8 +92,8 @@ def test_an_installed_msi_package_is_found_by_its_product_code_and_registry_valu
         entry = "\\MSI:%s;>=1.0" % CODE
         kit.write_ini(harness.section(NT, Command=kit.child_command(), CheckPath=entry))
         result = kit.run("/D", timeout=120)
-        assert "Check path [0] found : %s (-1). Package already installed\nPackage is already " \
-            "installed. Nothing to do\n" % entry in result.log, result.log
+        assert loglines.block(loglines.CHECK_PATH_FOUND(0, entry, -1),
+                              loglines.PACKAGE_INSTALLED.text) in result.log, result.log
         assert kit.child_record() is None
     finally:
         examplekit.uninstall(kit.environment)

@@ -5,11 +5,14 @@ import re
 import shutil
 
 import harness
+from kitrun import loglines
 
 BANNER = re.compile(
-    r"\n\*{22}\nWin32 Launch Utility\nVersion : Aug 21 2007 \((?P<version>[^)]*)\)\. "
-    r"Run date : \d\d-(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)-\d\d \d\d:\d\d:\d\d\n"
-    r"[^\n]+\n\nCommand line : (?P<command>[^\n]*)\n")
+    r"\n" + re.escape(loglines.block(loglines.BANNER_RULE.text, loglines.BANNER_TITLE.text))
+    + re.escape(loglines.BANNER_VERSION.parts[0]) + r"(?P<version>[^)]*)"
+    + re.escape(loglines.BANNER_VERSION.parts[1])
+    + r"\d\d-(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)-\d\d \d\d:\d\d:\d\d\n"
+    r"[^\n]+\n\n" + re.escape(loglines.COMMAND_LINE.prefix) + r"(?P<command>[^\n]*)\n")
 
 
 def test_debug_switch_writes_banner_and_command_line(kit):
@@ -21,9 +24,9 @@ def test_debug_switch_writes_banner_and_command_line(kit):
     assert match.group("command") == "/d"
     # The run ends with "Main exit" and an empty line, the agent thread's closing lines aside.
     lines = result.lines()
-    assert "Main exit" in lines, result.log
-    tail = [line for line in lines[lines.index("Main exit"):] if line not in harness.AGENT_CLOSING]
-    assert tail == ["Main exit", "", ""], result.log
+    assert loglines.MAIN_EXIT.text in lines, result.log
+    tail = [line for line in lines[lines.index(loglines.MAIN_EXIT.text):] if line not in harness.AGENT_CLOSING]
+    assert tail == [loglines.MAIN_EXIT.text, "", ""], result.log
     # Text mode: every line end in the file is CR LF, none is a bare LF.
     assert b"\n" in result.log_bytes and b"\n" not in result.log_bytes.replace(b"\r\n", b"")
 
@@ -52,8 +55,9 @@ def test_enable_debug_in_ini_turns_logging_on(kit):
 def test_two_runs_append_to_one_log(kit):
     kit.run("/D")
     result = kit.run(wine_args=["/D", "second"])
-    assert result.log.count("Win32 Launch Utility") == 2
-    assert result.log.index("Command line : /D\n") < result.log.index("Command line : /D second\n")
+    assert result.log.count(loglines.BANNER_TITLE.text) == 2
+    assert result.log.index(loglines.block(loglines.COMMAND_LINE("/D"))) \
+        < result.log.index(loglines.block(loglines.COMMAND_LINE("/D second")))
 
 
 def test_base_name_with_dots_names_ini_and_log(kit):
@@ -79,9 +83,9 @@ def test_log_that_cannot_be_opened_still_exits_zero(kit):
         # The run goes on, its log in the user's temporary folder: the child is still launched.
         assert kit.child_record() is not None
         with open(temp_log, "rb") as log:
-            assert log.read().startswith(
-                b"Run log of the kit in %s, which cannot be written\r\n\r\n****"
-                % kit.windows_path().rstrip("\\").encode("latin-1"))
+            first_line = loglines.LOG_OF_KIT_IN_TEMP(kit.windows_path().rstrip("\\"))
+            assert log.read().startswith(("%s\r\n\r\n%s" % (first_line, loglines.BANNER_RULE.text))
+                                         .encode("latin-1"))
     finally:
         if os.path.exists(temp_log):
             os.remove(temp_log)
@@ -113,7 +117,7 @@ def test_command_line_is_what_follows_the_program_name(kit):
         kit.write_ini(harness.all_sections(Command=command))
         result = kit.run("/D")
         assert result.returncode == 0, command
-        assert "Command : %s\n" % command in result.log, (command, result.log)
+        assert loglines.block(loglines.COMMAND(command)) in result.log, (command, result.log)
         with open(inner_log, "rb") as f:
             log = f.read().decode("latin-1").replace("\r\n", "\n")
         match = BANNER.match(log)

@@ -14,11 +14,12 @@ import random
 import subprocess
 
 import harness
+from kitrun import loglines
 
 NT = harness.NT
 section = harness.section
 VALUE_LIMIT = 1023  # characters of one INI value the utility reads; the rest is cut
-NOTHING_TO_DO = "No command or message specified for %s. Nothing to do" % NT
+NOTHING_TO_DO = loglines.NO_COMMAND(NT)
 
 
 def fresh(kit, *names):
@@ -45,21 +46,22 @@ def assert_completed(result, case=None):
         (case, result.log)
     # The empty line after "Main exit" is an insertion of its own, so the agent thread's
     # closing lines may come between the two.
-    assert "Main exit" in result.lines(), (case, result.log)
+    assert loglines.MAIN_EXIT.text in result.lines(), (case, result.log)
 
 
 # The line after a child that ended with 0.
-EXIT_0 = "Command exit code : 0 (0x00000000)"
+EXIT_0 = loglines.COMMAND_EXIT_CODE(0)
 
 
 def script_lines(result):
     """The script's own lines, from the category on, without the agent window's and without
     "Waiting..." (whether a child is still running at the first poll is a matter of timing)."""
     lines = result.lines()
-    start = lines.index("Operating system : %s. Checking for target command" % NT)
-    agent = ("Message 0x", "Main message loop", "WM_", "Unregistering class",
-             "CreateMyWindow returning", "Starting main window", "Waiting...")
-    return [line for line in lines[start + 1:] if line and not line.startswith(agent)]
+    start = lines.index(loglines.OPERATING_SYSTEM(NT))
+    agent = (loglines.AGENT_MESSAGE, loglines.AGENT_LOOP_MESSAGE, loglines.WM_CLOSE, loglines.WM_DESTROY,
+              loglines.UNREGISTERING_CLASS, loglines.AGENT_THREAD_RETURNING, loglines.AGENT_LOOP_STARTED,
+              loglines.WAITING)
+    return [line for line in lines[start + 1:] if line and not loglines.starts_as(line, *agent)]
 
 
 # ----- INI files
@@ -78,7 +80,7 @@ def test_ini_files_that_hold_no_script(kit):
         kit.write_ini(data)
         result = kit.run("/D")
         assert_completed(result, name)
-        assert script_lines(result) == [NOTHING_TO_DO, "Main exit"], (name, result.log)
+        assert script_lines(result) == [NOTHING_TO_DO, loglines.MAIN_EXIT.text], (name, result.log)
         assert kit.child_record() is None, name
 
 
@@ -91,7 +93,7 @@ def test_garbage_before_a_valid_section_is_skipped(kit):
                   .replace(b"\n", b"\r\n"))
     result = kit.run("/D")
     assert_completed(result)
-    assert "Launching command line : %s\n" % kit.child_command() in result.log, result.log
+    assert loglines.block(loglines.LAUNCHING(kit.child_command())) in result.log, result.log
     assert kit.child_record() is not None
 
 
@@ -106,13 +108,13 @@ def test_values_of_2000_characters_are_cut_to_1023(kit):
     assert_completed(result)
     cut = command[:VALUE_LIMIT]
     assert script_lines(result)[:5] == [
-        "Command : %s" % cut,
-        "Message Title : <%s>" % title[:VALUE_LIMIT],
-        "Message Text : <>",
-        "Package is not already installed",
-        "Disk space check completed successfully",
+        loglines.COMMAND(cut),
+        loglines.MESSAGE_TITLE(title[:VALUE_LIMIT]),
+        loglines.MESSAGE_TEXT(""),
+        loglines.PACKAGE_NOT_INSTALLED.text,
+        loglines.DISK_SPACE_COMPLETED.text,
     ], result.log
-    assert "Launching command line : %s\n" % cut in result.log
+    assert loglines.block(loglines.LAUNCHING(cut)) in result.log
     record = kit.child_record()
     assert record is not None, result.log
     assert record["cmdline"] == cut
@@ -127,14 +129,14 @@ def test_a_cut_command_that_names_no_program_fails_to_launch(kit):
     assert_completed(result)
     cut = command[:VALUE_LIMIT]
     assert script_lines(result) == [
-        "Command : %s" % cut,
-        "Message Title : <>",
-        "Message Text : <>",
-        "Package is not already installed",
-        "Disk space check completed successfully",
-        "Launching command line : %s" % cut,
-        "Application launch failed (status = 2). Check Kit command line and target executable",
-        "Main exit",
+        loglines.COMMAND(cut),
+        loglines.MESSAGE_TITLE(""),
+        loglines.MESSAGE_TEXT(""),
+        loglines.PACKAGE_NOT_INSTALLED.text,
+        loglines.DISK_SPACE_COMPLETED.text,
+        loglines.LAUNCHING(cut),
+        loglines.LAUNCH_FAILED(2),
+        loglines.MAIN_EXIT.text,
     ], result.log
     assert kit.child_record() is None
 
@@ -160,9 +162,9 @@ def test_check_lists_of_5000_entries(kit):
     result = kit.run("/D")
     assert_completed(result)
     assert script_lines(result)[3:] == (
-        ["Check path [%d] failed test : %s (-1)" % (i, entry) for i, entry in enumerate(entries)]
-        + ["Package is not already installed", "Disk space check completed successfully",
-           "Launching command line : %s" % kit.child_command(), EXIT_0, "Main exit"]), \
+        [loglines.CHECK_PATH_FAILED(i, entry, -1) for i, entry in enumerate(entries)]
+        + [loglines.PACKAGE_NOT_INSTALLED.text, loglines.DISK_SPACE_COMPLETED.text,
+           loglines.LAUNCHING(kit.child_command()), EXIT_0, loglines.MAIN_EXIT.text]), \
         result.log[-3000:]
     assert kit.child_record() is not None
 
@@ -176,10 +178,10 @@ def test_check_lists_of_5000_entries(kit):
     result = kit.run("/D")
     assert_completed(result)
     assert script_lines(result)[3:] == (
-        ["Package is not already installed"]
-        + ["Disk space check [%d] OK : C:, 0MB" % i for i in range(85)]
-        + ["Disk space check [85] failed : \\DR, -1MB",
-           "Insufficient disk space to proceed with installation", "Main exit"]), \
+        [loglines.PACKAGE_NOT_INSTALLED.text]
+        + [loglines.DISK_SPACE_OK(i, "C:", 0) for i in range(85)]
+        + [loglines.DISK_SPACE_FAILED(85, "\\DR", -1),
+           loglines.INSUFFICIENT_SPACE.text, loglines.MAIN_EXIT.text]), \
         result.log[-3000:]
     assert kit.child_record() is None
 
@@ -217,7 +219,7 @@ def test_a_broken_german_lookup_file_leaves_the_version_untranslated(kit):
             kit.write("RuzIreDE.LKP", data)
         result = kit.run("/D")
         assert_completed(result, name)
-        assert "Version : Aug 21 2007 (%s). Run date : " % version in result.log, (name, result.log)
+        assert loglines.BANNER_VERSION(version, "") in result.log, (name, result.log)
         assert kit.child_record() is not None, (name, result.log)
 
 
@@ -230,20 +232,20 @@ def test_drive_checks_whose_expansion_exceeds_1000_bytes_fail(kit):
     def value(length):
         return "C:" + "x" * (length - 2)
     cases = [
-        (999, "FreeSpace", ["Package is not already installed",
-                            "Disk space check [0] OK : %FAULTS_DRIVE%, 1MB",
-                            "Disk space check completed successfully"], True),
-        (1000, "FreeSpace", ["Package is not already installed",
-                             "Disk space check [0] failed : %FAULTS_DRIVE%, 1MB",
-                             "Insufficient disk space to proceed with installation"], False),
-        (30000, "FreeSpace", ["Package is not already installed",
-                              "Disk space check [0] failed : %FAULTS_DRIVE%, 1MB",
-                              "Insufficient disk space to proceed with installation"], False),
-        (999, "CheckPath", ["Check path [0] found : %FAULTS_DRIVE% (1). Package already installed",
-                            "Package is already installed. Nothing to do"], False),
-        (1000, "CheckPath", ["Check path [0] failed test : %FAULTS_DRIVE% (1)",
-                             "Package is not already installed",
-                             "Disk space check completed successfully"], True),
+        (999, "FreeSpace", [loglines.PACKAGE_NOT_INSTALLED.text,
+                            loglines.DISK_SPACE_OK(0, "%FAULTS_DRIVE%", 1),
+                            loglines.DISK_SPACE_COMPLETED.text], True),
+        (1000, "FreeSpace", [loglines.PACKAGE_NOT_INSTALLED.text,
+                             loglines.DISK_SPACE_FAILED(0, "%FAULTS_DRIVE%", 1),
+                             loglines.INSUFFICIENT_SPACE.text], False),
+        (30000, "FreeSpace", [loglines.PACKAGE_NOT_INSTALLED.text,
+                              loglines.DISK_SPACE_FAILED(0, "%FAULTS_DRIVE%", 1),
+                              loglines.INSUFFICIENT_SPACE.text], False),
+        (999, "CheckPath", [loglines.CHECK_PATH_FOUND(0, "%FAULTS_DRIVE%", 1),
+                            loglines.PACKAGE_INSTALLED.text], False),
+        (1000, "CheckPath", [loglines.CHECK_PATH_FAILED(0, "%FAULTS_DRIVE%", 1),
+                             loglines.PACKAGE_NOT_INSTALLED.text,
+                             loglines.DISK_SPACE_COMPLETED.text], True),
     ]
     for length, key, expected, launch in cases:
         fresh(kit)
@@ -252,8 +254,8 @@ def test_drive_checks_whose_expansion_exceeds_1000_bytes_fail(kit):
         assert_completed(result, (length, key))
         lines = script_lines(result)[3:]
         if launch:
-            expected = expected + ["Launching command line : %s" % kit.child_command(), EXIT_0]
-        assert lines == expected + ["Main exit"], (length, key, result.log)
+            expected = expected + [loglines.LAUNCHING(kit.child_command()), EXIT_0]
+        assert lines == expected + [loglines.MAIN_EXIT.text], (length, key, result.log)
         assert (kit.child_record() is not None) == launch, (length, key)
 
 
@@ -266,12 +268,12 @@ def test_path_check_whose_macros_expand_past_1000_bytes(kit):
     result = kit.run("/D")
     assert_completed(result)
     assert script_lines(result)[3:] == [
-        "Check path [0] failed test : %s (-1)" % entry,
-        "Package is not already installed",
-        "Disk space check completed successfully",
-        "Launching command line : %s" % kit.child_command(),
+        loglines.CHECK_PATH_FAILED(0, entry, -1),
+        loglines.PACKAGE_NOT_INSTALLED.text,
+        loglines.DISK_SPACE_COMPLETED.text,
+        loglines.LAUNCHING(kit.child_command()),
         EXIT_0,
-        "Main exit",
+        loglines.MAIN_EXIT.text,
     ], result.log
     assert kit.child_record() is not None
 
@@ -287,12 +289,12 @@ def test_children_that_exit_at_once(kit):
         kit.write_ini(section(NT, Command=command))
         result = kit.run("/D")
         assert_completed(result, code)
-        assert script_lines(result)[-3:] == ["Launching command line : %s" % command,
-                                             "Command exit code : %d (0x%08X)" % (code, code),
-                                             "Main exit"], (code, result.log)
+        assert script_lines(result)[-3:] == [loglines.LAUNCHING(command),
+                                             loglines.COMMAND_EXIT_CODE(code),
+                                             loglines.MAIN_EXIT.text], (code, result.log)
         # Wine differs from Windows here: a process start under Wine takes longer than the
         # first 100 ms poll, so one "Waiting..." line is written where Windows writes none.
-        assert result.log.count("Waiting...") <= 1, (code, result.log)
+        assert result.log.count(loglines.WAITING.text) <= 1, (code, result.log)
         assert kit.child_record().get("ended") == "1", code
 
 
@@ -314,10 +316,10 @@ def test_a_session_end_before_the_launch_still_starts_the_child_but_does_not_wai
     assert kit.read("session.txt").decode("latin-1").split() == ["sent=1", "query=1", "end=0"]
     assert kit.read("closebox.txt") is not None
     log = kit.read(kit.base_name + ".TXT").decode("latin-1").replace("\r\n", "\n")
-    assert log.index("** Reboot request received **\nEndSession Cancel message received\n") \
-        < log.index("Launching command line : %s\nWaiting...\n" % command) \
-        < log.index("Main exit\n"), log
-    assert log.count("Waiting...") == 1
+    assert log.index(loglines.block(loglines.REBOOT_REQUEST.text, loglines.END_SESSION_CANCEL.text)) \
+        < log.index(loglines.block(loglines.LAUNCHING(command), loglines.WAITING.text)) \
+        < log.index(loglines.block(loglines.MAIN_EXIT.text)), log
+    assert log.count(loglines.WAITING.text) == 1
     # The utility may end before the child it gave up on has written its record.
     assert kit.wait_for_file("child.txt"), "the child did not start"
     record = kit.child_record()
@@ -336,7 +338,7 @@ def test_a_kit_folder_with_blanks_and_accented_letters(kit):
     accented.write_ini(section(NT, Command=accented.child_command()))
     result = accented.run("/D")
     assert_completed(result)
-    assert "Launching command line : %s\n" % accented.child_command() in result.log
+    assert loglines.block(loglines.LAUNCHING(accented.child_command())) in result.log
     record = accented.child_record()
     assert record is not None, result.log
     # The record is written in code page 1252, which agrees with Latin-1 for these letters.

@@ -2,9 +2,10 @@
 SETUP.EXE, in the language that the shipped files or the user's locale select."""
 
 import os
-import re
 
-VERSION = re.compile(r"Version : Aug 21 2007 \((?P<text>.*)\)\. Run date : ")
+import harness  # noqa: F401 (puts kitrun's package on the path)
+from kitrun import loglines
+
 FRENCH = {"LC_ALL": "fr_FR.UTF-8"}
 AMERICAN = {"LC_ALL": "en_US.UTF-8"}
 
@@ -20,9 +21,9 @@ def version_text(kit, env):
         os.remove(kit.log_path())
     result = kit.run("/D", env=env)
     assert result.returncode == 0
-    match = VERSION.search(result.log)
-    assert match, result.log
-    return match.group("text")
+    versions = loglines.BANNER_VERSION.find(result.log)
+    assert versions, result.log
+    return versions[0].group(1)
 
 
 def test_one_shipped_language_wins_whatever_the_locale(kit):

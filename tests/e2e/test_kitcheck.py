@@ -7,12 +7,12 @@ worked example installs its MSI package once and finds it installed the second t
 import datetime
 import json
 import os
-import re
 import shutil
 import subprocess
 
 import examplekit
 import harness
+from kitrun import loglines
 
 ROOT = examplekit.ROOT
 NT = harness.NT
@@ -80,13 +80,13 @@ def agreement_kit_keys(kit):
 def logged_checks(log):
     """(kind, text, number) of every check line of a /D log, in order."""
     checks = []
+    kinds = (("path_checks", loglines.CHECK_PATH_FOUND), ("path_checks", loglines.CHECK_PATH_FAILED),
+             ("space_checks", loglines.DISK_SPACE_OK), ("space_checks", loglines.DISK_SPACE_FAILED))
     for line in log.split("\n"):
-        match = re.match(r"Check path \[\d+\] (?:found|failed test) : (.*) \((-?\d+)\)", line)
-        if match:
-            checks.append(("path_checks", match.group(1), int(match.group(2))))
-        match = re.match(r"Disk space check \[\d+\] (?:OK|failed) : (.*), (-?\d+)MB$", line)
-        if match:
-            checks.append(("space_checks", match.group(1), int(match.group(2))))
+        for kind, logged in kinds:
+            match = logged.match(line)
+            if match:  # the check's index, its text as written, its number
+                checks.append((kind, match.group(2), int(match.group(3))))
     return checks
 
 
@@ -109,13 +109,13 @@ def test_kitcheck_predicts_what_setup_does(kit):
 
         # The /D run: the section read and every check, in order, with its text and number.
         result = kit.run("/D", env=tag, close_box=(predicted["message"] or {}).get("title"))
-        assert "Operating system : %s. Checking for target command\n" % category in result.log, \
+        assert loglines.block(loglines.OPERATING_SYSTEM(category)) in result.log, \
             (version, result.log)
         expected = [("path_checks", c["text"], c["number"]) for c in predicted["path_checks"]] + \
                    [("space_checks", c["text"], c["number"]) for c in predicted["space_checks"]]
         assert logged_checks(result.log) == expected, (version, result.log, expected)
-        assert "Package is not already installed\n" in result.log, result.log
-        assert "Disk space check completed successfully\n" in result.log, result.log
+        assert loglines.block(loglines.PACKAGE_NOT_INSTALLED.text) in result.log, result.log
+        assert loglines.block(loglines.DISK_SPACE_COMPLETED.text) in result.log, result.log
 
         # Without /D: the box's title and text, the command the child received and its show
         # state are what kitcheck said.
@@ -207,13 +207,13 @@ def worked_example_installs_its_package_once(kit):
     assert not os.path.exists(installed)
     first = kit.run("/D", timeout=300)
     assert first.returncode == 0
-    assert "Launching command line : C:\\windows\\System32\\msiexec.exe /i ExampleTool.msi /qn\n" \
+    assert loglines.block(loglines.LAUNCHING("C:\\windows\\System32\\msiexec.exe /i ExampleTool.msi /qn")) \
         in first.log, first.log
     assert os.path.getsize(installed) == examplekit.INSTALLED_SIZE
 
     second = kit.run("/D", timeout=300)
-    runs = second.log.split("Win32 Launch Utility")
+    runs = second.log.split(loglines.BANNER_TITLE.text)
     assert len(runs) == 3, second.log
-    assert "Check path [0] found : \\MSI:%s (-1). Package already installed\nPackage is " \
-           "already installed. Nothing to do\n" % examplekit.PRODUCT_CODE in runs[2], runs[2]
-    assert "Launching" not in runs[2]
+    assert loglines.block(loglines.CHECK_PATH_FOUND(0, "\\MSI:" + examplekit.PRODUCT_CODE, -1),
+                          loglines.PACKAGE_INSTALLED.text) in runs[2], runs[2]
+    assert loglines.LAUNCHING.prefix not in runs[2]

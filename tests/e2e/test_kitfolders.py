@@ -7,6 +7,7 @@ import re
 import subprocess
 
 import harness
+from kitrun import loglines
 
 NT = harness.NT
 section = harness.section
@@ -15,15 +16,16 @@ section = harness.section
 WESTERN = {"LC_ALL": "en_US.UTF-8"}
 
 RUN_START = re.compile(
-    r"(?P<first>[^\n]*\n)?"
-    r"\n\*{22}\nWin32 Launch Utility\nVersion : Aug 21 2007 \((?P<version>[^)]*(\))?)\)\. "
-    r"Run date : \d\d-[A-Z][a-z][a-z]-\d\d \d\d:\d\d:\d\d\n"
+    r"(?P<first>[^\n]*\n)?\n"
+    + re.escape(loglines.block(loglines.BANNER_RULE.text, loglines.BANNER_TITLE.text))
+    + re.escape(loglines.BANNER_VERSION.parts[0]) + r"(?P<version>[^)]*(\))?)"
+    + re.escape(loglines.BANNER_VERSION.parts[1]) + r"\d\d-[A-Z][a-z][a-z]-\d\d \d\d:\d\d:\d\d\n"
     r"Copyright \(c\) 2007 Orvanex Software\. All rights reserved\.\n\n"
-    r"Command line : (?P<command>[^\n]*)\n")
+    + re.escape(loglines.COMMAND_LINE.prefix) + r"(?P<command>[^\n]*)\n")
 
 # Lines of the agent window, whose place among the others depends on the agent thread.
-AGENT_LINES = ("Starting main window message loop...", "WM_CLOSE message received",
-               "WM_DESTROY message received") + harness.AGENT_CLOSING
+AGENT_LINES = (loglines.AGENT_LOOP_STARTED.text, loglines.WM_CLOSE.text,
+               loglines.WM_DESTROY.text) + harness.AGENT_CLOSING
 
 
 def runs_of(text):
@@ -37,7 +39,8 @@ def script_lines(run):
     "Waiting..." (there when the child is still running at the first look)."""
     body = run[RUN_START.match(run).end():]
     return [line for line in body.split("\n")
-            if line not in AGENT_LINES + ("Waiting...",) and not line.startswith("Message 0x")]
+            if line not in AGENT_LINES + (loglines.WAITING.text,)
+            and not line.startswith(loglines.AGENT_MESSAGE.prefix)]
 
 
 def read_text(path):
@@ -80,16 +83,16 @@ def test_a_kit_on_read_only_media_logs_to_the_temporary_folder(kit):
         assert log is not None, "no log in the temporary folder"
         runs = runs_of(log)
         assert [m.group("command") for m in map(RUN_START.match, runs)] == ["/D", "/D second"], log
-        launch = "Launching command line : %s" % kit.child_command()
+        launch = loglines.LAUNCHING(kit.child_command())
         for run in runs:
             start = RUN_START.match(run)
             assert start.group("first") == \
-                "Run log of the kit in %s, which cannot be written\n" % view_folder, log
+                loglines.block(loglines.LOG_OF_KIT_IN_TEMP(view_folder)), log
             assert script_lines(run) == [
-                "Operating system : %s. Checking for target command" % NT,
-                "Command : %s" % kit.child_command(), "Message Title : <>", "Message Text : <>",
-                "Package is not already installed", "Disk space check completed successfully",
-                launch, "Command exit code : 0 (0x00000000)", "Main exit", "", ""], run
+                loglines.OPERATING_SYSTEM(NT),
+                loglines.COMMAND(kit.child_command()), loglines.MESSAGE_TITLE(""), loglines.MESSAGE_TEXT(""),
+                loglines.PACKAGE_NOT_INSTALLED.text, loglines.DISK_SPACE_COMPLETED.text,
+                launch, loglines.COMMAND_EXIT_CODE(0), loglines.MAIN_EXIT.text, "", ""], run
 
         # The same kit, writable: its log beside it, as ever, and nothing more in the
         # temporary folder.
@@ -97,7 +100,7 @@ def test_a_kit_on_read_only_media_logs_to_the_temporary_folder(kit):
         assert third.returncode == 0
         start = RUN_START.match(third.log)
         assert start and start.group("first") is None, third.log
-        assert "Run log of the kit" not in third.log
+        assert loglines.LOG_OF_KIT_IN_TEMP.prefix not in third.log
         assert read_text(temp_log) == log
     finally:
         kit.folder = writable
@@ -132,16 +135,16 @@ def test_kits_in_folders_the_code_page_cannot_name(kit):
     steps = [
         # The child starts in the kit folder and writes child.txt there.
         ("$INSDIR$\\child.txt", [
-            "Check path [0] failed test : $INSDIR$\\child.txt (-1)",
-            "Package is not already installed", "Disk space check completed successfully",
-            "Launching command line : %s", "Command exit code : 0 (0x00000000)"]),
+            loglines.CHECK_PATH_FAILED(0, "$INSDIR$\\child.txt", -1),
+            loglines.PACKAGE_NOT_INSTALLED.text, loglines.DISK_SPACE_COMPLETED.text,
+            loglines.LAUNCHING("%s"), loglines.COMMAND_EXIT_CODE(0)]),
         ("$INSDIRLONG$\\NONE.TXT, $INSDIR$\\child.txt", [
-            "Check path [0] failed test : $INSDIRLONG$\\NONE.TXT (-1)",
-            "Check path [1] found : $INSDIR$\\child.txt (-1). Package already installed",
-            "Package is already installed. Nothing to do"]),
+            loglines.CHECK_PATH_FAILED(0, "$INSDIRLONG$\\NONE.TXT", -1),
+            loglines.CHECK_PATH_FOUND(1, "$INSDIR$\\child.txt", -1),
+            loglines.PACKAGE_INSTALLED.text]),
         ("$INSDIRLONG$\\child.txt", [
-            "Check path [0] found : $INSDIRLONG$\\child.txt (-1). Package already installed",
-            "Package is already installed. Nothing to do"]),
+            loglines.CHECK_PATH_FOUND(0, "$INSDIRLONG$\\child.txt", -1),
+            loglines.PACKAGE_INSTALLED.text]),
     ]
     for name in folders:
         inner = kit_in(kit, name)
@@ -157,9 +160,9 @@ def test_kits_in_folders_the_code_page_cannot_name(kit):
             assert start.group("version") == "5.00 FT2 (deutsch)", (name, result.log)
             assert start.group("command") == "/D"
             assert script_lines(runs[0]) == [
-                "Operating system : %s. Checking for target command" % NT,
-                "Command : %s" % command, "Message Title : <>", "Message Text : <>",
-            ] + [line.replace("%s", command) for line in outcome] + ["Main exit", "", ""], \
+                loglines.OPERATING_SYSTEM(NT),
+                loglines.COMMAND(command), loglines.MESSAGE_TITLE(""), loglines.MESSAGE_TEXT(""),
+            ] + [line.replace("%s", command) for line in outcome] + [loglines.MAIN_EXIT.text, "", ""], \
                 (name, check_path, result.log)
         record = inner.child_record()
         assert record is not None, name

@@ -8,6 +8,7 @@ import subprocess
 import time
 
 import harness
+from kitrun import loglines
 
 SECTIONS = harness.SECTIONS
 NT = harness.NT
@@ -18,7 +19,9 @@ AGENT_CLOSING = harness.AGENT_CLOSING
 
 def launch_lines(result):
     return [line for line in result.lines()
-            if line.startswith(("Launching command line", "Application launch", "Waiting..."))]
+            if loglines.starts_as(line, loglines.LAUNCHING, loglines.LAUNCH_FAILED,
+                                  loglines.LAUNCH_NO_MEMORY, loglines.LAUNCH_NOT_EXPANDED,
+                                  loglines.LAUNCH_TOO_LONG, loglines.WAITING)]
 
 
 def test_each_version_names_its_section(kit):
@@ -36,15 +39,15 @@ def test_each_version_names_its_section(kit):
                               for name in SECTIONS))
         result = kit.run("/D")
         assert result.returncode == 0, version
-        assert ("Operating system : %s. Checking for target command\n" % category) in result.log, \
+        assert (loglines.block(loglines.OPERATING_SYSTEM(category))) in result.log, \
             (version, result.log)
-        assert "Command : %s\n" % kit.child_command(record=records[category]) in result.log
+        assert loglines.block(loglines.COMMAND(kit.child_command(record=records[category]))) in result.log
         seen = [name for name, record in records.items() if kit.child_record(record)]
         assert seen == [category], (version, seen)
 
 
 def test_nothing_to_do_without_command_or_message(kit):
-    expected = "No command or message specified for %s. Nothing to do\n" % NT
+    expected = loglines.block(loglines.NO_COMMAND(NT))
     cases = [
         ("missing INI file", None),
         ("missing section", section("Windows 98", Command=kit.child_command())),
@@ -61,7 +64,10 @@ def test_nothing_to_do_without_command_or_message(kit):
         assert result.returncode == 0, name
         assert expected in result.log, (name, result.log)
         # The script ends there: no section lines, no checks, no launch.
-        for absent in ("Command : ", "Message Title", "Package is", "Disk space", "Launching"):
+        for absent in (loglines.COMMAND.prefix, loglines.MESSAGE_TITLE.prefix,
+                       loglines.PACKAGE_INSTALLED.text, loglines.PACKAGE_NOT_INSTALLED.text,
+                       loglines.DISK_SPACE_OK.prefix, loglines.DISK_SPACE_COMPLETED.text,
+                       loglines.LAUNCHING.prefix):
             assert absent not in result.log, (name, absent)
         assert kit.child_record() is None, name
 
@@ -89,16 +95,15 @@ def test_the_section_is_logged_and_the_launch_follows_the_checks(kit):
     kit.write_ini(section(NT, Command=kit.child_command(), MessageTitle="", Visible="No"))
     result = kit.run("/D")
     assert result.returncode == 0
-    start = result.log.index("Operating system : ")
-    assert result.log[start:].startswith(
-        "Operating system : %s. Checking for target command\n"
-        "Command : %s\n"
-        "Message Title : <>\n"
-        "Message Text : <>\n"
-        "Package is not already installed\n"
-        "Disk space check completed successfully\n"
-        "Launching command line : %s\n" % (NT, kit.child_command(), kit.child_command())), \
-        result.log
+    start = result.log.index(loglines.OPERATING_SYSTEM.prefix)
+    assert result.log[start:].startswith(loglines.block(
+        loglines.OPERATING_SYSTEM(NT),
+        loglines.COMMAND(kit.child_command()),
+        loglines.MESSAGE_TITLE(""),
+        loglines.MESSAGE_TEXT(""),
+        loglines.PACKAGE_NOT_INSTALLED.text,
+        loglines.DISK_SPACE_COMPLETED.text,
+        loglines.LAUNCHING(kit.child_command()))), result.log
 
 
 def run_elsewhere(kit, args, folder):
@@ -133,8 +138,8 @@ def test_environment_references_are_expanded_for_log_and_child(kit):
     assert result.returncode == 0
     expanded = command.replace("%LAUNCH_E2E_RECORD%", "expanded.txt") \
         .replace("%LAUNCH_E2E_TAG%", "v-42")
-    assert "Command : %s\n" % command in result.log  # as read
-    assert "Launching command line : %s\n" % expanded in result.log, result.log
+    assert loglines.block(loglines.COMMAND(command)) in result.log  # as read
+    assert loglines.block(loglines.LAUNCHING(expanded)) in result.log, result.log
     record = kit.child_record("expanded.txt")
     assert record is not None
     assert record["cmdline"] == expanded
@@ -148,9 +153,8 @@ def test_an_overlong_expansion_launches_nothing(kit):
     kit.write_ini(section(NT, Command=command))
     result = kit.run("/D", env={"LAUNCH_E2E_PAD": "p" * 20000, "LAUNCH_E2E_PAD2": "q" * 20000})
     assert result.returncode == 0
-    assert re.search(r"\nApplication launch error - Expanded command line needs \d+ bytes, "
-                     r"more than the limit of 32767\. Nothing launched\n", result.log), result.log
-    assert "Launching command line" not in result.log
+    assert loglines.LAUNCH_TOO_LONG.find(result.log), result.log
+    assert loglines.LAUNCHING.prefix not in result.log
     assert kit.child_record() is None
 
 
@@ -170,18 +174,19 @@ def test_a_missing_program_fails_with_status_2(kit):
     result = kit.run("/D")
     assert result.returncode == 0
     assert launch_lines(result) == [
-        "Launching command line : NOSUCH.EXE /q",
-        "Application launch failed (status = 2). Check Kit command line and target executable",
+        loglines.LAUNCHING("NOSUCH.EXE /q"),
+        loglines.LAUNCH_FAILED(2),
     ], result.log
-    assert result.log.index("Application launch failed") < result.log.index("Main exit\n")
+    assert result.log.index(loglines.LAUNCH_FAILED.prefix) \
+        < result.log.index(loglines.block(loglines.MAIN_EXIT.text))
 
 
 def test_a_child_past_one_cycle_gets_one_waiting_line(kit):
     kit.write_ini(section(NT, Command=kit.child_command(sleep_ms=2000, exit_code=1)))
     result = kit.run("/D")
     assert result.returncode == 0  # the child's exit code changes nothing
-    assert launch_lines(result) == ["Launching command line : %s" % kit.child_command(
-        sleep_ms=2000, exit_code=1), "Waiting..."], result.log
+    assert launch_lines(result) == [loglines.LAUNCHING(kit.child_command(sleep_ms=2000, exit_code=1)),
+                                    loglines.WAITING.text], result.log
     # The utility waited for the child's end.
     assert kit.child_record().get("ended") == "1"
 
@@ -193,8 +198,8 @@ def test_a_child_that_exits_with_259_still_ends_the_wait(kit):
     result = kit.run("/D")
     assert result.returncode == 0
     assert kit.child_record().get("ended") == "1"
-    assert result.log.count("Waiting...") == 1, result.log
-    assert "Main exit\n" in result.log
+    assert result.log.count(loglines.WAITING.text) == 1, result.log
+    assert loglines.block(loglines.MAIN_EXIT.text) in result.log
 
 
 def test_message_box_only_uses_the_default_title_and_launches_nothing(kit):
@@ -205,9 +210,9 @@ def test_message_box_only_uses_the_default_title_and_launches_nothing(kit):
     assert box is not None, result.log
     assert box.decode("latin-1").replace("\r\n", "\n") == \
         "title=Orvanex - SETUP.EXE\ntext=Insert the second disk\n"
-    assert "Message Title : <>\nMessage Text : <Insert the second disk>\n" in result.log
-    assert "Launching" not in result.log
-    assert "Disk space check completed successfully\n" in result.log
+    assert loglines.block(loglines.MESSAGE_TITLE(""), loglines.MESSAGE_TEXT("Insert the second disk")) in result.log
+    assert loglines.LAUNCHING.prefix not in result.log
+    assert loglines.block(loglines.DISK_SPACE_COMPLETED.text) in result.log
 
 
 def test_message_box_with_title_then_launch(kit):
@@ -224,35 +229,35 @@ def test_agent_lines_surround_the_script(kit):
     result = kit.run("/D")
     assert result.returncode == 0
     lines = result.lines()
-    started = lines.index("Starting main window message loop...")
+    started = lines.index(loglines.AGENT_LOOP_STARTED.text)
     # Window creation sends its messages before the loop starts.
-    created = [line for line in lines[:started] if line.startswith("Message 0x")]
+    created = [line for line in lines[:started] if line.startswith(loglines.AGENT_MESSAGE.prefix)]
     assert created, result.log
-    assert all(re.fullmatch(r"Message 0x[0-9a-f]+ received in main window", line)
-               for line in created)
-    assert started < lines.index("Operating system : %s. Checking for target command" % NT)
+    assert all(loglines.AGENT_MESSAGE.match(line) for line in created)
+    assert started < lines.index(loglines.OPERATING_SYSTEM(NT))
     # WM_CLOSE is sent, so its lines come before "Main exit"; the thread's closing lines
     # may come before or after it, but always in their order and after WM_DESTROY.
-    close = lines.index("WM_CLOSE message received")
-    destroy = lines.index("WM_DESTROY message received")
-    main_exit = lines.index("Main exit")
-    assert lines.index("Launching command line : %s" % kit.child_command()) < close < destroy \
+    close = lines.index(loglines.WM_CLOSE.text)
+    destroy = lines.index(loglines.WM_DESTROY.text)
+    main_exit = lines.index(loglines.MAIN_EXIT.text)
+    assert lines.index(loglines.LAUNCHING(kit.child_command())) < close < destroy \
         < main_exit
-    tail = [line for line in lines[destroy + 1:] if not line.startswith("Message 0x")]
+    tail = [line for line in lines[destroy + 1:] if not line.startswith(loglines.AGENT_MESSAGE.prefix)]
     assert [line for line in tail if line in AGENT_CLOSING] == list(AGENT_CLOSING)
-    assert [line for line in tail if line not in AGENT_CLOSING] == ["Main exit", "", ""], tail
+    assert [line for line in tail if line not in AGENT_CLOSING] == [loglines.MAIN_EXIT.text, "", ""], tail
 
 
 def test_without_a_display_the_launch_goes_on_without_an_agent(kit):
     kit.write_ini(section(NT, Command=kit.child_command()))
     result = kit.run("/D", display=False)
     assert result.returncode == 0
-    assert "Error creating Agent window. Unable to start Agent!\n" in result.log, result.log
-    assert "Starting main window message loop..." not in result.log
-    assert "WM_CLOSE message received" not in result.log
-    assert result.log.index("Error creating Agent window") < result.log.index("Operating system")
+    assert loglines.block(loglines.AGENT_NOT_STARTED.text) in result.log, result.log
+    assert loglines.AGENT_LOOP_STARTED.text not in result.log
+    assert loglines.WM_CLOSE.text not in result.log
+    assert result.log.index(loglines.AGENT_NOT_STARTED.text) \
+        < result.log.index(loglines.OPERATING_SYSTEM.prefix)
     assert kit.child_record() is not None
-    assert result.log.rstrip("\n").endswith("Main exit")
+    assert result.log.rstrip("\n").endswith(loglines.MAIN_EXIT.text)
 
 
 def wait_for_exit(process, timeout=60):
@@ -276,8 +281,8 @@ def test_a_cancelled_session_end_still_stops_the_wait(kit):
     log = kit.read(kit.base_name + ".TXT").decode("latin-1").replace("\r\n", "\n")
     answers = kit.read("session.txt").decode("latin-1").split()
     assert answers == ["sent=1", "query=1", "end=0"], answers
-    assert "** Reboot request received **\nEndSession Cancel message received\n" in log, log
-    assert log.index("EndSession Cancel") < log.index("Main exit\n")
+    assert loglines.block(loglines.REBOOT_REQUEST.text, loglines.END_SESSION_CANCEL.text) in log, log
+    assert log.index(loglines.END_SESSION_CANCEL.text) < log.index(loglines.block(loglines.MAIN_EXIT.text))
     # The utility did not wait for the child, and did not end it either.
     assert "ended" not in kit.child_record()
 
@@ -291,10 +296,10 @@ def test_session_end_gives_up_the_wait(kit):
     kit.end_session()
     assert wait_for_exit(process, 30) == 0
     log = kit.read(kit.base_name + ".TXT").decode("latin-1").replace("\r\n", "\n")
-    assert "** Reboot request received **\nEndSession message received\n" in log, log
+    assert loglines.block(loglines.REBOOT_REQUEST.text, loglines.END_SESSION.text) in log, log
     assert "ended" not in kit.child_record()
     # Wine, like Windows, terminates a process once its window has answered WM_ENDSESSION
     # with a session that really ends, so "Main exit" may or may not have been written by
     # then; when it was, nothing of the main thread follows it.
-    if "Main exit\n" in log:
-        assert log.index("EndSession message received") < log.index("Main exit\n")
+    if loglines.block(loglines.MAIN_EXIT.text) in log:
+        assert log.index(loglines.END_SESSION.text) < log.index(loglines.block(loglines.MAIN_EXIT.text))

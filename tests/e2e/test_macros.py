@@ -7,13 +7,16 @@ import os
 import shutil
 
 import harness
+from kitrun import loglines
 
 def write_script(kit, check_path, command=None):
     kit.write_ini(harness.all_sections(Command=command or kit.child_command(), CheckPath=check_path))
 
 
 def path_lines(result):
-    return [line for line in result.lines() if line.startswith(("Check path [", "Package "))]
+    return loglines.lines_of(result.log, loglines.CHECK_PATH_FOUND, loglines.CHECK_PATH_FAILED,
+                             loglines.CHECK_PATH_MALFORMED, loglines.PACKAGE_INSTALLED,
+                             loglines.PACKAGE_NOT_INSTALLED)
 
 
 def test_progfiles_is_the_program_files_folder_of_the_build(kit):
@@ -36,9 +39,9 @@ def test_progfiles_is_the_program_files_folder_of_the_build(kit):
         write_script(kit, checks)
         result = kit.run("/D")
         assert path_lines(result) == [
-            "Check path [0] failed test : $PROGFILES$\\%s\\other.txt (5)" % vendor,
-            "Check path [1] found : $PROGFILES$\\%s\\own.txt (5). Package already installed" % vendor,
-            "Package is already installed. Nothing to do",
+            loglines.CHECK_PATH_FAILED(0, "$PROGFILES$\\%s\\other.txt" % vendor, 5),
+            loglines.CHECK_PATH_FOUND(1, "$PROGFILES$\\%s\\own.txt" % vendor, 5),
+            loglines.PACKAGE_INSTALLED.text,
         ], result.log
         assert kit.child_record() is None
     finally:
@@ -70,18 +73,18 @@ def test_insdir_is_short_and_insdirlong_is_long(kit):
     write_script(kit, "$INSDIRLONG$X\\NONE.TXT, $INSDIR$X, $INSDIRLONG$X")
     second = kit.run("/D")
     assert path_lines(second) == [
-        "Check path [0] failed test : $INSDIRLONG$X\\NONE.TXT (-1)",
-        "Check path [1] found : $INSDIR$X (-1). Package already installed",
-        "Package is already installed. Nothing to do",
+        loglines.CHECK_PATH_FAILED(0, "$INSDIRLONG$X\\NONE.TXT", -1),
+        loglines.CHECK_PATH_FOUND(1, "$INSDIR$X", -1),
+        loglines.PACKAGE_INSTALLED.text,
     ], second.log
 
     os.remove(kit.log_path())
     os.rmdir(os.path.join(parent, short_name + "X"))
     third = kit.run("/D")
     assert path_lines(third)[1:] == [
-        "Check path [1] failed test : $INSDIR$X (-1)",
-        "Check path [2] found : $INSDIRLONG$X (-1). Package already installed",
-        "Package is already installed. Nothing to do",
+        loglines.CHECK_PATH_FAILED(1, "$INSDIR$X", -1),
+        loglines.CHECK_PATH_FOUND(2, "$INSDIRLONG$X", -1),
+        loglines.PACKAGE_INSTALLED.text,
     ], third.log
 
 
@@ -117,6 +120,6 @@ def test_planted_shfolder_dll_is_never_loaded(kit):
     with kit.environment.shell_program_files_missing(kit.windows_path("PF")):
         result = kit.run("/D", env=windows_order)
     assert result.returncode == 0
-    assert "Check path [0] found : $PROGFILES$\\Vendor\\tool.exe (-1). Package already installed" \
+    assert loglines.CHECK_PATH_FOUND(0, "$PROGFILES$\\Vendor\\tool.exe", -1) \
         in result.log, result.log
     assert kit.read("PLANTED.TXT") is None, "the planted shfolder.dll was loaded"

@@ -23,13 +23,13 @@ import subprocess
 import threading
 
 import harness
+from kitrun import loglines
 import test_kitcheck
 import test_kitfolders
 import test_signing
 
-# The block's marker and size (identity/sealblock.h).
-MARKER = b"KitSeal\x1a" + bytes([0xC3, 0x5A, 0x1E, 0x97, 0x6B, 0xF0, 0x28, 0xD4])
-BLOCK_SIZE = 1536
+# The block's marker and size, read from identity/sealblock.h.
+from sealblock import BLOCK_SIZE, MARKER, VERSION
 
 IMAGE_SCN_CNT_INITIALIZED_DATA = 0x00000040
 IMAGE_SCN_MEM_EXECUTE = 0x20000000
@@ -103,9 +103,9 @@ def comparable(log):
     window's and "Waiting..." (their places depend on threads and timing) and without the run
     date; and all its lines but "Waiting..." as a sorted list."""
     lines = re.sub(r"Run date : [^\n]*", "Run date : -", log).split("\n")
-    return ([line for line in lines if line not in test_kitfolders.AGENT_LINES + ("Waiting...",)
-             and not line.startswith("Message 0x")],
-            sorted(line for line in lines if line != "Waiting..."))
+    return ([line for line in lines if line not in test_kitfolders.AGENT_LINES + (loglines.WAITING.text,)
+             and not line.startswith(loglines.AGENT_MESSAGE.prefix)],
+            sorted(line for line in lines if line != loglines.WAITING.text))
 
 
 def test_sealing_changes_only_the_block(kit):
@@ -120,7 +120,7 @@ def test_sealing_changes_only_the_block(kit):
     assert after[:offset] == before[:offset]
     assert after[offset + BLOCK_SIZE:] == before[offset + BLOCK_SIZE:]
     block = after[offset:offset + BLOCK_SIZE]
-    assert struct.unpack_from("<III", block, 16) == (1, BLOCK_SIZE, 2), block[:40]
+    assert struct.unpack_from("<III", block, 16) == (VERSION, BLOCK_SIZE, 2), block[:40]
     # The INI first, then the lookup file: name, size and SHA-256 of each, zeros after them.
     entries, at = [], 28
     for _ in range(2):
@@ -162,13 +162,17 @@ def _change_one_byte_of_the_ini(kit):
 
 
 EDITS = [
-    ("one byte changed in SETUP.INI", _change_one_byte_of_the_ini, "SETUP.INI changed content"),
+    ("one byte changed in SETUP.INI", _change_one_byte_of_the_ini,
+     "SETUP.INI " + loglines.SEAL_CHANGED_CONTENT),
     ("a lookup file changed", lambda kit: kit.write("RuzIreDE.LKP", GERMAN_LKP.replace("deutsch", "Deutsch")),
-     "RuzIreDE.LKP changed content"),
-    ("a lookup file deleted", lambda kit: os.remove(kit.path("RuzIreDE.LKP")), "RuzIreDE.LKP missing"),
-    ("a lookup file added", lambda kit: kit.write("RuzIreFR.LKP", ""), "RuzIreFR.LKP not named by the seal"),
+     "RuzIreDE.LKP " + loglines.SEAL_CHANGED_CONTENT),
+    ("a lookup file deleted", lambda kit: os.remove(kit.path("RuzIreDE.LKP")),
+     "RuzIreDE.LKP " + loglines.SEAL_MISSING),
+    ("a lookup file added", lambda kit: kit.write("RuzIreFR.LKP", ""),
+     "RuzIreFR.LKP " + loglines.SEAL_NOT_NAMED),
     ("SETUP.INI replaced", lambda kit: kit.write_ini(harness.all_sections(
-        Command=kit.child_command(record="planted.txt"), Visible="No")), "SETUP.INI changed size"),
+        Command=kit.child_command(record="planted.txt"), Visible="No")),
+     "SETUP.INI " + loglines.SEAL_CHANGED_SIZE),
 ]
 
 
@@ -230,11 +234,11 @@ def test_an_edited_sealed_kit_launches_nothing_and_says_why(kit):
         result = edited.run("/D", close_box=TITLE)
         assert result.returncode == 0, what
         lines = result.lines()
-        assert "Kit seal broken: %s. Nothing launched" % fault in lines, (what, result.log)
+        assert loglines.KIT_SEAL_BROKEN(fault) in lines, (what, result.log)
         assert "(5.00 FT2)" in result.log, (what, result.log)  # no lookup file was read
-        for absent in ("Operating system :", "Launching command line", "Starting main window"):
+        for absent in (loglines.OPERATING_SYSTEM.prefix, loglines.LAUNCHING.prefix, loglines.AGENT_LOOP_STARTED.text):
             assert absent not in result.log, (what, absent, result.log)
-        assert lines[-3:] == ["Main exit", "", ""], (what, result.log)
+        assert lines[-3:] == [loglines.MAIN_EXIT.text, "", ""], (what, result.log)
         assert edited.child_record() is None and edited.child_record("planted.txt") is None, what
         assert_box_shown(edited, result, what)
 
@@ -245,9 +249,9 @@ def test_an_unsealed_kit_with_the_same_edits_runs_as_ever(kit):
         edit(edited)
         result = edited.run("/D")
         assert result.returncode == 0, what
-        assert "Kit seal broken" not in result.log, (what, result.log)
+        assert loglines.KIT_SEAL_BROKEN.prefix not in result.log, (what, result.log)
         record = "planted.txt" if what == "SETUP.INI replaced" else "child.txt"
-        assert "Launching command line : " in result.log, (what, result.log)
+        assert loglines.LAUNCHING.prefix in result.log, (what, result.log)
         assert edited.child_record(record) is not None, (what, result.log)
         assert edited.read("closebox.txt") is None, what
 
@@ -270,7 +274,7 @@ def test_a_damaged_seal_block_launches_nothing(kit):
         f.seek(image.find(MARKER) + BLOCK_SIZE - 1)  # a byte past the entries
         f.write(b"\x01")
     result = kit.run("/D", close_box=TITLE)
-    assert "Kit seal broken: SETUP.EXE has a corrupt seal. Nothing launched" in result.lines(), result.log
+    assert loglines.KIT_SEAL_BROKEN("SETUP.EXE" + loglines.SEAL_PROGRAM_CORRUPT) in result.lines(), result.log
     assert kit.child_record() is None
     assert_box_shown(kit, result)
 
@@ -308,13 +312,13 @@ def test_a_sealed_then_signed_setup_verifies_and_runs(kit):
     material = sign_in_place(kit)
     test_signing.assert_verified(material, kit.path(kit.exe_name), "sealed, then signed")
     result = kit.run("/D")
-    assert "Kit seal broken" not in result.log, result.log
+    assert loglines.KIT_SEAL_BROKEN.prefix not in result.log, result.log
     assert kit.child_record() is not None, result.log
     # The signed file keeps the seal, and a changed INI still stops it.
     _change_one_byte_of_the_ini(kit)
     os.remove(kit.path("child.txt"))
     result = kit.run("/D", close_box=TITLE)
-    assert "Kit seal broken: SETUP.INI changed content. Nothing launched" in result.lines(), result.log
+    assert loglines.KIT_SEAL_BROKEN("SETUP.INI " + loglines.SEAL_CHANGED_CONTENT) in result.lines(), result.log
     assert kit.child_record() is None
     assert_box_shown(kit, result)
 
@@ -396,9 +400,10 @@ def test_planted_ini_names_run_unsealed_and_are_refused_sealed(kit):
         title = "Orvanex - " + started_as
         result = attacked.run("/D", close_box=title)
         assert result.returncode == 0, what
-        assert re.search(r"^Kit seal broken: %s changed (size|content)\. Nothing launched$"
-                         % re.escape(planted), result.log, re.M), (what, result.log)
-        for absent in ("Operating system :", "Launching command line", "Starting main window"):
+        faults = [match.group(1) for match in loglines.KIT_SEAL_BROKEN.find(result.log)]
+        assert faults in ([planted + " " + loglines.SEAL_CHANGED_SIZE],
+                          [planted + " " + loglines.SEAL_CHANGED_CONTENT]), (what, result.log)
+        for absent in (loglines.OPERATING_SYSTEM.prefix, loglines.LAUNCHING.prefix, loglines.AGENT_LOOP_STARTED.text):
             assert absent not in result.log, (what, absent, result.log)
         assert attacked.child_record("planted.txt") is None and attacked.child_record() is None, what
         box = attacked.read("closebox.txt")
@@ -428,7 +433,7 @@ def test_a_sealed_run_holds_its_files_while_it_waits(kit):
         held = held_kit(kit, sealed, lambda k: harness.all_sections(Command=k.child_command(touch=HELD)))
         before = {name: held.read(name) for name in HELD}
         result = held.run("/D")
-        assert "Kit seal broken" not in result.log, result.log
+        assert loglines.KIT_SEAL_BROKEN.prefix not in result.log, result.log
         assert "(5.00 FT2 (deutsch))" in result.log, result.log  # the held lookup file was read
         record = held.child_record()
         assert record is not None, result.log
@@ -465,7 +470,7 @@ def test_a_sealed_run_holds_its_folder_from_the_check_on(kit):
                                  stderr=subprocess.DEVNULL, timeout=120)
             helper.wait(timeout=60)
         log = (held.read("SETUP.TXT") or b"").decode("latin-1")
-        assert run.returncode == 0 and "Kit seal broken" not in log, log
+        assert run.returncode == 0 and loglines.KIT_SEAL_BROKEN.prefix not in log, log
         assert held.read("closebox.txt") is not None, log
         record = held.child_record("probe.txt")
         assert record is not None, log
@@ -488,13 +493,13 @@ def test_line_breaks_of_kit_texts_are_marked_in_the_log(kit):
                      env={"E2E_BREAK": "y\r\nKit seal broken: variable"})
     assert kit.child_record() is not None, result.log
     lines = result.lines()
-    assert not [line for line in lines if line.startswith("Kit seal broken")], result.log
-    assert re.search(r"^Version : Aug 21 2007 \(5\.00<CR><LF>Kit seal broken: translation\)\. "
-                     r"Run date : ", result.log, re.M), result.log
-    command_line = [line for line in lines if line.startswith("Command line : /D ")]
+    assert not [line for line in lines if line.startswith(loglines.KIT_SEAL_BROKEN.prefix)], result.log
+    assert [m.group(1) for m in loglines.BANNER_VERSION.find(result.log)] \
+        == ["5.00<CR><LF>Kit seal broken: translation"], result.log
+    command_line = [line for line in lines if line.startswith(loglines.COMMAND_LINE("/D "))]
     assert len(command_line) == 1 and \
         '"x<CR><LF>Kit seal broken: argument"' in command_line[0], result.log
-    launching = [line for line in lines if line.startswith("Launching command line : ")]
+    launching = [line for line in lines if line.startswith(loglines.LAUNCHING.prefix)]
     assert len(launching) == 1 and launching[0].endswith(
         " note=y<CR><LF>Kit seal broken: variable"), result.log
     # Every CR and LF left in the file ends a line.

@@ -10,6 +10,7 @@ import subprocess
 import time
 
 import harness
+from kitrun import loglines
 
 NT = harness.NT
 section = harness.section
@@ -65,7 +66,7 @@ def disabled(kit, *libraries):
 
 
 def unloadable(result):
-    return [line for line in result.lines() if line.startswith("System library ")]
+    return [line for line in result.lines() if line.startswith(loglines.SYSTEM_LIBRARY_NOT_LOADED.prefix)]
 
 
 def program_files_vendor(kit):
@@ -89,16 +90,16 @@ def test_without_user32_each_library_is_logged_once_and_the_launch_goes_on(kit):
         result = kit.run("/D", env=disabled(kit, "user32"))
         assert result.returncode == 0
         assert unloadable(result) == [
-            "System library USER32.DLL could not be loaded",
-            "System library ole32.dll could not be loaded",
-            "System library Shell32.dll could not be loaded",
-            "System library shfolder.dll could not be loaded"], result.log
-        assert "System library USER32.DLL could not be loaded\n" \
-            "Error creating Agent window. Unable to start Agent!\n" in result.log
-        assert "Starting main window message loop" not in result.log
-        assert "Launching command line : %s\n" % kit.child_command() in result.log, result.log
+            loglines.SYSTEM_LIBRARY_NOT_LOADED("USER32.DLL"),
+            loglines.SYSTEM_LIBRARY_NOT_LOADED("ole32.dll"),
+            loglines.SYSTEM_LIBRARY_NOT_LOADED("Shell32.dll"),
+            loglines.SYSTEM_LIBRARY_NOT_LOADED("shfolder.dll")], result.log
+        assert loglines.block(loglines.SYSTEM_LIBRARY_NOT_LOADED("USER32.DLL"),
+                              loglines.AGENT_NOT_STARTED.text) in result.log
+        assert loglines.AGENT_LOOP_STARTED.text not in result.log
+        assert loglines.block(loglines.LAUNCHING(kit.child_command())) in result.log, result.log
         assert kit.child_record() is not None
-        assert result.log.rstrip("\n").endswith("Main exit")
+        assert result.log.rstrip("\n").endswith(loglines.MAIN_EXIT.text)
 
         # The folder found by the fallback is the real one; the second path check of the run
         # takes it from the cache, so no library is tried again.
@@ -108,8 +109,8 @@ def test_without_user32_each_library_is_logged_once_and_the_launch_goes_on(kit):
         result = kit.run("/D", env=disabled(kit, "user32"))
         assert result.returncode == 0
         assert len(unloadable(result)) == 4, result.log
-        assert "Check path [1] found : $PROGFILES$\\%s\\tool.exe (-1). Package already " \
-            "installed\n" % vendor in result.log, result.log
+        assert loglines.block(loglines.CHECK_PATH_FOUND(1, "$PROGFILES$\\%s\\tool.exe" % vendor, -1)) \
+            in result.log, result.log
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
@@ -125,17 +126,18 @@ def test_without_msi_and_version_their_entries_are_never_found_and_each_is_logge
     # Under Wine USER32 needs version.dll too, so it is missing as well here; on Windows it
     # does not.
     assert [line for line in unloadable(result) if "USER32" not in line] == [
-        "System library msi.dll could not be loaded",
-        "System library version.dll could not be loaded"], result.log
-    assert "System library msi.dll could not be loaded\nCheck path [0] failed test" in result.log
+        loglines.SYSTEM_LIBRARY_NOT_LOADED("msi.dll"),
+        loglines.SYSTEM_LIBRARY_NOT_LOADED("version.dll")], result.log
+    assert loglines.block(loglines.SYSTEM_LIBRARY_NOT_LOADED("msi.dll")) \
+        + loglines.CHECK_PATH_FAILED.prefix + "0" + loglines.CHECK_PATH_FAILED.parts[1] in result.log
     for index, entry in enumerate(entries):
-        assert "Check path [%d] failed test : %s (-1)\n" % (index, entry) in result.log, result.log
-    assert "Launching command line : %s\n" % kit.child_command() in result.log, result.log
+        assert loglines.block(loglines.CHECK_PATH_FAILED(index, entry, -1)) in result.log, result.log
+    assert loglines.block(loglines.LAUNCHING(kit.child_command())) in result.log, result.log
 
     os.remove(kit.log_path())
     result = kit.run("/D")
     assert unloadable(result) == [], result.log
-    assert "Check path [2] found : %s (-1). Package already installed\n" % own in result.log, \
+    assert loglines.block(loglines.CHECK_PATH_FOUND(2, own, -1)) in result.log, \
         result.log
 
 
@@ -147,13 +149,13 @@ def test_a_message_box_that_cannot_be_shown_launches_nothing(kit):
         kit.write_ini(section(NT, Command=command, MessageTitle="Kit", MessageText="Close Word"))
         result = kit.run("/D", env=disabled(kit, "user32"))
         assert result.returncode == 0, name
-        start = result.log.index("Message Text : <Close Word>\n")
-        assert result.log[start:] == (
-            "Message Text : <Close Word>\n"
-            "Package is not already installed\n"
-            "Disk space check completed successfully\n"
-            "Message box could not be shown. Nothing launched\n"
-            "Main exit\n\n"), (name, result.log)
+        start = result.log.index(loglines.block(loglines.MESSAGE_TEXT("Close Word")))
+        assert result.log[start:] == loglines.block(
+            loglines.MESSAGE_TEXT("Close Word"),
+            loglines.PACKAGE_NOT_INSTALLED.text,
+            loglines.DISK_SPACE_COMPLETED.text,
+            loglines.BOX_FAILED.text,
+            loglines.MAIN_EXIT.text, ""), (name, result.log)
         assert kit.child_record() is None, name
 
 
@@ -225,7 +227,7 @@ def test_no_library_planted_in_the_kit_folder_is_loaded(kit):
             if os.path.exists(leftover):
                 os.remove(leftover)
 
-    launched = "Launching command line : %s\n" % kit.child_command()
+    launched = loglines.block(loglines.LAUNCHING(kit.child_command()))
     vendor, folder = program_files_vendor(kit)
     try:
         runs = [
@@ -254,11 +256,11 @@ def test_no_library_planted_in_the_kit_folder_is_loaded(kit):
             if "\\MSI:" in keys.get("CheckPath", ""):
                 loaded = libraries_loaded_by(result.output, kit.exe_name)
                 assert "msi.dll" in loaded and "version.dll" in loaded, (what, sorted(loaded))
-                assert "Check path [2] failed test : $INSDIR$\\%s;>=65535 (-1)\n" % kit.exe_name \
-                    in result.log, (what, result.log)
+                assert loglines.block(loglines.CHECK_PATH_FAILED(
+                    2, "$INSDIR$\\%s;>=65535" % kit.exe_name, -1)) in result.log, (what, result.log)
             elif "CheckPath" in keys:
-                assert "Check path [0] found : $PROGFILES$\\%s\\tool.exe (-1). Package already " \
-                    "installed\n" % vendor in result.log, (what, result.log)
+                assert loglines.block(loglines.CHECK_PATH_FOUND(
+                    0, "$PROGFILES$\\%s\\tool.exe" % vendor, -1)) in result.log, (what, result.log)
                 continue
             assert kit.child_record() is not None, (what, result.log)
             if args:
@@ -278,7 +280,7 @@ def test_no_library_planted_in_the_kit_folder_is_loaded(kit):
         result = kit.run("/D", env=trap)
     assert_nothing_planted_was_loaded(kit, result.output, "shfolder")
     assert "shfolder.dll" in libraries_loaded_by(result.output, kit.exe_name)
-    assert "Check path [0] found : $PROGFILES$\\Vendor\\tool.exe (-1). Package already installed\n" \
+    assert loglines.block(loglines.CHECK_PATH_FOUND(0, "$PROGFILES$\\Vendor\\tool.exe", -1)) \
         in result.log, result.log
 
     # A session end while the child runs.
@@ -297,4 +299,4 @@ def test_no_library_planted_in_the_kit_folder_is_loaded(kit):
     with open(kit._output_path(), "rb") as output:
         assert_nothing_planted_was_loaded(kit, output.read().decode("latin-1"), "session end")
     log = kit.read(kit.base_name + ".TXT").decode("latin-1").replace("\r\n", "\n")
-    assert "** Reboot request received **\nEndSession message received\n" in log, log
+    assert loglines.block(loglines.REBOOT_REQUEST.text, loglines.END_SESSION.text) in log, log

@@ -14,6 +14,7 @@ import tempfile
 import threading
 
 import harness
+from kitrun import loglines
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SIGN = os.path.join(ROOT, "scripts", "sign.sh")
@@ -195,9 +196,9 @@ def test_the_signed_executable_still_does_its_job(kit):
     kit.write_ini(harness.section(harness.NT, Command=kit.child_command()))
     result = kit.run("/D")
     assert result.returncode == 0
-    assert "Launching command line : %s\n" % kit.child_command() in result.log, result.log
+    assert loglines.block(loglines.LAUNCHING(kit.child_command())) in result.log, result.log
     assert kit.child_record() is not None
-    assert "Main exit\n" in result.log, result.log
+    assert loglines.block(loglines.MAIN_EXIT.text) in result.log, result.log
 
 
 def test_a_signer_given_wrongly_signs_nothing(kit):

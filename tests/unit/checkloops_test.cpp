@@ -15,6 +15,7 @@
 #include "host/platform.h"
 #include "launch/distcheckpathwrapper.h"
 #include "launch/runlog.h"
+#include "runloglines.h"
 
 namespace {
 
@@ -70,8 +71,8 @@ TEST_F(CheckLoopsTest, PathChecksStopAtTheFirstFound) {
     Add("C:\\c.exe", 7, 1);
     EXPECT_EQ(RunPathChecks(list_, log_), 1);
     EXPECT_EQ(LogText(),
-              "Check path [0] failed test : C:\\a.exe (-1)\n"
-              "Check path [1] found : C:\\b.exe (512). Package already installed\n");
+              Logged("CHECK_PATH_FAILED", {"0", "C:\\a.exe", "-1"})
+              + Logged("CHECK_PATH_FOUND", {"1", "C:\\b.exe", "512"}));
     EXPECT_EQ(tested_, (std::deque<int>{1, 1, 0}));
 }
 
@@ -80,17 +81,17 @@ TEST_F(CheckLoopsTest, PathChecksNoneFound) {
     Add("tool.ini ", -7, 0);
     EXPECT_EQ(RunPathChecks(list_, log_), 0);
     EXPECT_EQ(LogText(),
-              "Check path [0] failed test : C:\\a.exe (-1)\n"
-              "Check path [1] failed test : tool.ini  (-7)\n"
-              "Package is not already installed\n");
+              Logged("CHECK_PATH_FAILED", {"0", "C:\\a.exe", "-1"})
+              + Logged("CHECK_PATH_FAILED", {"1", "tool.ini ", "-7"})
+              + Logged("PACKAGE_NOT_INSTALLED"));
 }
 
 TEST_F(CheckLoopsTest, EmptyLists) {
     EXPECT_EQ(RunPathChecks(list_, log_), 0);
     EXPECT_EQ(RunDiskSpaceChecks(list_, log_), 1);
     EXPECT_EQ(LogText(),
-              "Package is not already installed\n"
-              "Disk space check completed successfully\n");
+              Logged("PACKAGE_NOT_INSTALLED")
+              + Logged("DISK_SPACE_COMPLETED"));
 }
 
 TEST_F(CheckLoopsTest, DiskSpaceChecksStopAtTheFirstFailure) {
@@ -99,8 +100,8 @@ TEST_F(CheckLoopsTest, DiskSpaceChecksStopAtTheFirstFailure) {
     Add("E:", 1, 1);
     EXPECT_EQ(RunDiskSpaceChecks(list_, log_), 0);
     EXPECT_EQ(LogText(),
-              "Disk space check [0] OK : C:, 50MB\n"
-              "Disk space check [1] failed : d:, -1MB\n");
+              Logged("DISK_SPACE_OK", {"0", "C:", "50"})
+              + Logged("DISK_SPACE_FAILED", {"1", "d:", "-1"}));
     EXPECT_EQ(tested_, (std::deque<int>{1, 1, 0}));
 }
 
@@ -109,16 +110,16 @@ TEST_F(CheckLoopsTest, DiskSpaceChecksAllPass) {
     Add("D:", 0, 1);
     EXPECT_EQ(RunDiskSpaceChecks(list_, log_), 1);
     EXPECT_EQ(LogText(),
-              "Disk space check [0] OK : C:, 50MB\n"
-              "Disk space check [1] OK : D:, 0MB\n"
-              "Disk space check completed successfully\n");
+              Logged("DISK_SPACE_OK", {"0", "C:", "50"})
+              + Logged("DISK_SPACE_OK", {"1", "D:", "0"})
+              + Logged("DISK_SPACE_COMPLETED"));
 }
 
 // Each disk space line is on disk before the loop goes on, while the log is still open.
 TEST_F(CheckLoopsTest, DiskSpaceLinesAreFlushed) {
     Add("C:", 50, 0);
     RunDiskSpaceChecks(list_, log_);
-    EXPECT_EQ(ReadAll(path_), "Disk space check [0] failed : C:, 50MB\n");
+    EXPECT_EQ(ReadAll(path_), Logged("DISK_SPACE_FAILED", {"0", "C:", "50"}));
 }
 
 int g_freeCalls = 0;
@@ -140,11 +141,11 @@ TEST_F(CheckLoopsTest, EachEntryIsTestedByItsOwnKind) {
     ParseCheckList(existing + ",\\drive_c:", space, TestCheckFolders());
     EXPECT_EQ(RunDiskSpaceChecks(space, log_), 1);
     EXPECT_EQ(LogText(),
-              "Check path [0] failed test : /no/such/file (3)\n"
-              "Check path [1] found : C: (5000). Package already installed\n"
-              "Disk space check [0] OK : " + existing + ", -1MB\n"
-              "Disk space check [1] OK : c:, -1MB\n"
-              "Disk space check completed successfully\n");
+              Logged("CHECK_PATH_FAILED", {"0", "/no/such/file", "3"})
+              + Logged("CHECK_PATH_FOUND", {"1", "C:", "5000"})
+              + Logged("DISK_SPACE_OK", {"0", existing, "-1"})
+              + Logged("DISK_SPACE_OK", {"1", "c:", "-1"})
+              + Logged("DISK_SPACE_COMPLETED"));
     EXPECT_EQ(g_freeCalls, 2);
 }
 

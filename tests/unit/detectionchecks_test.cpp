@@ -17,6 +17,7 @@
 #include "launch/checkloops.h"
 #include "launch/distcheckpathwrapper.h"
 #include "launch/runlog.h"
+#include "runloglines.h"
 #include "temp_path.h"
 
 namespace {
@@ -228,19 +229,19 @@ TEST_F(DetectionChecksTest, MalformedEntriesAreLoggedWithTheirReason) {
         EXPECT_EQ(RunDiskSpaceChecks(space, log), 0);
     }
     EXPECT_EQ(ReadAll(path),
-              "Check path [0] failed test : \\MSI:{nope} (-1)\n"
-              "Check path [0] malformed : a product code is written "
-              "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX} (hexadecimal digits)\n"
-              "Check path [1] failed test : \\REG:HKLM\\S\\V;5 (-1)\n"
-              "Check path [1] malformed : a number after \\REG: is not read: write ;>=V for a "
-              "minimum version\n"
-              "Check path [2] failed test : \\REG:HKLM\\S\\V (-1)\n"
-              "Check path [3] failed test : tool.dll;>=1.2.3.4.5 (-1)\n"
-              "Check path [3] malformed : a version has at most four parts\n"
-              "Package is not already installed\n"
-              "Disk space check [0] failed : \\REG:HKQQ\\S\\V, -1MB\n"
-              "Disk space check [0] malformed : 'HKQQ' is no registry root: write HKLM, HKCU, "
-              "HKCR or HKU (or its long name)\n");
+              Logged("CHECK_PATH_FAILED", {"0", "\\MSI:{nope}", "-1"})
+              + Logged("CHECK_PATH_MALFORMED", {"0", "a product code is written "
+                       "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX} (hexadecimal digits)"})
+              + Logged("CHECK_PATH_FAILED", {"1", "\\REG:HKLM\\S\\V;5", "-1"})
+              + Logged("CHECK_PATH_MALFORMED", {"1", "a number after \\REG: is not read: write ;>=V "
+                       "for a minimum version"})
+              + Logged("CHECK_PATH_FAILED", {"2", "\\REG:HKLM\\S\\V", "-1"})
+              + Logged("CHECK_PATH_FAILED", {"3", "tool.dll;>=1.2.3.4.5", "-1"})
+              + Logged("CHECK_PATH_MALFORMED", {"3", "a version has at most four parts"})
+              + Logged("PACKAGE_NOT_INSTALLED")
+              + Logged("DISK_SPACE_FAILED", {"0", "\\REG:HKQQ\\S\\V", "-1"})
+              + Logged("DISK_SPACE_MALFORMED", {"0", "'HKQQ' is no registry root: write HKLM, "
+                       "HKCU, HKCR or HKU (or its long name)"}));
     std::remove(path.c_str());
 }
 

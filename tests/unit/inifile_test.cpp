@@ -142,6 +142,30 @@ TEST(IniFile, QuotesCutsAndDefaults) {
     EXPECT_EQ(Answer(IniFile::Parse(""), "S", "q", "\"No\"  "), "No");
 }
 
+// The one quotes rule kitcheck's column and quote findings share with the answers: a closing
+// quote that is the second byte of a double-byte character closes nothing.
+TEST(IniFile, AnswersWithoutQuotesAsTheAnswerDoes) {
+    struct Case {
+        const char* value;
+        int codePage;
+        bool stripped;
+    } cases[] = {
+        {"\"x\"", 1252, true},      {"'x'", 1252, true},     {"''", 1252, true},
+        {"\"x'", 1252, false},       {"\"", 1252, false},    {"x\"", 1252, false},
+        {"\"\x81\"", 1252, true},    {"\"\x81\"", 932, false}, {"\"\x81\x40\"", 932, true},
+        {"", 1252, false},
+    };
+    for (const Case& c : cases) {
+        const IniFile file = IniFile::Parse(std::string("[S]\nk=") + c.value + "\n", c.codePage);
+        const IniKey* key = file.FindKey("S", "k");
+        ASSERT_NE(key, nullptr) << c.value;
+        EXPECT_EQ(file.AnswersWithoutQuotes(key->value), c.stripped) << c.value << " " << c.codePage;
+        // The answer agrees: without its quotes exactly when they are taken off.
+        const std::string answer = file.ProfileString("S", "k", "").text;
+        EXPECT_EQ(answer.size() + (c.stripped ? 2 : 0), key->value.size()) << c.value;
+    }
+}
+
 TEST(IniFile, Utf8ByteOrderMarkIsTextAsForWindows) {
     // Windows reads the mark as the first line's first bytes: "[Control]" is no section there
     // and its key falls to the unnamed section. (Wine skips the mark and finds the section.)

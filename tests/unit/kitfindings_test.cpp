@@ -18,8 +18,10 @@
 
 namespace {
 
+using Code = FindingCode;
+
 struct Expected {
-    const char* code;
+    Code code;
     Severity severity;
     const char* file;  // the file's name in the kit
     unsigned line;
@@ -100,17 +102,17 @@ const FixtureKit kKits[] = {
      {},
      {},
      true,
-     {{"KC101", E, "SETUP.INI", 0, 0}}},
+     {{Code::KC101, E, "SETUP.INI", 0, 0}}},
     {"categories without a section",
      "[Windows 98]\n"
      "Command=C:\\Tools\\a.exe\n",
      {},
      {},
      true,
-     {{"KC301", N, "SETUP.INI", 0, 0},
-      {"KC301", N, "SETUP.INI", 0, 0},
-      {"KC301", N, "SETUP.INI", 0, 0},
-      {"KC301", N, "SETUP.INI", 0, 0}}},
+     {{Code::KC301, N, "SETUP.INI", 0, 0},
+      {Code::KC301, N, "SETUP.INI", 0, 0},
+      {Code::KC301, N, "SETUP.INI", 0, 0},
+      {Code::KC301, N, "SETUP.INI", 0, 0}}},
     {"sections no machine reads",
      "[Windows NT-Privileged]\n"
      "Command=C:\\Tools\\a.exe\n"
@@ -124,12 +126,12 @@ const FixtureKit kKits[] = {
      {},
      {},
      false,
-     {{"KC102", E, "SETUP.INI", 1, 1},
-      {"KC102", E, "SETUP.INI", 3, 1},
-      {"KC103", E, "SETUP.INI", 5, 1},
-      {"KC103", E, "SETUP.INI", 6, 1},
-      {"KC103", E, "SETUP.INI", 7, 1},
-      {"KC103", E, "SETUP.INI", 8, 1}}},
+     {{Code::KC102, E, "SETUP.INI", 1, 1},
+      {Code::KC102, E, "SETUP.INI", 3, 1},
+      {Code::KC103, E, "SETUP.INI", 5, 1},
+      {Code::KC103, E, "SETUP.INI", 6, 1},
+      {Code::KC103, E, "SETUP.INI", 7, 1},
+      {Code::KC103, E, "SETUP.INI", 8, 1}}},
     {"sections and keys given twice",
      "[Windows 98]\n"
      "Command=C:\\Tools\\a.exe\n"
@@ -140,7 +142,7 @@ const FixtureKit kKits[] = {
      {},
      {},
      false,
-     {{"KC203", W, "SETUP.INI", 3, 1}, {"KC202", W, "SETUP.INI", 5, 3}}},
+     {{Code::KC203, W, "SETUP.INI", 3, 1}, {Code::KC202, W, "SETUP.INI", 5, 3}}},
     {"keys SETUP.EXE never reads",
      "[Control]\n"
      "EnableDebugs=Yes\n"
@@ -152,9 +154,9 @@ const FixtureKit kKits[] = {
      {},
      {},
      false,
-     {{"KC201", W, "SETUP.INI", 2, 1},
-      {"KC201", W, "SETUP.INI", 4, 1},
-      {"KC201", W, "SETUP.INI", 6, 1}}},
+     {{Code::KC201, W, "SETUP.INI", 2, 1},
+      {Code::KC201, W, "SETUP.INI", 4, 1},
+      {Code::KC201, W, "SETUP.INI", 6, 1}}},
     {"truth words read the other way",
      "[Control]\n"
      "EnableDebug=Enabled\n"
@@ -167,7 +169,7 @@ const FixtureKit kKits[] = {
      {},
      {},
      false,
-     {{"KC108", E, "SETUP.INI", 2, 13}, {"KC108", E, "SETUP.INI", 5, 9}}},
+     {{Code::KC108, E, "SETUP.INI", 2, 13}, {Code::KC108, E, "SETUP.INI", 5, 9}}},
     {"Elevate=No where only the Privileged section launches",
      "[Control]\n"
      "Elevate=No\n"
@@ -178,7 +180,7 @@ const FixtureKit kKits[] = {
      {},
      {},
      false,
-     {{"KC223", W, "SETUP.INI", 2, 9}}},
+     {{Code::KC223, W, "SETUP.INI", 2, 9}}},
     {"the same kit asking for rights, or launching for everyone, is fine",
      "[Control]\n"
      "Elevate=Yes\n"
@@ -201,7 +203,7 @@ const FixtureKit kKits[] = {
      {},
      {},
      false,
-     {{"KC108", E, "SETUP.INI", 2, 9}, {"KC108", E, "SETUP.INI", 3, 5}}},
+     {{Code::KC108, E, "SETUP.INI", 2, 9}, {Code::KC108, E, "SETUP.INI", 3, 5}}},
     {"debugging on, a quoted value and a cut one",
      "[Control]\n"
      "EnableDebug=Yes\n"
@@ -211,9 +213,9 @@ const FixtureKit kKits[] = {
      {},
      {},
      false,
-     {{"KC213", W, "SETUP.INI", 2, 13},
-      {"KC302", N, "SETUP.INI", 4, 13},
-      {"KC104", E, "SETUP.INI", 5, 14 + 1023}}},
+     {{Code::KC213, W, "SETUP.INI", 2, 13},
+      {Code::KC302, N, "SETUP.INI", 4, 13},
+      {Code::KC104, E, "SETUP.INI", 5, 14 + 1023}}},
     {"check entries that give nothing or can never be found",
      "[Windows 98]\n"
      "Command=C:\\Tools\\a.exe\n"
@@ -222,14 +224,14 @@ const FixtureKit kKits[] = {
      {},
      {},
      false,
-     {{"KC105", E, "SETUP.INI", 3, 11},
-      {"KC105", E, "SETUP.INI", 3, 16},
-      {"KC106", E, "SETUP.INI", 3, 27},
-      {"KC106", E, "SETUP.INI", 3, 37},
-      {"KC106", E, "SETUP.INI", 3, 47},
-      {"KC106", E, "SETUP.INI", 3, 51},
-      {"KC204", W, "SETUP.INI", 3, 73},
-      {"KC204", W, "SETUP.INI", 3, 87}}},
+     {{Code::KC105, E, "SETUP.INI", 3, 11},
+      {Code::KC105, E, "SETUP.INI", 3, 16},
+      {Code::KC106, E, "SETUP.INI", 3, 27},
+      {Code::KC106, E, "SETUP.INI", 3, 37},
+      {Code::KC106, E, "SETUP.INI", 3, 47},
+      {Code::KC106, E, "SETUP.INI", 3, 51},
+      {Code::KC204, W, "SETUP.INI", 3, 73},
+      {Code::KC204, W, "SETUP.INI", 3, 87}}},
     {"malformed detection entries, with the place of each fault",
      "[Windows 98]\n"
      "Command=C:\\Tools\\a.exe\n"
@@ -240,13 +242,13 @@ const FixtureKit kKits[] = {
      {},
      {},
      false,
-     {{"KC114", E, "SETUP.INI", 3, 20},    // the fifth character of the product code
-      {"KC114", E, "SETUP.INI", 3, 28},    // the root
-      {"KC114", E, "SETUP.INI", 3, 54},    // the number after the entry's ';'
-      {"KC114", E, "SETUP.INI", 3, 76},    // the fifth part of the version
-      {"KC114", E, "SETUP.INI", 3, 84},    // expanded: the target's start
-      {"KC106", E, "SETUP.INI", 3, 109},   // the folder path of a versioned entry
-      {"KC206", W, "SETUP.INI", 4, 11}}},
+     {{Code::KC114, E, "SETUP.INI", 3, 20},    // the fifth character of the product code
+      {Code::KC114, E, "SETUP.INI", 3, 28},    // the root
+      {Code::KC114, E, "SETUP.INI", 3, 54},    // the number after the entry's ';'
+      {Code::KC114, E, "SETUP.INI", 3, 76},    // the fifth part of the version
+      {Code::KC114, E, "SETUP.INI", 3, 84},    // expanded: the target's start
+      {Code::KC106, E, "SETUP.INI", 3, 109},   // the folder path of a versioned entry
+      {Code::KC206, W, "SETUP.INI", 4, 11}}},
     {"drive entries and path entries in the other key",
      "[Windows 98]\n"
      "Command=C:\\Tools\\a.exe\n"
@@ -255,11 +257,11 @@ const FixtureKit kKits[] = {
      {},
      {},
      false,
-     {{"KC205", W, "SETUP.INI", 3, 11},
-      {"KC206", W, "SETUP.INI", 4, 11},
-      {"KC107", E, "SETUP.INI", 4, 27},
-      {"KC207", W, "SETUP.INI", 4, 40},
-      {"KC107", E, "SETUP.INI", 4, 54}}},
+     {{Code::KC205, W, "SETUP.INI", 3, 11},
+      {Code::KC206, W, "SETUP.INI", 4, 11},
+      {Code::KC107, E, "SETUP.INI", 4, 27},
+      {Code::KC207, W, "SETUP.INI", 4, 40},
+      {Code::KC107, E, "SETUP.INI", 4, 54}}},
     {"words that are no macro tokens",
      "[Windows 98]\n"
      "Command=C:\\Tools\\a.exe\n"
@@ -268,10 +270,10 @@ const FixtureKit kKits[] = {
      {},
      {},
      false,
-     {{"KC208", W, "SETUP.INI", 3, 11},
-      {"KC208", W, "SETUP.INI", 3, 30},
-      {"KC208", W, "SETUP.INI", 3, 49},
-      {"KC208", W, "SETUP.INI", 3, 67}}},
+     {{Code::KC208, W, "SETUP.INI", 3, 11},
+      {Code::KC208, W, "SETUP.INI", 3, 30},
+      {Code::KC208, W, "SETUP.INI", 3, 49},
+      {Code::KC208, W, "SETUP.INI", 3, 67}}},
     {"commands",
      "[Windows NT - Privileged]\n"
      "Command=\"C:\\Program Files\\Tool\\setup.exe\"\n"
@@ -286,12 +288,12 @@ const FixtureKit kKits[] = {
      {{"Setup/other.exe", "MZ"}},
      {},
      false,
-     {{"KC302", N, "SETUP.INI", 2, 9},
-      {"KC209", W, "SETUP.INI", 2, 10},
-      {"KC210", W, "SETUP.INI", 4, 9},
-      {"KC211", W, "SETUP.INI", 6, 9},
-      {"KC212", W, "SETUP.INI", 6, 9},
-      {"KC209", W, "SETUP.INI", 10, 9}}},
+     {{Code::KC302, N, "SETUP.INI", 2, 9},
+      {Code::KC209, W, "SETUP.INI", 2, 10},
+      {Code::KC210, W, "SETUP.INI", 4, 9},
+      {Code::KC211, W, "SETUP.INI", 6, 9},
+      {Code::KC212, W, "SETUP.INI", 6, 9},
+      {Code::KC209, W, "SETUP.INI", 10, 9}}},
     {"a program the kit holds under another letter case",
      "[Windows 98]\n"
      "Command=TOOL /q\n"
@@ -307,20 +309,31 @@ const FixtureKit kKits[] = {
      {},
      {},
      true,
-     {{"KC101", E, "SETUP.INI", 0, 0}, {"KC214", W, "SETUP.INI", 1, 1}}},
+     {{Code::KC101, E, "SETUP.INI", 0, 0}, {Code::KC214, W, "SETUP.INI", 1, 1}}},
     {"UTF-16",
      Utf16("[Windows 98]\r\nMessageText=Hi\r\n"),
      {},
      {},
      false,
-     {{"KC214", W, "SETUP.INI", 1, 1}}},
+     {{Code::KC214, W, "SETUP.INI", 1, 1}}},
     {"UTF-8 text",
      "[Windows 98]\n"
      "MessageText=Caf\xC3\xA9 ouvert\n",
      {},
      {},
      false,
-     {{"KC215", W, "SETUP.INI", 2, 16}}},
+     {{Code::KC215, W, "SETUP.INI", 2, 16}}},
+    // Bytes shaped like UTF-8 that no UTF-8 encoder writes: an overlong "/" (E0 80 AF), a
+    // surrogate (ED A0 80) and a code point past U+10FFFF (F4 90 80 80). They are no UTF-8
+    // text; the finding is on the first well-formed character.
+    {"UTF-8 text after ill-formed sequences",
+     "[Windows 98]\n"
+     "MessageText=\xE0\x80\xAF \xED\xA0\x80 \xF4\x90\x80\x80\n"
+     "MessageTitle=Caf\xC3\xA9\n",
+     {},
+     {},
+     false,
+     {{Code::KC215, W, "SETUP.INI", 3, 17}}},
     {"lookup files",
      "[Windows 98]\n"
      "Command=C:\\Tools\\a.exe\n",
@@ -331,55 +344,55 @@ const FixtureKit kKits[] = {
       {"RuzIreRU.LKP", kGermanLookup}},
      {"RuzIreJP.LKP"},
      false,
-     {{"KC109", E, "RuzIreDE.LKP", 2, 3},
-      {"KC110", E, "RuzIreFR.LKP", 0, 0},
-      {"KC216", W, "ruzirees.lkp", 2, 3},
-      {"KC217", W, "RuzIreIT.LKP", 2, 1},
-      {"KC218", W, "RuzIreJP.LKP", 0, 0}}},
+     {{Code::KC109, E, "RuzIreDE.LKP", 2, 3},
+      {Code::KC110, E, "RuzIreFR.LKP", 0, 0},
+      {Code::KC216, W, "ruzirees.lkp", 2, 3},
+      {Code::KC217, W, "RuzIreIT.LKP", 2, 1},
+      {Code::KC218, W, "RuzIreJP.LKP", 0, 0}}},
     {"one probed language alone forces itself; English and Russian files do not count",
      "[Windows 98]\n"
      "Command=C:\\Tools\\a.exe\n",
      {{"RuzIreES.LKP", kGermanLookup}, {"RuzIreEN.LKP", kGermanLookup}, {"RuzIreRU.LKP", kGermanLookup}},
      {},
      false,
-     {{"KC224", W, "RuzIreES.LKP", 0, 0}}},
+     {{Code::KC224, W, "RuzIreES.LKP", 0, 0}}},
     {"a lookup file saved as UTF-8 beside one in its code page",
      "[Windows 98]\n"
      "Command=C:\\Tools\\a.exe\n",
      {{"RuzIreDE.LKP", kGermanUtf8Lookup}, {"RuzIreFR.LKP", kFrenchLookup}},
      {},
      false,
-     {{"KC225", W, "RuzIreDE.LKP", 3, 1}}},
+     {{Code::KC225, W, "RuzIreDE.LKP", 3, 1}}},
     {"sealed and unchanged, the lookup file in other letter case",
      kSealedIni,
      {{"SETUP.EXE", SealedSetup()}, {"ruzirede.lkp", kGermanLookup}},
      {},
      false,
-     {{"KC224", W, "ruzirede.lkp", 0, 0}}},
+     {{Code::KC224, W, "ruzirede.lkp", 0, 0}}},
     {"unsealed", kSealedIni, {{"SETUP.EXE", sealtest::BuiltExecutable()}}, {}, false, {}},
     {"sealed, then changed: every difference",
      std::string(kSealedIni) + "Visible=No\n",
      {{"SETUP.EXE", SealedSetup()}, {"RuzIreFR.LKP", kGermanLookup}, {"RozEzuES.LKP", kGermanLookup}},
      {},
      false,
-     {{"KC111", E, "SETUP.INI", 0, 0},
-      {"KC111", E, "RuzIreDE.LKP", 0, 0},
-      {"KC111", E, "RuzIreFR.LKP", 0, 0},
-      {"KC111", E, "RozEzuES.LKP", 0, 0},
-      {"KC224", W, "RuzIreFR.LKP", 0, 0}}},
+     {{Code::KC111, E, "SETUP.INI", 0, 0},
+      {Code::KC111, E, "RuzIreDE.LKP", 0, 0},
+      {Code::KC111, E, "RuzIreFR.LKP", 0, 0},
+      {Code::KC111, E, "RozEzuES.LKP", 0, 0},
+      {Code::KC224, W, "RuzIreFR.LKP", 0, 0}}},
     {"a damaged seal block",
      kSealedIni,
      {{"SETUP.EXE", SetupWithBlockByte(kSealBlockSize - 1, 1)}, {"RuzIreDE.LKP", kGermanLookup}},
      {},
      false,
-     {{"KC112", E, "SETUP.EXE", 0, 0}, {"KC224", W, "RuzIreDE.LKP", 0, 0}}},
+     {{Code::KC112, E, "SETUP.EXE", 0, 0}, {Code::KC224, W, "RuzIreDE.LKP", 0, 0}}},
     {"a seal block that stands twice",
      kSealedIni,
      {{"SETUP.EXE", SealedSetup() + SealedSetup().substr(sealtest::kBlockAt, kSealBlockSize)},
       {"RuzIreDE.LKP", kGermanLookup}},
      {},
      false,
-     {{"KC113", E, "SETUP.EXE", 0, 0}, {"KC224", W, "RuzIreDE.LKP", 0, 0}}},
+     {{Code::KC113, E, "SETUP.EXE", 0, 0}, {Code::KC224, W, "RuzIreDE.LKP", 0, 0}}},
     {"a version text that breaks the log line",
      "[Windows 98]\n"
      "Command=C:\\Tools\\a.exe\n",
@@ -390,7 +403,7 @@ const FixtureKit kKits[] = {
       {"RuzIreFR.LKP", "0 0 \"Say\\nhi\" \"Dis\\nbonjour\"\r\n" + std::string(kGermanLookup)}},
      {},
      false,
-     {{"KC220", W, "RuzIreDE.LKP", 1, 1}}},
+     {{Code::KC220, W, "RuzIreDE.LKP", 1, 1}}},
     {"programs on no fixed drive",
      "[Windows 98]\n"
      "Command=\\Windows\\System32\\msiexec.exe /i a.msi\n"
@@ -403,7 +416,7 @@ const FixtureKit kKits[] = {
      {},
      {},
      false,
-     {{"KC221", W, "SETUP.INI", 2, 9}, {"KC221", W, "SETUP.INI", 4, 9}}},
+     {{Code::KC221, W, "SETUP.INI", 2, 9}, {Code::KC221, W, "SETUP.INI", 4, 9}}},
     {"check paths relative to the current folder",
      "[Windows 98]\n"
      "Command=C:\\Tools\\a.exe\n"
@@ -413,18 +426,18 @@ const FixtureKit kKits[] = {
      {},
      {},
      false,
-     {{"KC222", W, "SETUP.INI", 3, 11},
-      {"KC222", W, "SETUP.INI", 3, 21},
-      {"KC222", W, "SETUP.INI", 3, 34},
-      {"KC222", W, "SETUP.INI", 3, 130},
-      {"KC206", W, "SETUP.INI", 4, 25},
-      {"KC222", W, "SETUP.INI", 4, 25}}},
+     {{Code::KC222, W, "SETUP.INI", 3, 11},
+      {Code::KC222, W, "SETUP.INI", 3, 21},
+      {Code::KC222, W, "SETUP.INI", 3, 34},
+      {Code::KC222, W, "SETUP.INI", 3, 130},
+      {Code::KC206, W, "SETUP.INI", 4, 25},
+      {Code::KC222, W, "SETUP.INI", 4, 25}}},
     {"a seal of a later version",
      kSealedIni,
      {{"SETUP.EXE", SetupWithBlockByte(16, 2)}, {"RuzIreDE.LKP", kGermanLookup}},
      {},
      false,
-     {{"KC219", W, "SETUP.EXE", 0, 0}, {"KC224", W, "RuzIreDE.LKP", 0, 0}}},
+     {{Code::KC219, W, "SETUP.EXE", 0, 0}, {Code::KC224, W, "RuzIreDE.LKP", 0, 0}}},
 };
 
 typedef std::tuple<std::string, std::string, std::string, unsigned, unsigned> Row;
@@ -459,14 +472,14 @@ TEST_P(KitFindings, EachKitGivesExactlyItsFindings) {
     std::vector<Row> actual, expected;
     std::string messages;
     for (const Finding& finding : findings.All()) {
-        if (finding.code == "KC301" && !fixture.categoryNotes) continue;
-        actual.emplace_back(finding.code, SeverityText(finding.severity), BaseName(finding.file),
-                            finding.line, finding.column);
-        messages += finding.code + " " + std::to_string(finding.line) + ":" +
+        if (finding.code == Code::KC301 && !fixture.categoryNotes) continue;
+        actual.emplace_back(CodeText(finding.code), SeverityText(finding.severity),
+                            BaseName(finding.file), finding.line, finding.column);
+        messages += std::string(CodeText(finding.code)) + " " + std::to_string(finding.line) + ":" +
                     std::to_string(finding.column) + " " + finding.message + "\n";
     }
     for (const Expected& finding : fixture.findings)
-        expected.emplace_back(finding.code, SeverityText(finding.severity), finding.file,
+        expected.emplace_back(CodeText(finding.code), SeverityText(finding.severity), finding.file,
                               finding.line, finding.column);
     std::sort(actual.begin(), actual.end());
     std::sort(expected.begin(), expected.end());
@@ -475,20 +488,18 @@ TEST_P(KitFindings, EachKitGivesExactlyItsFindings) {
 
 INSTANTIATE_TEST_SUITE_P(Table, KitFindings, ::testing::ValuesIn(kKits), RowName());
 
-// Every rule of the table is produced by some kit above: a rule no kit shows is untested.
+// Every rule of the table is produced by some kit above: a rule no kit shows is untested. The
+// severities the kits expect are the table's.
 TEST(KitFindingRules, EveryRuleIsShownByAFixtureKit) {
-    for (std::size_t i = 0; i < kFindingRuleCount; ++i) {
-        bool shown = false;
-        for (const FixtureKit& kit : kKits)
-            for (const Expected& finding : kit.findings)
-                shown = shown || std::string(finding.code) == kFindingRules[i].code;
-        EXPECT_TRUE(shown) << kFindingRules[i].code;
-        for (const FixtureKit& kit : kKits)
-            for (const Expected& finding : kit.findings) {
-                if (std::string(finding.code) != kFindingRules[i].code) continue;
-                EXPECT_EQ(finding.severity, kFindingRules[i].severity) << finding.code;
-            }
-    }
+    std::vector<bool> shown(kFindingRuleCount);
+    for (const FixtureKit& kit : kKits)
+        for (const Expected& finding : kit.findings) {
+            shown[static_cast<std::size_t>(finding.code)] = true;
+            EXPECT_EQ(finding.severity, RuleOf(finding.code).severity)
+                << kit.name << ": " << CodeText(finding.code);
+        }
+    for (std::size_t i = 0; i < kFindingRuleCount; ++i)
+        EXPECT_TRUE(shown[i]) << kFindingRules[i].code;
 }
 
 }  // namespace

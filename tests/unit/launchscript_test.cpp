@@ -20,6 +20,7 @@
 #include "launch/run.h"
 #include "launch/runlog.h"
 #include "launch/runresult.h"
+#include "runloglines.h"
 
 namespace {
 
@@ -138,8 +139,8 @@ TEST_F(ScriptTest, NothingToDoWithoutCommandOrMessage) {
         if (c.section) g_ini[kNt] = c.keys;
         g_ini["Windows 98"]["Command"] = "OTHER.EXE";  // another category's section is not read
         EXPECT_EQ(Run(),
-                  "Operating system : Windows NT - Privileged. Checking for target command\n"
-                  "No command or message specified for Windows NT - Privileged. Nothing to do\n")
+                  Logged("OPERATING_SYSTEM", {"Windows NT - Privileged"})
+                  + Logged("NO_COMMAND", {"Windows NT - Privileged"}))
             << c.name;
         EXPECT_TRUE(g_events.empty()) << c.name;
         EXPECT_FALSE(WasRead("/CheckPath")) << c.name;
@@ -149,13 +150,13 @@ TEST_F(ScriptTest, NothingToDoWithoutCommandOrMessage) {
 TEST_F(ScriptTest, LaunchLogsTheSectionThenEntersTheKitFolderAndLaunches) {
     g_ini[kNt] = {{"Command", "%KITDIR%\\APP.EXE /q"}};
     EXPECT_EQ(Run(),
-              "Operating system : Windows NT - Privileged. Checking for target command\n"
-              "Command : %KITDIR%\\APP.EXE /q\n"
-              "Message Title : <>\n"
-              "Message Text : <>\n"
-              "Package is not already installed\n"
-              "Disk space check completed successfully\n"
-              "(launched)\n");
+              Logged("OPERATING_SYSTEM", {"Windows NT - Privileged"})
+              + Logged("COMMAND", {"%KITDIR%\\APP.EXE /q"})
+              + Logged("MESSAGE_TITLE", {""})
+              + Logged("MESSAGE_TEXT", {""})
+              + Logged("PACKAGE_NOT_INSTALLED")
+              + Logged("DISK_SPACE_COMPLETED")
+              + "(launched)\n");
     // The command goes to the launcher as read; the launcher expands it.
     EXPECT_EQ(g_events, (std::vector<std::string>{"cd C:\\KITS\\",
                                                   "launch %KITDIR%\\APP.EXE /q show=1"}));
@@ -175,10 +176,7 @@ TEST_F(ScriptTest, TheCategoryNamesTheSection) {
         for (const char* section : {"Windows 98", "Windows 95", "Unrecognized", kNt})
             g_ini[section]["Command"] = std::string("RUN-") + section;
         std::string log = Run();
-        EXPECT_EQ(log.rfind(std::string("Operating system : ") + c.category +
-                                ". Checking for target command\n", 0),
-                  0u)
-            << log;
+        EXPECT_EQ(log.rfind(Logged("OPERATING_SYSTEM", {c.category}), 0), 0u) << log;
         ASSERT_EQ(g_events.size(), 2u) << c.category;
         EXPECT_EQ(g_events[1], std::string("launch RUN-") + c.category + " show=1");
     }
@@ -204,12 +202,12 @@ TEST_F(ScriptTest, ShowValueFollowsVisibleUnlessDebugging) {
 TEST_F(ScriptTest, MessageOnlyShowsTheBoxWithTheDefaultTitleAndLaunchesNothing) {
     g_ini[kNt] = {{"MessageText", "Insert disk 2"}, {"MessageTitle", ""}};
     EXPECT_EQ(Run(),
-              "Operating system : Windows NT - Privileged. Checking for target command\n"
-              "Command : \n"
-              "Message Title : <>\n"
-              "Message Text : <Insert disk 2>\n"
-              "Package is not already installed\n"
-              "Disk space check completed successfully\n");
+              Logged("OPERATING_SYSTEM", {"Windows NT - Privileged"})
+              + Logged("COMMAND", {""})
+              + Logged("MESSAGE_TITLE", {""})
+              + Logged("MESSAGE_TEXT", {"Insert disk 2"})
+              + Logged("PACKAGE_NOT_INSTALLED")
+              + Logged("DISK_SPACE_COMPLETED"));
     // The fake module path is C:\KITS\SETUP.EXE.
     EXPECT_EQ(g_events, (std::vector<std::string>{"box title=Orvanex - SETUP.EXE text=Insert disk 2"}));
     EXPECT_FALSE(WasRead("/Visible"));
@@ -226,10 +224,10 @@ TEST_F(ScriptTest, AnInstalledPackageOrTooLittleSpaceStopsBeforeBoxAndLaunch) {
     { std::ofstream(present) << "x"; }
     ThePlatform().getDiskFreeBytes = FakeDiskFree;
     struct Case { const char* name; std::string checkPath; std::string freeSpace;
-                  const char* outcome; } cases[] = {
-        {"installed", "/nonexistent/a.exe," + present, "", "Package is already installed. Nothing to do\n"},
+                  std::string outcome; } cases[] = {
+        {"installed", "/nonexistent/a.exe," + present, "", Logged("PACKAGE_INSTALLED")},
         {"too little space", "/nonexistent/a.exe", "\\DRIVE_C:;5,\\DRIVE_D:;20",
-         "Insufficient disk space to proceed with installation\n"},
+         Logged("INSUFFICIENT_SPACE")},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -237,17 +235,18 @@ TEST_F(ScriptTest, AnInstalledPackageOrTooLittleSpaceStopsBeforeBoxAndLaunch) {
         g_ini[kNt] = {{"Command", "APP.EXE"}, {"MessageText", "Hello"}, {"Visible", "No"},
                       {"CheckPath", c.checkPath}, {"FreeSpace", c.freeSpace}};
         std::string log = Run();
-        const std::string tail = log.substr(log.find("Message Text : <Hello>\n") + 23);
+        const std::string text = Logged("MESSAGE_TEXT", {"Hello"});
+        const std::string tail = log.substr(log.find(text) + text.size());
         if (c.freeSpace.empty()) {
-            EXPECT_EQ(tail, "Check path [0] failed test : /nonexistent/a.exe (-1)\n"
-                            "Check path [1] found : " + present + " (-1). Package already installed\n" +
-                            c.outcome) << c.name;
+            EXPECT_EQ(tail, Logged("CHECK_PATH_FAILED", {"0", "/nonexistent/a.exe", "-1"})
+                            + Logged("CHECK_PATH_FOUND", {"1", present, "-1"}) + c.outcome)
+                << c.name;
         } else {
-            EXPECT_EQ(tail, "Check path [0] failed test : /nonexistent/a.exe (-1)\n"
-                            "Package is not already installed\n"
-                            "Disk space check [0] OK : C:, 5MB\n"
-                            "Disk space check [1] failed : D:, 20MB\n" +
-                            std::string(c.outcome)) << c.name;
+            EXPECT_EQ(tail, Logged("CHECK_PATH_FAILED", {"0", "/nonexistent/a.exe", "-1"})
+                            + Logged("PACKAGE_NOT_INSTALLED")
+                            + Logged("DISK_SPACE_OK", {"0", "C:", "5"})
+                            + Logged("DISK_SPACE_FAILED", {"1", "D:", "20"}) + c.outcome)
+                << c.name;
         }
         EXPECT_TRUE(g_events.empty()) << c.name;  // no box, no folder change, no launch
         EXPECT_FALSE(WasRead("/Visible")) << c.name;
@@ -266,9 +265,8 @@ TEST_F(ScriptTest, PathChecksExpandTheFoldersTheScriptIsGiven) {
     g_ini[kNt] = {{"Command", "APP.EXE"},
                   {"CheckPath", "$INSDIR$/" + name + ",$PROGFILES$" + name + ",$INSDIRLONG$/" + name}};
     std::string log = Run();
-    EXPECT_NE(log.find("Check path [0] failed test : $INSDIR$/" + name + " (-1)\n"
-                       "Check path [1] found : $PROGFILES$" + name +
-                       " (-1). Package already installed\n"),
+    EXPECT_NE(log.find(Logged("CHECK_PATH_FAILED", {"0", "$INSDIR$/" + name, "-1"}) +
+                       Logged("CHECK_PATH_FOUND", {"1", "$PROGFILES$" + name, "-1"})),
               std::string::npos)
         << log;
     std::remove(present.c_str());
@@ -278,7 +276,8 @@ TEST_F(ScriptTest, TheBoxComesBeforeTheLaunchAndIsShownUnexpanded) {
     g_ini[kNt] = {{"Command", "APP.EXE"}, {"MessageTitle", "My %TITLE%"},
                   {"MessageText", "Close %ALL% programs"}, {"Visible", "No"}};
     std::string log = Run();
-    EXPECT_NE(log.find("Message Title : <My %TITLE%>\nMessage Text : <Close %ALL% programs>\n"),
+    EXPECT_NE(log.find(Logged("MESSAGE_TITLE", {"My %TITLE%"}) +
+                       Logged("MESSAGE_TEXT", {"Close %ALL% programs"})),
               std::string::npos)
         << log;
     EXPECT_EQ(g_events, (std::vector<std::string>{"box title=My %TITLE% text=Close %ALL% programs",
@@ -290,8 +289,9 @@ TEST_F(ScriptTest, QuotedIniValuesStayOnTheirLines) {
     g_ini[kNt] = {{"Command", "APP.EXE\r/q"}, {"MessageTitle", "T\rU"}, {"MessageText", "A\nB"},
                   {"CheckPath", "C:\\NO\rSUCH"}};
     std::string log = Run();
-    EXPECT_NE(log.find("Command : APP.EXE<CR>/q\nMessage Title : <T<CR>U>\n"
-                       "Message Text : <A<LF>B>\nCheck path [0] failed test : C:\\NO<CR>SUCH (-1)\n"),
+    EXPECT_NE(log.find(Logged("COMMAND", {"APP.EXE<CR>/q"}) + Logged("MESSAGE_TITLE", {"T<CR>U"}) +
+                       Logged("MESSAGE_TEXT", {"A<LF>B"}) +
+                       Logged("CHECK_PATH_FAILED", {"0", "C:\\NO<CR>SUCH", "-1"})),
               std::string::npos)
         << log;
 }
@@ -304,10 +304,11 @@ TEST_F(ScriptTest, ABoxThatCannotBeShownStopsTheRunBeforeTheLaunch) {
         g_boxShown = 0;
         g_ini[kNt] = {{"Command", command}, {"MessageTitle", "Kit"}, {"MessageText", "Read me"}};
         std::string log = Run();
-        const std::string tail = log.substr(log.find("Message Text : <Read me>\n") + 25);
-        EXPECT_EQ(tail, "Package is not already installed\n"
-                        "Disk space check completed successfully\n"
-                        "Message box could not be shown. Nothing launched\n")
+        const std::string text = Logged("MESSAGE_TEXT", {"Read me"});
+        const std::string tail = log.substr(log.find(text) + text.size());
+        EXPECT_EQ(tail, Logged("PACKAGE_NOT_INSTALLED")
+                        + Logged("DISK_SPACE_COMPLETED")
+                        + Logged("BOX_FAILED"))
             << command;
         EXPECT_EQ(g_events, (std::vector<std::string>{"box title=Kit text=Read me"})) << command;
         EXPECT_FALSE(WasRead("/Visible")) << command;
@@ -353,9 +354,9 @@ TEST_F(ScriptTest, QuietLogsTheBoxInsteadAndGoesOnAsIfOkWerePressed) {
                   {"MessageText", "Close all programs"}, {"Visible", "No"}};
     g_launchResult = 1641;
     const std::string log = Run();
-    EXPECT_NE(log.find("Disk space check completed successfully\n"
-                       "Message box not shown (/Q) : Kit : Close all programs\n"
-                       "(launched)\n"),
+    EXPECT_NE(log.find(Logged("DISK_SPACE_COMPLETED")
+                       + Logged("BOX_NOT_SHOWN_QUIET", {"Kit", "Close all programs"})
+                       + "(launched)\n"),
               std::string::npos)
         << log;
     EXPECT_EQ(g_events, (std::vector<std::string>{"cd C:\\KITS\\", "launch APP.EXE show=0"}));
@@ -370,8 +371,8 @@ TEST_F(ScriptTest, NoBoxIsShownWithoutAVisibleDesktop) {
     g_stationVisible = 0;
     g_ini[kNt] = {{"Command", "APP.EXE"}, {"MessageText", "Read me"}};
     const std::string log = Run();
-    EXPECT_NE(log.find("Disk space check completed successfully\n"
-                       "Message box could not be shown (no visible desktop). Nothing launched\n"),
+    EXPECT_NE(log.find(Logged("DISK_SPACE_COMPLETED")
+                       + Logged("BOX_NO_DESKTOP")),
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("(launched)"), std::string::npos);
@@ -418,11 +419,11 @@ TEST_F(UacScriptTest, ALimitedAdministratorRestartsElevatedAndEndsWithItsCode) {
     g_restart.ended = 1;
     g_restart.exitCode = 3010;
     EXPECT_EQ(Run(),
-              "Operating system : Windows NT - Non-Privileged. Checking for target command\n"
-              "Limited administrator token. Checking Windows NT - Privileged\n"
-              "Package is not already installed\n"
-              "Restarting with administrator rights\n"
-              "Elevated run ended, exit code : 3010 (0x00000BC2)\n");
+              Logged("OPERATING_SYSTEM", {"Windows NT - Non-Privileged"})
+              + Logged("LIMITED_ADMINISTRATOR")
+              + Logged("PACKAGE_NOT_INSTALLED")
+              + Logged("RESTARTING_ELEVATED")
+              + Logged("ELEVATED_RUN_ENDED", {"3010 (0x00000BC2)"}));
     EXPECT_EQ(g_events, (std::vector<std::string>{
                             "restart C:\\KITS\\SETUP.EXE [/D /ELEVATED] in C:\\KITS\\"}));
     EXPECT_EQ(result_, 3010u);
@@ -440,16 +441,16 @@ TEST_F(UacScriptTest, FromAMappedDriveTheRestartNamesTheKitByUnc) {
 }
 
 TEST_F(UacScriptTest, ADeclinedOrFailedRestartGoesOnAsNonPrivileged) {
-    struct Case { unsigned long error; const char* line; } cases[] = {
-        {1223, "Elevation declined. Going on as Windows NT - Non-Privileged\n"},
-        {2, "Elevation failed (error 2). Going on as Windows NT - Non-Privileged\n"},
+    struct Case { unsigned long error; std::string line; } cases[] = {
+        {1223, Logged("ELEVATION_DECLINED")},
+        {2, Logged("ELEVATION_FAILED", {"2"})},
     };
     for (const Case& c : cases) {
         SetUp();
         g_restart.error = c.error;
         const std::string log = Run();
-        EXPECT_NE(log.find("Restarting with administrator rights\n" + std::string(c.line) +
-                           "Command : USER.EXE\n"),
+        EXPECT_NE(log.find(Logged("RESTARTING_ELEVATED") + c.line +
+                           Logged("COMMAND", {"USER.EXE"})),
                   std::string::npos)
             << log;
         ASSERT_EQ(g_events.size(), 3u) << log;
@@ -462,10 +463,10 @@ TEST_F(UacScriptTest, AnInstalledPackageIsNeverPromptedFor) {
     { std::ofstream(present) << "x"; }
     g_ini[kNt]["CheckPath"] = present;
     EXPECT_EQ(Run(),
-              "Operating system : Windows NT - Non-Privileged. Checking for target command\n"
-              "Limited administrator token. Checking Windows NT - Privileged\n"
-              "Check path [0] found : " + present + " (-1). Package already installed\n"
-              "Package is already installed. Nothing to do\n");
+              Logged("OPERATING_SYSTEM", {"Windows NT - Non-Privileged"})
+              + Logged("LIMITED_ADMINISTRATOR")
+              + Logged("CHECK_PATH_FOUND", {"0", present, "-1"})
+              + Logged("PACKAGE_INSTALLED"));
     EXPECT_TRUE(g_events.empty());
     EXPECT_EQ(result_, kResultDone);
     std::remove(present.c_str());
@@ -475,7 +476,8 @@ TEST_F(UacScriptTest, AWaitEndedBySessionEndWritesNoExitCode) {
     g_restart.started = 1;
     g_restart.ended = 0;
     const std::string log = Run();
-    EXPECT_EQ(log.substr(log.size() - 37), "Restarting with administrator rights\n");
+    const std::string restarting = Logged("RESTARTING_ELEVATED");
+    EXPECT_EQ(log.substr(log.size() - restarting.size()), restarting);
     EXPECT_EQ(result_, kResultShutdown);
 }
 
@@ -503,8 +505,8 @@ TEST_F(UacScriptTest, NoRestartWhereNothingCanOrMayBeElevated) {
         if (!c.privilegedCommand) g_ini[kNt].erase("Command");
         g_ini["Windows 98"]["Command"] = "ME.EXE";
         const std::string log = Run();
-        EXPECT_EQ(log.find("Restarting"), std::string::npos) << c.name;
-        EXPECT_EQ(log.find("Limited administrator"), std::string::npos) << c.name;
+        EXPECT_EQ(log.find(Logged("RESTARTING_ELEVATED")), std::string::npos) << c.name;
+        EXPECT_EQ(log.find(Logged("LIMITED_ADMINISTRATOR")), std::string::npos) << c.name;
         ASSERT_EQ(g_events.size(), 2u) << c.name << "\n" << log;
         EXPECT_EQ(g_events[1], std::string("launch ") + c.launched + " show=1") << c.name;
     }
@@ -515,7 +517,7 @@ TEST_F(UacScriptTest, TheElevatedRunTakesThePrivilegedSection) {
     start_.restarted = 1;
     g_elevationType = 2;
     const std::string log = Run();
-    EXPECT_EQ(log.rfind("Operating system : Windows NT - Privileged. Checking", 0), 0u) << log;
+    EXPECT_EQ(log.rfind(Logged("OPERATING_SYSTEM", {"Windows NT - Privileged"}), 0), 0u) << log;
     EXPECT_EQ(g_events, (std::vector<std::string>{"cd C:\\KITS\\", "launch ADMIN.EXE show=1"}));
 }
 

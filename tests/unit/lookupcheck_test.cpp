@@ -54,7 +54,26 @@ const CheckCase kCases[] = {
      1, 11, "found byte 0x83"},
     {"a comment holding Shift-JIS", "; \x83\x5C\x83\n0 0 \"a\" \"b\" ; \x95\n", true, true, 0, 0,
      ""},
+    {"a lone CR stays a CR", "0 0 \"a\r\" \"b\"\n", false, false, 1, 7, "raw line break"},
+    {"CR CR LF is a CR and a line end", "0 0 \"a\" \"b\"\r\r\n0 0 \"c\" \"d\r\r\n\"\n", false,
+     false, 2, 11, "raw line break"},
+    {"a CR at the very end", "0 0 \"a\" \"b\"\r", false, true, 0, 0, ""},
 };
+
+// Everything a check says, to hold two readings of the same bytes against each other.
+std::string Described(const LookupFileCheck& check) {
+    std::string text = std::to_string(check.opened) + std::to_string(check.taken) + " " +
+                       std::to_string(check.endsInsideRecord) + " " +
+                       std::to_string(check.unfinished.line) + ":" +
+                       std::to_string(check.unfinished.column) + " " +
+                       std::to_string(check.fault.line) + ":" + std::to_string(check.fault.column) +
+                       " " + check.reason;
+    for (const LookupRecordEntry& record : check.records)
+        text += "\n" + std::to_string(record.key) + " " + std::to_string(record.place.line) + ":" +
+                std::to_string(record.place.column) + " [" + record.source + "] [" +
+                record.translated + "]";
+    return text;
+}
 
 class LookupCheck : public ::testing::TestWithParam<CheckCase> {};
 
@@ -69,6 +88,8 @@ TEST_P(LookupCheck, DecidesAsTheLoaderAndPlacesTheFault) {
     const LookupFileCheck check = CheckLookupFile(path, leadBytes);
     ComponentTable table;
     EXPECT_EQ(check.taken, LoadLookupFile(table, path, leadBytes)) << test.name;
+    // kitcheck reads a file once and checks its bytes: the same reading to the last place.
+    EXPECT_EQ(Described(CheckLookupBytes(test.bytes, leadBytes)), Described(check)) << test.name;
     EXPECT_TRUE(check.opened);
     EXPECT_EQ(check.taken, test.taken) << test.name << ": " << check.reason;
     if (test.taken) {

@@ -24,6 +24,7 @@
 #include "launch/runlog.h"
 #include "launch/runresult.h"
 #include "launch/sharedstate.h"
+#include "runloglines.h"
 #include "lookupfixture.h"
 #include "sealfixture.h"
 
@@ -166,21 +167,21 @@ TEST(DecideRunLogPlace, BesideTheKitInTheTemporaryFolderOrNowhere) {
     unnamed.kitNamed = 0;
     RunStart quiet = kit;
     quiet.debug = 0;
-    const char* cannot = "Run log of the kit in E:\\Kit Folder, which cannot be written";
-    const char* noName = "The kit folder has no name in the ANSI code page";
+    const std::string cannot = FilledLine("LOG_OF_KIT_IN_TEMP", {"E:\\Kit Folder"});
+    const std::string noName = FilledLine("KIT_FOLDER_NO_ANSI_NAME");
     struct Case {
         const char* name;
         const RunStart& start;
         int writable;
         const char* temp;
         const char* path;
-        const char* firstLine;
+        std::string firstLine;
     } cases[] = {
         {"writable kit", kit, 1, "C:\\TEMP\\", "E:\\KIT\\SETUP.TXT", ""},
         {"read-only kit", kit, 0, "C:\\TEMP\\", "C:\\TEMP\\SETUP.TXT", cannot},
         {"a folder without its backslash", kit, 0, "C:\\TEMP", "C:\\TEMP\\SETUP.TXT", cannot},
         {"read-only root", root, 0, "C:\\TEMP\\", "C:\\TEMP\\SETUP.TXT",
-         "Run log of the kit in E:, which cannot be written"},
+         FilledLine("LOG_OF_KIT_IN_TEMP", {"E:"})},
         {"read-only kit, no temporary folder", kit, 0, "", "", ""},
         {"no ANSI name", unnamed, 1, "C:\\TEMP\\", "C:\\TEMP\\SETUP.TXT", noName},
         {"no ANSI name, no temporary folder", unnamed, 1, "", "", ""},
@@ -221,18 +222,17 @@ TEST_F(RunBannerTest, TheVersionTextIsReadBeforeTheClock) {
 
 // Recording steps in the place of the agent window and the launch script. Like the real agent
 // thread, the agent's steps write only through the shared log pointer.
-const char kScriptLine[] =
-    "Operating system : Windows NT - Privileged. Checking for target command\n";
+const std::string kScriptLine = Logged("OPERATING_SYSTEM", {"Windows NT - Privileged"});
 int g_agentStarts = 1;  // what the agent's start answers
 std::vector<std::string> g_steps;
 RunStart g_scriptStart;
 
-void AgentWrites(const char* text) {
+void AgentWrites(const std::string& text) {
     if (RunLog* log = g_shared.log.load()) *log << text;
 }
 int RecordStartAgent() {
     g_steps.push_back("start agent");
-    if (g_agentStarts) AgentWrites("Starting main window message loop...\n");
+    if (g_agentStarts) AgentWrites(Logged("AGENT_LOOP_STARTED"));
     return g_agentStarts;
 }
 unsigned long g_scriptResult = 0;  // what the script answers
@@ -244,11 +244,11 @@ unsigned long RecordScript(const RunStart& start, RunLog& log) {
 }
 void RecordCloseAgent() {
     g_steps.push_back("close agent");
-    if (g_agentStarts) AgentWrites("WM_CLOSE message received\n");
+    if (g_agentStarts) AgentWrites(Logged("WM_CLOSE"));
 }
 void RecordAwaitAgent() {
     g_steps.push_back("await agent");
-    if (g_agentStarts) AgentWrites("Unregistering class\nCreateMyWindow returning\n");
+    if (g_agentStarts) AgentWrites(Logged("UNREGISTERING_CLASS") + Logged("AGENT_THREAD_RETURNING"));
 }
 struct ShownBox {
     std::string text, title;
@@ -263,11 +263,10 @@ int RecordMessage(const std::string& text, const std::string& title) {
 const RunSteps kRecorded = {RecordStartAgent, RecordScript, RecordCloseAgent, RecordAwaitAgent,
                             RecordMessage};
 
-const char kBanner[] =
-    "\n**********************\nWin32 Launch Utility\n"
-    "Version : Aug 21 2007 (5.00 FT2). Run date : 21-Aug-07 14:05:09\n"
-    "Copyright (c) 2007 Orvanex Software. All rights reserved.\n"
-    "\n";
+const std::string kBanner = "\n" + Logged("BANNER_RULE") + Logged("BANNER_TITLE") +
+                            Logged("BANNER_VERSION", {"5.00 FT2", "21-Aug-07 14:05:09"}) +
+                            "Copyright (c) 2007 Orvanex Software. All rights reserved.\n"
+                            "\n";
 
 // The user's temporary folder, as GetTempPathA gives it.
 std::string g_temporaryFolder;
@@ -337,12 +336,9 @@ protected:
 
 // The log of one run with an agent window, as the recording steps write it.
 std::string Outline(const std::string& commandLine) {
-    return std::string(kBanner) + "Command line : " + commandLine + "\n" +
-           "Starting main window message loop...\n" + kScriptLine +
-           "WM_CLOSE message received\n"
-           "Main exit\n"
-           "\n"
-           "Unregistering class\nCreateMyWindow returning\n";
+    return kBanner + Logged("COMMAND_LINE", {commandLine}) + Logged("AGENT_LOOP_STARTED") +
+           kScriptLine + Logged("WM_CLOSE") + Logged("MAIN_EXIT") + "\n" +
+           Logged("UNREGISTERING_CLASS") + Logged("AGENT_THREAD_RETURNING");
 }
 
 TEST_F(RunOutlineTest, ADebugRunLeavesTheWholeOutline) {
@@ -372,12 +368,8 @@ TEST_F(RunOutlineTest, OnlyQuietRunsExitWithTheResult) {
 TEST_F(RunOutlineTest, WithoutAnAgentTheRunSaysSoAndGoesOn) {
     g_agentStarts = 0;
     EXPECT_EQ(Run("/d"), 0);
-    EXPECT_EQ(Log(), std::string(kBanner) +
-                         "Command line : /d\n"
-                         "Error creating Agent window. Unable to start Agent!\n" +
-                         kScriptLine +
-                         "Main exit\n"
-                         "\n");
+    EXPECT_EQ(Log(), kBanner + Logged("COMMAND_LINE", {"/d"}) + Logged("AGENT_NOT_STARTED") +
+                         kScriptLine + Logged("MAIN_EXIT") + "\n");
 }
 
 TEST_F(RunOutlineTest, EnableDebugAloneWritesTheLogAndEachRunAppendsItsOwn) {
@@ -412,7 +404,7 @@ TEST_F(RunOutlineTest, AKitThatCannotBeWrittenLogsToTheTemporaryFolder) {
     EXPECT_EQ(Run("/D"), 0);
     g_control["EnableDebug"] = "Yes";
     EXPECT_EQ(Run("second"), 0);
-    const std::string line = "Run log of the kit in " + folder_ + ", which cannot be written\n";
+    const std::string line = Logged("LOG_OF_KIT_IN_TEMP", {folder_});
     EXPECT_EQ(TempLog(), line + Outline("/D") + line + Outline("second"));
 }
 
@@ -449,7 +441,7 @@ TEST_F(RunOutlineTest, AKitWithoutAnAnsiNameLogsToTheTemporaryFolderSayingSo) {
     EXPECT_EQ(Run("-D"), 0);
     EXPECT_FALSE(TempLogExists());  // without debugging, no log anywhere
     EXPECT_EQ(Run("/D"), 0);
-    EXPECT_EQ(TempLog(), "The kit folder has no name in the ANSI code page\n" + Outline("/D"));
+    EXPECT_EQ(TempLog(), Logged("KIT_FOLDER_NO_ANSI_NAME") + Outline("/D"));
     EXPECT_EQ(g_scriptStart.kitNamed, 0);
     EXPECT_EQ(g_scriptStart.moduleFolder, folder_ + "\\?????\\");
 }
@@ -487,10 +479,8 @@ std::string GermanOutline(const std::string& commandLine) {
 }
 
 std::string BrokenOutline(const std::string& commandLine, const std::string& fault) {
-    return std::string(kBanner) + "Command line : " + commandLine + "\n" +
-           "Kit seal broken: " + fault + ". Nothing launched\n"
-           "Main exit\n"
-           "\n";
+    return kBanner + Logged("COMMAND_LINE", {commandLine}) + Logged("KIT_SEAL_BROKEN", {fault}) +
+           Logged("MAIN_EXIT") + "\n";
 }
 
 TEST_F(SealedRunTest, AKitThatMatchesItsSealRunsAsAnUnsealedOne) {
@@ -618,9 +608,8 @@ TEST_F(SealedRunTest, QuietLogsTheBoxAndEndsWithTheSealsCode) {
     EXPECT_EQ(RunBroken("/D /Q", seal_), int(kResultSealBroken));
     EXPECT_TRUE(g_boxes.empty());
     std::string expected = BrokenOutline("/D /Q", "SETUP.INI missing");
-    expected.insert(expected.find("Main exit"), std::string("Message box not shown (/Q) : ") +
-                                                    "Orvanex - SETUP.EXE : " +
-                                                    kKitSealBrokenMessage + "\n");
+    expected.insert(expected.find(Logged("MAIN_EXIT")),
+                    Logged("BOX_NOT_SHOWN_QUIET", {"Orvanex - SETUP.EXE", kKitSealBrokenMessage}));
     EXPECT_EQ(Log(), expected);
 }
 
@@ -632,8 +621,7 @@ TEST_F(SealedRunTest, WithoutAVisibleDesktopNoBoxIsShown) {
     EXPECT_EQ(RunBroken("/D", seal_), 0);
     EXPECT_TRUE(g_boxes.empty());
     std::string expected = BrokenOutline("/D", "SETUP.INI missing");
-    expected.insert(expected.find("Main exit"),
-                    "Message box could not be shown (no visible desktop). Nothing launched\n");
+    expected.insert(expected.find(Logged("MAIN_EXIT")), Logged("BOX_NO_DESKTOP"));
     EXPECT_EQ(Log(), expected);
 }
 
@@ -642,7 +630,7 @@ TEST_F(SealedRunTest, ABoxThatCannotBeShownIsLogged) {
     g_boxShown = 0;
     EXPECT_EQ(RunBroken("/D", seal_), 0);
     std::string expected = BrokenOutline("/D", "SETUP.INI missing");
-    expected.insert(expected.find("Main exit"), "Message box could not be shown\n");
+    expected.insert(expected.find(Logged("MAIN_EXIT")), Logged("SEAL_BOX_NOT_SHOWN"));
     EXPECT_EQ(Log(), expected);
 }
 

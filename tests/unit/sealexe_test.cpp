@@ -130,6 +130,46 @@ TEST_F(SealExeTest, ASealedExecutableIsSealedAgain) {
     EXPECT_EQ(ReadExe(), expected);  // no trace of the first seal
 }
 
+// The one reading of a block that sealing and every report share: where it lies, and what
+// it holds, for each kind of image.
+TEST(ReadImageSeal, LocatesAndClassifiesTheBlock) {
+    std::string twoBlocks = BuiltExecutable();
+    twoBlocks.replace(kBlockAt + 3000, kSealBlockSize, EmptyBlock());
+    std::string corrupt = BuiltExecutable();
+    corrupt[kBlockAt + 700] = 1;
+    std::string newer = BuiltExecutable();
+    newer[kBlockAt + 16] = 9;
+    const std::string sealed =
+        BuiltExecutable(sealtest::SealOfTexts("SETUP", {{"SETUP.INI", "[Windows 98]"}}));
+    struct Case {
+        const char* name;
+        std::string image;
+        SealExeStatus status;
+        std::size_t offset;
+        SealState state;  // when the block was read
+    } cases[] = {
+        {"no block", PeImage(), SealExeStatus::NoBlock, 0, SealState::Corrupt},
+        {"two blocks", twoBlocks, SealExeStatus::SeveralBlocks, 0, SealState::Corrupt},
+        {"cut inside the block", BuiltExecutable().substr(0, kBlockAt + 100),
+         SealExeStatus::TruncatedBlock, 0, SealState::Corrupt},
+        {"damaged block", corrupt, SealExeStatus::CorruptBlock, kBlockAt, SealState::Corrupt},
+        {"block of a later version", newer, SealExeStatus::NewerBlock, kBlockAt,
+         SealState::UnknownVersion},
+        {"empty block", BuiltExecutable(), SealExeStatus::Sealed, kBlockAt, SealState::Empty},
+        {"sealed block", sealed, SealExeStatus::Sealed, kBlockAt, SealState::Sealed},
+    };
+    for (const Case& c : cases) {
+        const ImageSeal found = ReadImageSeal(c.image);
+        EXPECT_EQ(found.status, c.status) << c.name;
+        EXPECT_EQ(found.offset, c.offset) << c.name;
+        EXPECT_EQ(found.seal.State(), c.state) << c.name;
+    }
+    const ImageSeal found = ReadImageSeal(sealed);
+    ASSERT_EQ(found.seal.EntryCount(), 1u);
+    EXPECT_EQ(found.seal.Entry(0).Name(), "SETUP.INI");
+    EXPECT_EQ(found.seal.Entry(0).size, 12u);
+}
+
 TEST_F(SealExeTest, EveryRefusalLeavesTheFileAsItWas) {
     std::string signedExe = BuiltExecutable();
     Put32(signedExe, CertificateSizeAt(), 0x5A8);

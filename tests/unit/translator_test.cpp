@@ -270,3 +270,33 @@ TEST(LanguageChoice, ForcedLanguageAndLocaleAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every identifier of the language table and its neighbours: a primary language in any
+// variant, whole identifiers only as listed, and the table's unused (zero) slots selecting
+// nothing.
+TEST(LanguageChoice, LocaleIdentifiersOfEachLanguage) {
+    struct Case {
+        std::uint32_t languageId;
+        bool found;
+        int language;
+    } cases[] = {
+        {0x040C, true, kFrenchLanguage},   {0x100C, true, kFrenchLanguage},
+        {0x0407, true, kGermanLanguage},   {0x0807, true, kGermanLanguage},
+        {0x0C0A, true, kSpanishLanguage},  {0x040A, true, kSpanishLanguage},
+        {0x0419, true, kRussianLanguage},  {0x0819, true, kRussianLanguage},
+        {0x0410, true, kItalianLanguage},  {0x0810, true, kItalianLanguage},
+        {0x0411, true, kJapaneseLanguage}, {0x0C19, false, kEnglishLanguage},
+        {0x0C10, false, kEnglishLanguage}, {0x0409, false, kEnglishLanguage},
+        {0x0000, false, kEnglishLanguage}, {0x0800, false, kEnglishLanguage},
+        {0x0416, false, kEnglishLanguage},
+    };
+    for (const Case& c : cases) {
+        int language = -1;
+        EXPECT_EQ(LanguageOfLocale(c.languageId, language), c.found) << std::hex << c.languageId;
+        EXPECT_EQ(language, c.language) << std::hex << c.languageId;
+    }
+}
+
+}  // namespace
