@@ -78,11 +78,12 @@ def test_admin_installs_then_finds_it_installed(context):
     assert loglines.OPERATING_SYSTEM("Windows NT - Privileged") in first["log"], first["log"]
     assert first["boxes"] == []
     # The second run finds the 76-byte file and launches nothing; only its own lines are its log.
-    assert loglines.PACKAGE_INSTALLED.text in second["log"], second["log"]
+    # How it ended comes first, so that a log cut short says whether the utility ended itself.
+    assert second["utility_exit_code"] == 0, logs(report)
+    assert loglines.PACKAGE_INSTALLED.text in second["log"], logs(report)
     assert second["log"].count(loglines.BANNER_TITLE.text) == 1, second["log"]
     assert second["launched"] is None and second["command"] is None
     assert second["program_files"] == {"created": [], "changed": []}, second["program_files"]
-    assert second["utility_exit_code"] == 0
 
 
 def check_box_picture(picture, folder):
