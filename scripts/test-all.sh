@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every dependency, then runs all test layers:
-#   1. native unit tests (GoogleTest under ctest), also under AddressSanitizer + UBSan and
-#      ThreadSanitizer, and a short run of every libFuzzer target (clang);
+#   1. native unit tests (GoogleTest under ctest, each test in a process of its own), also under
+#      AddressSanitizer + UBSan and ThreadSanitizer (all tests in one process), and a short run
+#      of every libFuzzer target (clang);
 #   2. unit tests of the Win32-facing modules, cross-built and run under Wine;
 #   3. end-to-end tests of the real SETUP.EXE under Wine with Xvfb;
 #   4. the 64-bit measuring build (SETUP.EXE and the end-to-end helpers, not the unit tests) and
@@ -13,31 +14,43 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
-echo "== native unit tests"
+# Every step's heading says how long the run has taken so far, so a slow step shows in CI's log.
+started_all=$(date +%s)
+step() { echo "== $* (at $(( $(date +%s) - started_all )) s)"; }
+
+step "native unit tests"
 cmake --preset native >/dev/null
 cmake --build --preset native
 ctest --preset native -j2
 
-echo "== native unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+# The sanitizer builds run the unit tests in one process (ctest above ran each in its own): a
+# sanitized process takes longer to start than most tests take to run. The kitcheck reports
+# test runs through ctest as before.
+sanitized_tests() {
+  "$1/tests/unit/unit_tests" --gtest_brief=1
+  ctest --test-dir "$1" -R '^kitcheck_reports$' --output-on-failure
+}
+
+step "native unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/native-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DLAUNCH_SANITIZE=address,undefined >/dev/null
 cmake --build build/native-asan --target unit_tests kitcheck
-ctest --test-dir build/native-asan -j2 --output-on-failure
+sanitized_tests build/native-asan
 
-echo "== native unit tests under ThreadSanitizer (the run log shared with an agent thread)"
+step "native unit tests under ThreadSanitizer (the run log shared with an agent thread)"
 cmake -S . -B build/native-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DLAUNCH_SANITIZE=thread >/dev/null
 cmake --build build/native-tsan --target unit_tests kitcheck
-ctest --test-dir build/native-tsan -j2 --output-on-failure
+sanitized_tests build/native-tsan
 
-echo "== fuzz targets: kept regression inputs, then 5 s of fuzzing each (scripts/fuzz.sh)"
+step "fuzz targets: kept regression inputs, then 5 s of fuzzing each (scripts/fuzz.sh)"
 bash scripts/fuzz.sh 5
 
-echo "== Windows build"
+step "Windows build"
 cmake --preset windows >/dev/null
 cmake --build --preset windows
 
-echo "== 64-bit build (SETUP.EXE, the end-to-end helpers and kitrun's starter)"
+step "64-bit build (SETUP.EXE, the end-to-end helpers and kitrun's starter)"
 cmake --preset windows64 >/dev/null
 cmake --build --preset windows64 --target setup e2e_child e2e_closebox e2e_sessionmsg \
   e2e_starter e2e_planted runkit
@@ -67,11 +80,11 @@ report_wave() {
   done
   layers=()
 }
-echo "== Wine layers, first wave: Win32 unit tests, end-to-end tests"
+step "Wine layers, first wave: Win32 unit tests, end-to-end tests"
 layer win32 python3 tests/win32/run_win32.py --build build/windows
 layer e2e python3 tests/e2e/run_e2e.py --build build/windows
 report_wave
-echo "== Wine layers, second wave: kitrun, 64-bit smoke run"
+step "Wine layers, second wave: kitrun, 64-bit smoke run"
 layer kitrun python3 kitrun/tests/test_kitrun.py --build build/windows
 layer e2e64 python3 tests/e2e/run_e2e.py --build build/windows64 --wine64 \
   -k test_debug_switch_writes_banner_and_command_line \
@@ -84,5 +97,6 @@ layer e2e64 python3 tests/e2e/run_e2e.py --build build/windows64 --wine64 \
 report_wave
 [ "$failed" = 0 ]
 
-echo "== Debian package: built, lintian, installed, used from PATH, removed"
+step "Debian package: built, lintian, installed, used from PATH, removed"
 bash tests/package/test_package.sh
+step "all tests passed"

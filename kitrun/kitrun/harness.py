@@ -14,6 +14,7 @@ sealed SETUP.EXE would make it read another INI file.
 
 import contextlib
 import os
+import select
 import shutil
 import signal
 import struct
@@ -109,21 +110,37 @@ class WineEnvironment:
         self._register_versions()
 
     def _start_xvfb(self):
-        for number in range(90, 190):
-            if os.path.exists("/tmp/.X11-unix/X%d" % number) or os.path.exists("/tmp/.X%d-lock" % number):
-                continue
+        # The server picks a free display number itself and writes it to the pipe once it takes
+        # connections. Choosing a number here by looking for its lock file races with every
+        # other environment started at the same moment: the loser's server ends at once while
+        # the winner's socket makes the loser believe it has a display, and when the winner
+        # stops its server, the loser's Wine programs end with it.
+        reader, writer = os.pipe()
+        try:
             self.xvfb = subprocess.Popen(
-                ["Xvfb", ":%d" % number, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            for _ in range(100):
-                if os.path.exists("/tmp/.X11-unix/X%d" % number):
-                    self.display = ":%d" % number
-                    return
-                if self.xvfb.poll() is not None:
-                    break
-                time.sleep(0.05)
-            if self.xvfb.poll() is None:
-                self.xvfb.kill()
+                ["Xvfb", "-displayfd", str(writer), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(writer,))
+            os.close(writer)
+            writer = None
+            number = b""
+            deadline = time.monotonic() + 30
+            while not number.endswith(b"\n") and time.monotonic() < deadline:
+                ready, _, _ = select.select([reader], [], [], 0.5)
+                if ready:
+                    chunk = os.read(reader, 16)
+                    if not chunk:
+                        break
+                    number += chunk
+        finally:
+            os.close(reader)
+            if writer is not None:
+                os.close(writer)
+        if number.strip().isdigit() and self.xvfb.poll() is None:
+            self.display = ":" + number.strip().decode()
+            return
+        if self.xvfb.poll() is None:
+            self.xvfb.kill()
+            self.xvfb.wait()
         raise RuntimeError("no Xvfb display could be started")
 
     def _register_versions(self):

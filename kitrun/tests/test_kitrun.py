@@ -26,7 +26,7 @@ sys.path.insert(0, os.path.join(ROOT, "kitrun"))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 
 import examplekit  # noqa: E402
-from kitrun import loglines, png  # noqa: E402
+from kitrun import harness, loglines, png  # noqa: E402
 
 SCHEMA = os.path.join(ROOT, "kitrun", "kitrun", "report.schema.json")
 INSTALLED = "C:\\Program Files (x86)\\Example Tool\\tool.txt"
@@ -108,7 +108,7 @@ def test_limited_user_gets_the_non_privileged_box_with_its_picture(context):
     assert loglines.OPERATING_SYSTEM("Windows NT - Non-Privileged") in run["log"], run["log"]
     assert status == 0 and report["ok"], logs(report)
     assert [(b["title"], b["text"], b["action"]) for b in run["boxes"]] == [
-        ("Example Tool", "Please ask an administrator to install Example Tool.", "pressed OK")], run["boxes"]
+        ("Example Tool", "Please ask an administrator to install Example Tool.", "pressed OK")], logs(report)
     assert run["launched"] is None and run["program_files"]["created"] == []
     check_box_picture(run["boxes"][0]["screenshot"], shots)
 
@@ -126,7 +126,7 @@ def test_a_box_is_reported_with_its_picture_and_closed(context):
     run = report["runs"][0]
     assert run["token"] == "own" and run["elevation"] != "limited", run
     assert [(b["title"], b["text"], b["action"]) for b in run["boxes"]] == [
-        ("Example Tool", "Please close the other programs before you go on.", "closed")], run["boxes"]
+        ("Example Tool", "Please close the other programs before you go on.", "closed")], logs(report)
     check_box_picture(run["boxes"][0]["screenshot"], shots)
     # The launched program's exit code is read whole, past the 8 bits of a Unix status.
     assert run["launched"]["image"].lower().endswith("\\cmd.exe"), run["launched"]
@@ -157,12 +157,13 @@ def test_a_box_left_open_and_a_timeout_fail_the_run(context):
     os.makedirs(kit)
     with open(os.path.join(kit, "SETUP.INI"), "w", newline="\r\n") as out:
         out.write("[Windows NT - Privileged]\nMessageTitle=Wait\nMessageText=Press OK to wait.\n"
-                  "Command=%SystemRoot%\\System32\\cmd.exe /c ping -n 60 127.0.0.1\n")
-    status, report = context.run("--timeout", "15", kit=kit)
+                  "Command=%SystemRoot%\\System32\\cmd.exe /c ping -n 120 127.0.0.1\n")
+    # Long enough for the box to be seen on a loaded machine, well short of the command's time.
+    status, report = context.run("--timeout", "25", kit=kit)
     assert status == 1 and not report["ok"], report
     run = report["runs"][0]
     assert report["utility_supplied"] is True
-    assert [b["title"] for b in run["boxes"]] == ["Wait"], run["boxes"]
+    assert [b["title"] for b in run["boxes"]] == ["Wait"], logs(report)
     assert any(p.startswith("a message box was left open") for p in run["problems"]), run["problems"]
     assert any(p.startswith("timeout: SETUP.EXE had not ended") for p in run["problems"]), run["problems"]
 
@@ -191,6 +192,23 @@ def test_a_bmp_picture_becomes_the_same_png(context):
     png.bmp_to_png(bmp, target)
     assert png.read_png(target) == (3, 2, [b"".join(bytes(p) for p in top),
                                            b"".join(bytes(p) for p in bottom)])
+
+
+def test_environments_started_at_once_get_displays_of_their_own(context):
+    # kitrun's cases, and the test layers beside them, start their displays at the same moment:
+    # two on one server would see their Wine programs end when the first of them stops it.
+    environments = [harness.WineEnvironment(context.build or os.path.join(ROOT, "build", "windows"))
+                    for _ in range(4)]
+    try:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=len(environments)) as pool:
+            list(pool.map(lambda environment: environment._start_xvfb(), environments))
+        time.sleep(1)
+        displays = [environment.display for environment in environments]
+        assert len(set(displays)) == len(displays), displays
+        assert all(environment.xvfb.poll() is None for environment in environments), displays
+    finally:
+        for environment in environments:
+            environment.stop()
 
 
 def discover(patterns):
