@@ -20,6 +20,7 @@
 #include "launch/launchwait.h"
 #include "launch/oscategory.h"
 #include "launch/run.h"
+#include "launch/runresult.h"
 
 namespace {
 
@@ -214,17 +215,17 @@ std::string DescribeRunLogPlace(RunStart start) {
 
 std::vector<QuietExit> QuietExitsOf(const CategoryExplanation& category) {
     std::vector<QuietExit> exits;
-    if (category.nothingToDo) return {{"nothing to launch", 50}};
-    if (GivesCheck(category.pathChecks)) exits.push_back({"already installed", 0});
-    if (GivesCheck(category.spaceChecks)) exits.push_back({"not enough disk space", 112});
+    if (category.nothingToDo) return {{"nothing to launch", kResultNothingToLaunch}};
+    if (GivesCheck(category.pathChecks)) exits.push_back({"already installed", kResultDone});
+    if (GivesCheck(category.spaceChecks)) exits.push_back({"not enough disk space", kResultDiskFull});
     if (category.command.value.empty()) {
-        exits.push_back({"nothing to launch", 50});
+        exits.push_back({"nothing to launch", kResultNothingToLaunch});
     } else if (!category.expandOk) {
-        exits.push_back({"command too long", 206});
+        exits.push_back({"command too long", kResultCommandTooLong});
     } else {
         exits.push_back({"program ran to its end", kOwnExitCode});
         exits.push_back({"program could not be started", kStartError});
-        exits.push_back({"Windows shut down during the wait", 1115});
+        exits.push_back({"Windows shut down during the wait", kResultShutdown});
     }
     return exits;
 }

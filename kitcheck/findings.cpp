@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include "launch/kitformat.h"
+
 constexpr FindingRule kFindingRules[] = {
 #define FINDING_RULE(code, severity, name, summary) {#code, Severity::severity, name, summary},
 #include "kitcheck/findingrules.def"
@@ -23,7 +25,32 @@ constexpr bool CodesAscend() {
     return true;
 }
 
+// Whether the text holds the number in decimal, as a word of its own.
+constexpr bool NamesNumber(const char* text, unsigned long number) {
+    char digits[24] = {};
+    int length = 0;
+    for (unsigned long rest = number; length == 0 || rest; rest /= 10) ++length;
+    for (int i = length - 1; i >= 0; --i, number /= 10) digits[i] = char('0' + number % 10);
+    for (const char* at = text; *at; ++at) {
+        if (at > text && at[-1] >= '0' && at[-1] <= '9') continue;
+        int i = 0;
+        while (i < length && at[i] == digits[i]) ++i;
+        if (i == length && !(at[i] >= '0' && at[i] <= '9')) return true;
+    }
+    return false;
+}
+
+constexpr const char* SummaryOf(const char* code) {
+    for (const FindingRule& rule : kFindingRules)
+        if (!TextBefore(rule.code, code) && !TextBefore(code, rule.code)) return rule.summary;
+    return "";
+}
+
 }  // namespace
+
+// A summary that names a limit of the kit format names the limit SETUP.EXE has.
+static_assert(NamesNumber(SummaryOf("KC104"), kValueLengthLimit),
+              "findingrules.def: KC104's summary must name the value length limit");
 
 // FindingList::Sort orders findings of one place by their code's enumerator; with the rows in
 // ascending code order, that is the order of the codes' texts.

@@ -3,6 +3,7 @@
 #include "kitcheck/kitsealing.h"
 
 #include <cstring>
+#include <string>
 
 #include "host/driveutils.h"
 #include "identity/sha256file.h"
@@ -125,7 +126,9 @@ KitSealReport ExamineKitSeal(const Kit& kit) {
     const KitFileStatus read = ReadKitFile(report.executable, kSealableExecutableLimit, image);
     if (read != KitFileStatus::Read) {
         report.detail =
-            read == KitFileStatus::TooLarge ? "larger than 16 MB" : KitFileStatusText(read);
+            read == KitFileStatus::TooLarge
+                ? "larger than " + std::to_string(kSealableExecutableLimit >> 20) + " MB"
+                : std::string(KitFileStatusText(read));
         return report;
     }
     report.isSigned = AuthenticodeSignatureOf(image) == PeSignature::Signed;

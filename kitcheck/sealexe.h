@@ -19,7 +19,7 @@ enum class PeSignature { Unsigned, Signed, NotPortableExecutable };
 PeSignature AuthenticodeSignatureOf(const std::string& image);
 
 // The largest executable kitcheck reads to seal; SETUP.EXE is far smaller.
-const std::size_t kSealableExecutableLimit = 16 * 1024 * 1024;
+const std::size_t kSealableExecutableLimit = std::size_t(16) << 20;  // whole megabytes
 
 enum class SealExeStatus {
     Sealed,

@@ -139,7 +139,9 @@ TEST(CheckVersionTest, MinimumsAreStrictAndFoundVersionsLenient) {
         std::size_t at = 0;
         EXPECT_EQ(ParseMinimumVersion(c.text, version, at).empty(), c.minimumOk);
         EXPECT_EQ(ReadFoundVersion(c.text, version) != 0, c.foundOk);
-        if (c.foundOk) EXPECT_EQ(CompareVersions(version, c.found), 0);
+        if (c.foundOk) {
+            EXPECT_EQ(CompareVersions(version, c.found), 0);
+        }
     }
 }
 
@@ -239,7 +241,9 @@ TEST(ProductCodeTest, OnlyTheBracedGuidShapeIsAProductCode) {
         std::size_t at = 99;
         EXPECT_EQ(ParseProductCode(text, at).empty(), c.ok);
         EXPECT_EQ(at, c.at);
-        if (c.ok) EXPECT_EQ(text, kCode);  // in capitals, as Windows Installer keeps it
+        if (c.ok) {
+            EXPECT_EQ(text, kCode);  // in capitals, as Windows Installer keeps it
+        }
     }
 }
 

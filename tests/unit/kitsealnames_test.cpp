@@ -33,8 +33,9 @@ TEST(SealNames, ThePlantedIniOfTheBaseNameGivenIsTheOneCompared) {
         const KitRun sealed = Kitcheck({"--seal", kit.Folder()});
         ASSERT_EQ(sealed.status, kKitClean) << sealed.err << sealed.out;
         if (c.planted) kit.Write(c.planted, kPlanted);
-        if (std::string(c.exe) != "SETUP.EXE")
+        if (std::string(c.exe) != "SETUP.EXE") {
             ASSERT_EQ(std::rename(kit.Path("SETUP.EXE").c_str(), kit.Path(c.exe).c_str()), 0);
+        }
 
         const KitRun run = Kitcheck({"--exe", c.exe, kit.Folder()});
         EXPECT_EQ(run.status, c.status) << c.exe << run.out;
