@@ -8,7 +8,7 @@
 #   4. the 64-bit measuring build (SETUP.EXE and the end-to-end helpers, not the unit tests) and
 #      a short end-to-end smoke run of it under 64-bit Wine, so that build cannot rot;
 #   5. kitrun's tests on the example kit (layers 2 to 5 in two waves of two, each layer in its
-#      own prefix);
+#      own prefix; the fuzz run and the 64-bit build go beside the first wave);
 #   6. the Debian package: built, checked with lintian, installed, used, removed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -43,17 +43,9 @@ cmake -S . -B build/native-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build/native-tsan --target unit_tests kitcheck
 sanitized_tests build/native-tsan
 
-step "fuzz targets: kept regression inputs, then 5 s of fuzzing each (scripts/fuzz.sh)"
-bash scripts/fuzz.sh 5
-
 step "Windows build"
 cmake --preset windows >/dev/null
 cmake --build --preset windows
-
-step "64-bit build (SETUP.EXE, the end-to-end helpers and kitrun's starter)"
-cmake --preset windows64 >/dev/null
-cmake --build --preset windows64 --target setup e2e_child e2e_closebox e2e_sessionmsg \
-  e2e_starter e2e_planted runkit
 
 # The Wine layers run in two waves, the layers of a wave at once, each in a prefix of its own
 # (Wine runs wait more than they compute, but on a 2-core machine emulating 32-bit Wine more
@@ -61,6 +53,9 @@ cmake --build --preset windows64 --target setup e2e_child e2e_closebox e2e_sessi
 # beside the end-to-end tests through kitrun's harness, then kitrun's own tests (one prefix per
 # kitrun command) beside a short end-to-end smoke run of the 64-bit build under 64-bit Wine, so
 # that build cannot rot. Each layer's output is printed when its wave is done.
+# The Wine layers leave a core idle much of the time, so the work that only computes and that
+# no Wine layer of the first wave needs runs beside the first wave at the lowest priority: the
+# fuzz targets, then the 64-bit build, which the second wave runs.
 logs=build/test-logs
 rm -rf "$logs" && mkdir -p "$logs"
 failed=0
@@ -80,9 +75,17 @@ report_wave() {
   done
   layers=()
 }
-step "Wine layers, first wave: Win32 unit tests, end-to-end tests"
+step "Wine layers, first wave: Win32 unit tests, end-to-end tests; beside them the fuzz targets and the 64-bit build"
 layer win32 python3 tests/win32/run_win32.py --build build/windows
 layer e2e python3 tests/e2e/run_e2e.py --build build/windows
+layer fuzz-and-64-bit-build nice -n 19 bash -c '
+  set -e
+  echo "== fuzz targets: kept regression inputs, then 5 s of fuzzing each (scripts/fuzz.sh)"
+  bash scripts/fuzz.sh 5
+  echo "== 64-bit build (SETUP.EXE, the end-to-end helpers and kitrun'"'"'s starter)"
+  cmake --preset windows64 >/dev/null
+  cmake --build --preset windows64 --target setup e2e_child e2e_closebox e2e_sessionmsg \
+    e2e_starter e2e_planted runkit'
 report_wave
 step "Wine layers, second wave: kitrun, 64-bit smoke run"
 layer kitrun python3 kitrun/tests/test_kitrun.py --build build/windows
