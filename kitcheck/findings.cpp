@@ -40,16 +40,11 @@ constexpr bool NamesNumber(const char* text, unsigned long number) {
     return false;
 }
 
-constexpr const char* SummaryOf(const char* code) {
-    for (const FindingRule& rule : kFindingRules)
-        if (!TextBefore(rule.code, code) && !TextBefore(code, rule.code)) return rule.summary;
-    return "";
-}
-
 }  // namespace
 
 // A summary that names a limit of the kit format names the limit SETUP.EXE has.
-static_assert(NamesNumber(SummaryOf("KC104"), kValueLengthLimit),
+static_assert(NamesNumber(kFindingRules[static_cast<std::size_t>(FindingCode::KC104)].summary,
+                          kValueLengthLimit),
               "findingrules.def: KC104's summary must name the value length limit");
 
 // FindingList::Sort orders findings of one place by their code's enumerator; with the rows in
