@@ -70,7 +70,7 @@ rm -rf "$work"
 work=$(mktemp -d)
 cp -r examples/kit "$work/kit"
 cp /usr/share/kitrun/SETUP.EXE "$work/kit/"
-python3 tests/package/walkthrough.py README.md signing "$work" || fail "the signing walkthrough"
+python3 tests/package/walkthrough.py docs/security.md signing "$work" || fail "the signing walkthrough"
 rm -rf "$work"
 
 # kitrun from PATH: install then find it installed, and its usage errors.

@@ -1,6 +1,6 @@
 // The options of kitcheck, kitrun and kitsign as each tool's --help prints its option table,
 // held against the tool's man page (its OPTIONS entries and the options its SYNOPSIS names) and
-// the guide's table of the tool's options: an option added, dropped, or turned from a flag into
+// the guide's table of the tool's options (docs/): an option added, dropped, or turned from a flag into
 // one that takes a value in one place and not in the others fails here, naming the place.
 #include <gtest/gtest.h>
 
@@ -24,14 +24,16 @@ typedef std::map<std::string, bool> OptionList;
 struct Tool {
     const char* name;
     const char* helpCommand;  // a shell command that prints --help; null: kitcheck's own text
+    const char* guideFile;    // the guide's document of the tool, from the top of the checkout
     const char* guideHeading;
     unsigned guideTable;
 };
 
 const Tool kTools[] = {
-    {"kitcheck", nullptr, "## Checking a kit", 0},
-    {"kitrun", "COLUMNS=200 python3 '" KITRUN_COMMAND "' --help", "## Trying a kit", 0},
-    {"kitsign", "bash '" SIGN_SCRIPT "' --help", "### Signing SETUP.EXE", 0},
+    {"kitcheck", nullptr, "docs/kitcheck.md", "## Running it", 0},
+    {"kitrun", "COLUMNS=200 python3 '" KITRUN_COMMAND "' --help", "docs/kitrun.md",
+     "## Running it", 0},
+    {"kitsign", "bash '" SIGN_SCRIPT "' --help", "docs/security.md", "## Signing SETUP.EXE", 0},
 };
 
 std::string CommandOutput(const std::string& command, int& status) {
@@ -153,8 +155,9 @@ ManPage ReadManPage(const std::string& tool) {
 // The guide's option table: every `--name ...` in a row's first cell.
 OptionList GuideOptions(const Tool& tool) {
     OptionList options;
-    const std::string where = std::string("the guide's table under \"") + tool.guideHeading + '"';
-    for (const ReadmeRow& row : ReadmeTable(tool.guideHeading, tool.guideTable)) {
+    const std::string where = std::string(tool.guideFile) + "'s table under \"" +
+                              tool.guideHeading + '"';
+    for (const ReadmeRow& row : ReadmeTable(tool.guideFile, tool.guideHeading, tool.guideTable)) {
         const std::string& cell = row.at(0);
         for (std::size_t open = cell.find('`'); open != std::string::npos;) {
             const std::size_t close = cell.find('`', open + 1);
@@ -228,5 +231,5 @@ TEST(ToolOptions, ManPageSynopsisNamesEveryOptionOrNone) {
 TEST(ToolOptions, GuideTableIsTheHelpTable) {
     for (const Tool& tool : kTools)
         EXPECT_EQ(Difference(HelpOf(tool), GuideOptions(tool)), "")
-            << "the guide's options of " << tool.name << " against its --help";
+            << tool.guideFile << "'s options of " << tool.name << " against its --help";
 }
