@@ -84,6 +84,9 @@ constexpr const char* kLogCheckNumber = " (";
 constexpr const char* kLogCheckPathFoundEnd = "). Package already installed\n";
 constexpr const char* kLogCheckPathFailedEnd = ")\n";
 constexpr const char* kLogCheckMalformed = "] malformed : ";
+// "Check path [i] version on the machine : <as read> (below <V>)", ended by ")\n".
+constexpr const char* kLogCheckVersionFound = "] version on the machine : ";
+constexpr const char* kLogCheckVersionBelow = " (below ";
 constexpr const char* kLogPackageNotInstalled = "Package is not already installed\n";
 constexpr const char* kLogDiskSpace = "Disk space check [";
 constexpr const char* kLogDiskSpaceOk = "] OK : ";
