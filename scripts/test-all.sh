@@ -84,8 +84,8 @@ layer fuzz-and-64-bit-build nice -n 19 bash -c '
   bash scripts/fuzz.sh 5
   echo "== 64-bit build (SETUP.EXE, the end-to-end helpers and kitrun'"'"'s starter)"
   cmake --preset windows64 >/dev/null
-  cmake --build --preset windows64 --target setup e2e_child e2e_closebox e2e_sessionmsg \
-    e2e_starter e2e_planted runkit'
+  cmake --build --preset windows64 --target setup fieldtest_child fieldtest_closebox e2e_sessionmsg \
+    e2e_starter fieldtest_planted runkit'
 report_wave
 step "Wine layers, second wave: kitrun, 64-bit smoke run"
 layer kitrun python3 kitrun/tests/test_kitrun.py --build build/windows

@@ -73,9 +73,11 @@ class WineEnvironment:
 
     def __init__(self, build_dir, keep=False, loader=WINE, program_folders=()):
         self.build_dir = os.path.abspath(build_dir)
-        # Where the Windows programs of the harness are looked for: the build's own folders,
-        # then those given (an installed kitrun's data folder).
-        self.program_folders = [os.path.join(self.build_dir, "tests", "e2e"),
+        # Where the Windows programs of the harness are looked for: the build's own folders (the
+        # field test's programs, the end-to-end tests' own, kitrun's starter), then those given
+        # (an installed kitrun's data folder).
+        self.program_folders = [os.path.join(self.build_dir, "fieldtest"),
+                                os.path.join(self.build_dir, "tests", "e2e"),
                                 os.path.join(self.build_dir, "kitrun")] + list(program_folders)
         self.loader = loader
         self.root = tempfile.mkdtemp(prefix="launch-e2e-")

@@ -99,7 +99,7 @@ def test_the_restart_loads_no_library_planted_in_the_kit_folder(kit):
     # Both runs, the limited one that restarts (MPR, the shell's "runas") and the one it
     # started, load every library from the system folder, with a copy of each planted beside
     # them and Wine told to prefer those copies.
-    marker = os.path.join(kit.environment.build_dir, "tests", "e2e", "PLANTED.DLL")
+    marker = kit.environment.program("PLANTED.DLL")
     for library in test_security.PLANTED:
         shutil.copy(marker, kit.path(test_security.file_name(library)))
     write_uac_ini(kit)
