@@ -101,10 +101,12 @@ std::string WriteReports(const FieldReport& report, const std::string& ownFolder
     return std::string();
 }
 
-// Started from Explorer, the console is this program's alone and closes with it.
+// Started from Explorer, the console is this program's alone and closes with it. A console
+// nobody sees (a scheduled task's, a CI job's) is never waited on.
 void WaitForKeyIfOwnConsole() {
     DWORD processes[2];
-    if (GetConsoleProcessList(processes, 2) != 1) return;
+    HWND window = GetConsoleWindow();
+    if (GetConsoleProcessList(processes, 2) != 1 || !window || !IsWindowVisible(window)) return;
     Print("\nPress a key to close this window.\n");
     _getch();
 }

@@ -9,8 +9,8 @@ const SkipReasonEntry kSkipReasons[] = {
 };
 
 const WineDifferenceEntry kWineDifferences[] = {
-#define FIELDTEST_WINE_DIFFERENCE(id, subject, windows, wine, skip) \
-    {WineDifference::id, subject, windows, wine, SkipReason::skip},
+#define FIELDTEST_WINE_DIFFERENCE(id, subject, windows, wine, handling, skip) \
+    {WineDifference::id, subject, windows, wine, WineHandling::handling, SkipReason::skip},
 #include "fieldtest/winedifferences.def"
 #undef FIELDTEST_WINE_DIFFERENCE
 };
@@ -35,4 +35,13 @@ const WineDifferenceEntry* WineDifferences(std::size_t* count) {
 
 const WineDifferenceEntry& WineDifferenceOf(WineDifference difference) {
     return kWineDifferences[static_cast<int>(difference)];
+}
+
+const char* WineHandlingText(WineHandling handling) {
+    switch (handling) {
+    case WineHandling::Skips: return "skips";
+    case WineHandling::ExpectsWinesAnswer: return "expects Wine's answer";
+    case WineHandling::ExpectsTheSame: return "expects the same";
+    }
+    return "";
 }

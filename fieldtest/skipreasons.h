@@ -23,16 +23,27 @@ const SkipReasonEntry* SkipReasons(std::size_t* count);
 const char* SkipReasonText(SkipReason reason);
 
 enum class WineDifference {
-#define FIELDTEST_WINE_DIFFERENCE(id, subject, windows, wine, skip) id,
+#define FIELDTEST_WINE_DIFFERENCE(id, subject, windows, wine, handling, skip) id,
 #include "fieldtest/winedifferences.def"
 #undef FIELDTEST_WINE_DIFFERENCE
 };
+
+// What the field test does under Wine where Wine differs.
+enum class WineHandling {
+    Skips,               // the scenario cannot run: it is skipped with the difference's reason
+    ExpectsWinesAnswer,  // the scenario expects Wine's answer there, and its note says so
+    ExpectsTheSame,      // the scenario's expectation holds on both; Wine's way shows in a note
+};
+
+// "skips", "expects Wine's answer", "expects the same".
+const char* WineHandlingText(WineHandling handling);
 
 struct WineDifferenceEntry {
     WineDifference id;
     const char* subject;  // "junctions"
     const char* windows;  // what Windows does
-    const char* wine;     // what Wine does, and how the field test meets it
+    const char* wine;     // what Wine does
+    WineHandling handling;
     SkipReason skip;      // the skip reason under Wine, or None
 };
 

@@ -1,0 +1,40 @@
+"""The skip reasons that README's table of the differences between Wine and Windows lists: the
+texts in double quotes in its last column. The field test under Wine may skip a scenario for
+these reasons only."""
+
+import glob
+import os
+import re
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+HEADING = re.compile(r"^#+ Where Wine and Windows differ\s*$")
+
+
+def _documents():
+    return [os.path.join(ROOT, "README.md")] + sorted(glob.glob(os.path.join(ROOT, "docs", "*.md")))
+
+
+def readme_wine_skip_reasons():
+    """The quoted reasons of the table's last column, from whichever page holds the table."""
+    for path in _documents():
+        with open(path, encoding="utf-8") as f:
+            lines = f.read().split("\n")
+        for index, line in enumerate(lines):
+            if HEADING.match(line):
+                return _reasons(lines[index + 1:])
+    raise AssertionError("no page has the heading 'Where Wine and Windows differ'")
+
+
+def _reasons(lines):
+    reasons = set()
+    in_table = False
+    for line in lines:
+        if line.startswith("#"):
+            break
+        if line.startswith("|"):
+            in_table = True
+            cells = [cell.strip() for cell in line.strip().strip("|").split("|")]
+            reasons.update(re.findall(r'"([^"]+)"', cells[-1]))
+        elif in_table:
+            break
+    return reasons
