@@ -2,7 +2,10 @@
 
 #include <cstdio>
 
+#include "fieldtest/checks.h"
 #include "fieldtest/files_win32.h"
+#include "fieldtest/logexpect.h"
+#include "launch/kitformat.h"
 #include "fieldtest/widetext_win32.h"
 
 namespace {
@@ -41,6 +44,51 @@ std::string Section(const char* name, const std::vector<std::pair<std::string, s
     std::string text = std::string("[") + name + "]\n";
     for (const auto& key : keys) text += key.first + "=" + key.second + "\n";
     return text;
+}
+
+namespace {
+
+// An entry as its log line shows it: the text without a ";N" number part, and the number (-1
+// when there is none; a detection entry keeps its ";>=V" and shows -1).
+std::pair<std::string, std::string> Shown(const std::string& entry) {
+    const std::size_t semicolon = entry.rfind(';');
+    if (semicolon == std::string::npos || entry.compare(semicolon, 3, ";>=") == 0) return {entry, "-1"};
+    return {entry.substr(0, semicolon), entry.substr(semicolon + 1)};
+}
+
+std::string Joined(const std::vector<std::string>& entries) {
+    std::string text;
+    for (const std::string& entry : entries) text += (text.empty() ? "" : ", ") + entry;
+    return text;
+}
+
+}  // namespace
+
+void ExpectEntries(FieldRun& run, const std::string& name,
+                   const std::vector<std::pair<std::string, bool>>& entries, Checks& check) {
+    FieldKit kit = run.NewKit(name);
+    std::vector<std::string> missing, found, lines;
+    for (const auto& entry : entries) (entry.second ? found : missing).push_back(entry.first);
+    for (std::size_t i = 0; i < missing.size(); ++i) {
+        const auto shown = Shown(missing[i]);
+        lines.push_back(Line("CHECK_PATH_FAILED", {std::to_string(i), shown.first, shown.second}));
+    }
+    lines.push_back(Line("PACKAGE_NOT_INSTALLED"));
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const auto shown = Shown(found[i]);
+        lines.push_back(Line("DISK_SPACE_OK", {std::to_string(i), shown.first, shown.second}));
+    }
+    lines.push_back(Line("DISK_SPACE_COMPLETED"));
+    lines.push_back(Line("LAUNCHING", {kit.ChildCommand()}));
+    std::string ini = "[Control]\nElevate=No\n";
+    for (const CategorySection& category : kCategorySections)
+        ini += Section(category.name, {{"Command", kit.ChildCommand()}, {"CheckPath", Joined(missing)},
+                                       {"FreeSpace", Joined(found)}});
+    kit.WriteIni(ini);
+    const RunResult result = kit.Run(RunSpec());
+    std::string why;
+    if (check.That(result.Ran(&why), why))
+        check.Lines(result.log, lines, "CheckPath=" + Joined(missing) + " FreeSpace=" + Joined(found));
 }
 
 bool RunResult::Ran(std::string* what) const {

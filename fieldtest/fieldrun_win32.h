@@ -124,6 +124,15 @@ private:
     unsigned counter_ = 0;
 };
 
+class Checks;
+
+// Check entries and whether SETUP.EXE must find each, checked in one run of a fresh kit: the
+// entries it must not find make the CheckPath list (each logged as failed, none stopping the
+// run), those it must find make the FreeSpace list (each logged as passed, every one needed
+// for the launch), so that each is logged with its index and the run goes on to the launch.
+void ExpectEntries(FieldRun& run, const std::string& name,
+                   const std::vector<std::pair<std::string, bool>>& entries, Checks& check);
+
 // An INI section with its keys in order: Section("Control", {{"Log", "Yes"}}).
 std::string Section(const char* name, const std::vector<std::pair<std::string, std::string>>& keys);
 

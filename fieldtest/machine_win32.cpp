@@ -120,6 +120,7 @@ MachineFacts DescribeMachine() {
     facts.system = token && IsSystemAccount(token);
     facts.administrator = UsesAdministratorsGroup();
     facts.adminUnderUac = elevation == TokenElevationTypeLimited;
+    facts.splitToken = elevation == TokenElevationTypeFull || elevation == TokenElevationTypeLimited;
     facts.user = facts.system            ? "SYSTEM"
                  : facts.administrator   ? "administrator"
                  : facts.adminUnderUac   ? "administrator, not elevated"

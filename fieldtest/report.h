@@ -19,6 +19,8 @@ struct MachineFacts {
     bool windows64 = false;     // a 64-bit Windows (the field test runs as a 32-bit program)
     std::string wine;           // Wine's version under Wine, empty on Windows
     bool uac = false;           // UAC is on (EnableLUA)
+    bool splitToken = false;    // the token is one of an administrator's two (elevation full
+                                // or limited): there is a limited token to be had
     std::string elevation;      // the token's elevation type: "default", "full", "limited"
     std::string user;           // "administrator", "standard user", "SYSTEM"
     bool administrator = false; // the token may use the Administrators group (elevated or UAC off)

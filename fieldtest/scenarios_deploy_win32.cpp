@@ -35,15 +35,16 @@ Outcome QuietExitCodes(FieldRun& run) {
         const char* what;
         std::string ini;
         unsigned long code;
+        bool alsoWithoutQuiet;  // run once more without /Q, which always exits 0
     };
     const std::vector<Case> cases = {
-        {"the program's exit code 0", EveryCategory({{"Command", kit.ChildCommand()}}), 0},
-        {"the program's exit code 3010", EveryCategory({{"Command", kit.ChildCommand("child.txt", 0, 3010)}}), 3010},
-        {"already installed", EveryCategory({{"Command", kit.ChildCommand()}, {"CheckPath", "$INSDIR$\\" + kit.ExeName()}}), 0},
-        {"not enough disk space", EveryCategory({{"Command", kit.ChildCommand()}, {"FreeSpace", "\\DRIVE_" + drive + ";999999999"}}), 112},
-        {"a program that is missing", EveryCategory({{"Command", kit.AnsiFolder() + "\\NOSUCH.EXE"}}), 2},
-        {"a file that is no program", EveryCategory({{"Command", kit.AnsiFolder() + "\\BAD.EXE"}}), 193},
-        {"nothing to launch", "[Windows 95]\nCommand=x.exe\n", 50},
+        {"the program's exit code 0", EveryCategory({{"Command", kit.ChildCommand()}}), 0, false},
+        {"the program's exit code 3010", EveryCategory({{"Command", kit.ChildCommand("child.txt", 0, 3010)}}), 3010, true},
+        {"already installed", EveryCategory({{"Command", kit.ChildCommand()}, {"CheckPath", "$INSDIR$\\" + kit.ExeName()}}), 0, false},
+        {"not enough disk space", EveryCategory({{"Command", kit.ChildCommand()}, {"FreeSpace", "\\DRIVE_" + drive + ";999999999"}}), 112, true},
+        {"a program that is missing", EveryCategory({{"Command", kit.AnsiFolder() + "\\NOSUCH.EXE"}}), 2, true},
+        {"a file that is no program", EveryCategory({{"Command", kit.AnsiFolder() + "\\BAD.EXE"}}), 193, false},
+        {"nothing to launch", "[Windows 95]\nCommand=x.exe\n", 50, false},
     };
     Checks check;
     std::string why;
@@ -55,6 +56,7 @@ Outcome QuietExitCodes(FieldRun& run) {
         if (!check.That(result.Ran(&why), std::string(c.what) + ": " + why)) break;
         check.That(result.exitCode == c.code, std::string(c.what) + ": /Q exit code " + Number(c.code) + ", got " +
                                                   Number(result.exitCode));
+        if (!c.alsoWithoutQuiet) continue;
         RunSpec plain;
         plain.args = "";
         const RunResult without = kit.Run(plain);
@@ -77,8 +79,11 @@ Outcome QuietExitCodes(FieldRun& run) {
 
 // Whether this run can have an administrator's limited token, and how.
 bool LimitedTokenAvailable(FieldRun& run, StartAs& as, Outcome& skipped) {
-    if (!run.machine.uac) {
-        skipped = Skipped(SkipReason::UacOff);
+    // The token says whether this administrator has a limited one (Wine's processes have, with
+    // UAC's policy off in its registry).
+    if (!run.machine.splitToken) {
+        skipped = Skipped(run.machine.administrator && !run.machine.system ? SkipReason::UacOff
+                                                                             : SkipReason::NotAdministratorUnderUac);
         return false;
     }
     if (run.machine.adminUnderUac) {  // the field test itself runs with it

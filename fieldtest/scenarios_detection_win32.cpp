@@ -16,23 +16,6 @@ namespace {
 
 const char kProductCode[] = "{8D2E5F4A-3B71-4C9E-A0D6-5E18F7C2B943}";  // fieldtest/msi/FieldTest.wxs
 
-// Runs each entry as the kit's only CheckPath and checks whether SETUP.EXE finds it.
-void ExpectEntries(FieldRun& run, const std::string& name,
-                   const std::vector<std::pair<std::string, bool>>& entries, Checks& check) {
-    FieldKit kit = run.NewKit(name);
-    for (const auto& entry : entries) {
-        std::string ini = "[Control]\nElevate=No\n";
-        for (const CategorySection& category : kCategorySections)
-            ini += Section(category.name, {{"Command", kit.ChildCommand()}, {"CheckPath", entry.first}});
-        kit.WriteIni(ini);
-        const RunResult result = kit.Run(RunSpec());
-        std::string why;
-        if (!check.That(result.Ran(&why), why)) return;
-        check.Lines(result.log, {Line(entry.second ? "CHECK_PATH_FOUND" : "CHECK_PATH_FAILED", {"0", entry.first, "-1"})},
-                    "CheckPath=" + entry.first);
-    }
-}
-
 std::string SystemTool(const char* name) {
     wchar_t system[MAX_PATH];
     GetSystemDirectoryW(system, MAX_PATH);

@@ -28,16 +28,46 @@ bool Plant(FieldRun& run, const std::string& folder) {
 }
 
 // Under Wine the planted names must be preferred over Wine's built-in libraries, as Windows
-// prefers a library of the application's folder, or a load from the kit folder would not show.
-std::vector<std::pair<std::string, std::string>> TrapEnvironment(const FieldRun& run) {
-    if (!run.OnWine()) return {};
-    std::string names;
-    for (const char* name : kPlantedNames) names += (names.empty() ? "" : ",") + std::string(name);
-    wchar_t current[4096] = L"";
-    GetEnvironmentVariableW(L"WINEDLLOVERRIDES", current, 4096);
-    const std::string before = Utf8(current);
-    return {{"WINEDLLOVERRIDES", (before.empty() ? "" : before + ";") + names + "=n,b"}};
-}
+// prefers a library of the application's folder, or a load from the kit folder would not show:
+// Wine's per-program overrides (HKCU\Software\Wine\AppDefaults\<program>\DllOverrides) say
+// "native, then built-in" for every planted name, for SETUP.EXE and for the trap's CHILD.EXE,
+// while the scenario runs.
+class WineOverrides {
+public:
+    explicit WineOverrides(bool onWine) {
+        if (!onWine) return;
+        for (const wchar_t* program : kPrograms) {
+            HKEY key = nullptr;
+            if (RegCreateKeyExW(HKEY_CURRENT_USER, KeyOf(program).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                                &key, nullptr) != ERROR_SUCCESS)
+                continue;
+            for (const char* name : kPlantedNames) {
+                static const wchar_t kOrder[] = L"native,builtin";
+                RegSetValueExW(key, Wide(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(kOrder), sizeof kOrder);
+            }
+            RegCloseKey(key);
+            set_ = true;
+        }
+    }
+    ~WineOverrides() {
+        if (!set_) return;
+        for (const wchar_t* program : kPrograms) {
+            RegDeleteKeyW(HKEY_CURRENT_USER, KeyOf(program).c_str());
+            // The program's own key too, when nothing else is in it (RegDeleteKeyW refuses then).
+            const std::wstring key = KeyOf(program);
+            RegDeleteKeyW(HKEY_CURRENT_USER, key.substr(0, key.rfind(L'\\')).c_str());
+        }
+    }
+    WineOverrides(const WineOverrides&) = delete;
+    WineOverrides& operator=(const WineOverrides&) = delete;
+
+private:
+    static constexpr const wchar_t* kPrograms[] = {L"SETUP.EXE", L"CHILD.EXE"};
+    static std::wstring KeyOf(const wchar_t* program) {
+        return std::wstring(L"Software\\Wine\\AppDefaults\\") + program + L"\\DllOverrides";
+    }
+    bool set_ = false;
+};
 
 // PLANTED.TXT's lines whose loading process is `program` (the marker library appends
 // "<process>|<library>").
@@ -97,7 +127,7 @@ Outcome PlantedLibraries(FieldRun& run) {
     if (!check.That(Plant(run, kit.Folder()) && Plant(run, current),
                     "the marker library to be planted in the kit and the current folder"))
         return check.Result();
-    const auto trap = TrapEnvironment(run);
+    const WineOverrides overrides(run.OnWine());
     const char* nonPrivileged = kCategorySections[kNtNonPrivilegedCategory].name;
     const char* privileged = kCategorySections[kNtPrivilegedCategory].name;
     auto writeIni = [&](std::vector<std::pair<std::string, std::string>> keys) {
@@ -109,7 +139,6 @@ Outcome PlantedLibraries(FieldRun& run) {
     CopyOneFile(run.Program("CHILD.EXE"), kit.Path("CHILD.EXE"));
     writeIni({{"Command", "CHILD.EXE record=child.txt load=version.dll"}});
     RunSpec live;
-    live.environment = trap;
     const RunResult liveRun = kit.Run(live);
     std::string why;
     if (!check.That(liveRun.Ran(&why), why)) return check.Result();
@@ -144,7 +173,6 @@ Outcome PlantedLibraries(FieldRun& run) {
         RunSpec spec;
         spec.args = c.args;
         spec.folder = current;
-        spec.environment = trap;
         if (c.box) spec.boxTitle = boxTitle;
         const RunResult result = kit.Run(spec);
         if (!check.That(result.Ran(&why), std::string(c.what) + ": " + why)) break;
@@ -162,7 +190,6 @@ Outcome PlantedLibraries(FieldRun& run) {
     DeleteFileW(Wide(kit.Path("child.txt")).c_str());
     RunSpec watched;
     watched.folder = current;
-    watched.environment = trap;
     watched.waitFor = kit.Path("child.txt");
     std::vector<std::string> outside;
     std::string problem;

@@ -70,10 +70,11 @@ Outcome PathChecks(FieldRun& run) {
           Line("CHECK_PATH_FAILED", {"1", "$INSDIR$\\present.txt", "3"}),
           Line("CHECK_PATH_FOUND", {"2", "$INSDIR$\\present.txt", "5"}), Line("PACKAGE_INSTALLED")},
          false},
-        {"$INSDIR$\\folder\\, $INSDIR$\\folder;1, $INSDIR$\\*.txt",
+        {"$INSDIR$\\folder\\, $INSDIR$\\folder;1, $INSDIR$\\*.txt, C:",
          {Line("CHECK_PATH_FAILED", {"0", "$INSDIR$\\folder\\", "-1"}),
           Line("CHECK_PATH_FAILED", {"1", "$INSDIR$\\folder", "1"}),
-          Line("CHECK_PATH_FAILED", {"2", "$INSDIR$\\*.txt", "-1"}), Line("PACKAGE_NOT_INSTALLED"),
+          Line("CHECK_PATH_FAILED", {"2", "$INSDIR$\\*.txt", "-1"}),
+          Line("CHECK_PATH_FAILED", {"3", "C:", "-1"}), Line("PACKAGE_NOT_INSTALLED"),
           Line("DISK_SPACE_COMPLETED")},
          true},
         {"$INSDIR$\\folder;0",
@@ -105,6 +106,8 @@ Outcome DriveChecks(FieldRun& run) {
         return check.Result();
     }
     const unsigned long long tooMuch = (available.QuadPart >> 20) * 2 + 10000;
+    std::string lower = drive;  // the prefix and the letter in any case
+    lower[0] = char(lower[0] | 0x20);
     const std::string section = kCategorySections[kNtNonPrivilegedCategory].name;
     struct Case {
         std::string freeSpace;
@@ -113,8 +116,8 @@ Outcome DriveChecks(FieldRun& run) {
     };
     const std::vector<Case> cases = {
         {"\\DRIVE_" + drive + ";1", {Line("DISK_SPACE_OK", {"0", drive, "1"}), Line("DISK_SPACE_COMPLETED")}, true},
-        {"\\DRIVE_" + drive + ";1, \\DRIVE_" + drive + ";" + Number(tooMuch),
-         {Line("DISK_SPACE_OK", {"0", drive, "1"}), Line("DISK_SPACE_FAILED", {"1", drive, Number(tooMuch)}),
+        {"\\drive_" + lower + ";1, \\DRIVE_" + drive + ";" + Number(tooMuch),
+         {Line("DISK_SPACE_OK", {"0", lower, "1"}), Line("DISK_SPACE_FAILED", {"1", drive, Number(tooMuch)}),
           Line("INSUFFICIENT_SPACE")},
          false},
     };
@@ -133,8 +136,7 @@ Outcome DriveChecks(FieldRun& run) {
     return check.Result();
 }
 
-// A date as the macros write it, from the machine's own clock: $YYYYMMDD$ of today and of
-// yesterday.
+// A date as $YYYYMMDD(n)$ writes it, from the machine's own clock: today's and yesterday's.
 std::string DateText(int daysBack) {
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
@@ -172,38 +174,27 @@ std::string FolderInProgramFiles() {
 }
 
 Outcome MacrosAndDates(FieldRun& run) {
-    FieldKit kit = run.NewKit("macros");
+    const std::string folder = run.NewFolder("macro-files");
     const std::string today = DateText(0), yesterday = DateText(1);
-    kit.Write("today-" + today + ".txt", "t");
-    kit.Write("yesterday-" + yesterday + ".txt", "y");
+    WriteBytes(JoinPath(folder, "today-" + today + ".txt"), "t");
+    WriteBytes(JoinPath(folder, "yesterday-" + yesterday + ".txt"), "y");
     const std::string programFolder = FolderInProgramFiles();
-    SetEnvironmentVariableW(L"FIELDTEST_KIT", Wide(kit.Folder()).c_str());
-    const std::vector<std::pair<std::string, bool>> entries = {
-        {"$INSDIR$\\missing.txt", false},
-        {"$INSDIRLONG$\\today-$YYYYMMDD$.txt", true},
-        {"$INSDIR$\\yesterday-$YYYYMMDD(-1)$.txt", true},
-        {"$INSDIR$\\today-$YYYYMMDD(+1)$.txt", false},
-        {"%FIELDTEST_KIT%\\today-$YYYYMMDD$.txt", true},
-        {"$PROGFILES$\\" + programFolder + ";0", !programFolder.empty()},
-        {"$PROGFILES$\\" + programFolder + "-fieldtest-missing", false},
-    };
+    SetEnvironmentVariableW(L"FIELDTEST_FILES", Wide(folder).c_str());
+    // $INSDIR$ and $INSDIRLONG$ name the kit's folder: SETUP.EXE itself lies there.
     Checks check;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::string& entry = entries[i].first;
-        kit.WriteIni(Section(Privileged(), {{"Command", kit.ChildCommand()}, {"CheckPath", entry}}) +
-                     Section(kCategorySections[kNtNonPrivilegedCategory].name,
-                             {{"Command", kit.ChildCommand()}, {"CheckPath", entry}}));
-        const RunResult result = kit.Run(RunSpec());
-        std::string why;
-        if (!check.That(result.Ran(&why), why)) break;
-        const std::size_t semicolon = entry.find(';');
-        const std::string shown = entry.substr(0, semicolon);
-        const std::string number = semicolon == std::string::npos ? "-1" : entry.substr(semicolon + 1);
-        check.Lines(result.log, {Line(entries[i].second ? "CHECK_PATH_FOUND" : "CHECK_PATH_FAILED",
-                                      {"0", shown, number})},
-                    "CheckPath=" + entry);
-    }
-    SetEnvironmentVariableW(L"FIELDTEST_KIT", nullptr);
+    ExpectEntries(run, "macros",
+                  {{"$INSDIR$\\missing.txt", false},
+                   {"$INSDIRLONG$\\SETUP.EXE", true},
+                   {"$INSDIR$\\SETUP.EXE", true},
+                   {"%FIELDTEST_FILES%\\today-$YYYY$$MM$$DD$.txt", true},
+                   {"%FIELDTEST_FILES%\\today-$YYYYMMDD(0)$.txt", true},
+                   {"%FIELDTEST_FILES%\\yesterday-$YYYYMMDD(-1)$.txt", true},
+                   {"%FIELDTEST_FILES%\\today-$YYYYMMDD(+1)$.txt", false},
+                   {"%FIELDTEST_FILES%\\today-$YYYYMMDD(-1)$.txt", false},
+                   {"$PROGFILES$\\" + programFolder + ";0", !programFolder.empty()},
+                   {"$PROGFILES$\\" + programFolder + "-fieldtest-missing", false}},
+                  check);
+    SetEnvironmentVariableW(L"FIELDTEST_FILES", nullptr);
     check.Note("today is " + today + " on this machine's clock");
     return check.Result();
 }

@@ -13,7 +13,7 @@ import argparse
 import glob
 import json
 import os
-import re
+import signal
 import subprocess
 import sys
 import time
@@ -54,14 +54,14 @@ def main():
         if options.keep:
             arguments.append("--keep")
         ran = time.monotonic()
-        result = subprocess.run([environment.loader, os.path.join(folder, "FIELDTEST.EXE")] + arguments,
-                                cwd=folder, env=environment.env, capture_output=True, timeout=900)
+        returncode = run_streamed([environment.loader, os.path.join(folder, "FIELDTEST.EXE")] + arguments,
+                                  folder, environment, os.path.join(environment.root, "fieldtest-output.txt"))
         seconds = time.monotonic() - ran
-        sys.stdout.write(result.stdout.decode("utf-8", "replace"))
         report_path = os.path.join(folder, "fieldtest-report.json")
         if not os.path.exists(report_path):
-            print(result.stderr.decode("utf-8", "replace")[-3000:])
-            print("fieldtest (%s): no report; FIELDTEST.EXE exited with %d" % (options.arch, result.returncode))
+            print("fieldtest (%s): no report; FIELDTEST.EXE %s" % (
+                options.arch, "ended after %d s" % TIMEOUT if returncode is None else "exited with %d" % returncode))
+            print("fieldtest (%s): 0 passed, 1 failed, 0 skipped" % options.arch)
             return 1
         with open(report_path, encoding="utf-8") as f:
             report = json.load(f)
@@ -78,7 +78,38 @@ def main():
     skipped = sum(1 for s in report["scenarios"] if s["result"] == "skipped" and s["reason"] in reasons)
     print("fieldtest (%s): FIELDTEST.EXE ran %.1f s" % (options.arch, seconds))
     print("fieldtest (%s): %d passed, %d failed, %d skipped" % (options.arch, passed, len(problems), skipped))
-    return 1 if problems or result.returncode != 0 else 0
+    return 1 if problems or returncode != 0 else 0
+
+
+TIMEOUT = 900  # seconds: far beyond a run's few minutes, so that a hang ends the layer
+
+
+def run_streamed(command, folder, environment, output_path):
+    """Runs FIELDTEST.EXE, printing its console lines as they come (through a file: a Wine
+    service process started during the run inherits the descriptor and would keep a pipe open
+    long after). Answers its exit code, or None when it was ended after TIMEOUT."""
+    with open(output_path, "w+b") as output:
+        process = subprocess.Popen(command, cwd=folder, env=environment.env, stdout=output,
+                                   stderr=subprocess.STDOUT, start_new_session=True)
+        printed = 0
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            ended = process.poll() is not None
+            output.seek(printed)
+            chunk = output.read()
+            if chunk:
+                text = chunk.decode("utf-8", "replace")
+                # Wine's own messages to stderr are not the field test's: leave them out.
+                sys.stdout.write("".join(line for line in text.splitlines(True) if ":fixme:" not in line))
+                sys.stdout.flush()
+                printed += len(chunk)
+            if ended:
+                return process.returncode
+            if time.monotonic() > deadline:
+                os.killpg(process.pid, signal.SIGKILL)
+                process.wait()
+                return None
+            time.sleep(0.5)
 
 
 def check_report(report, reasons):
