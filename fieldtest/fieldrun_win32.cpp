@@ -208,6 +208,10 @@ RunResult FieldKit::Run(const RunSpec& spec) {
 
 // ----- FieldRun
 
+Outcome FieldRun::NoWindows() const {
+    return OnWine() ? SkippedOnWine(WineDifference::EmulatedDesktop) : Skipped(SkipReason::NoWindows);
+}
+
 std::string FieldRun::Program(const char* name) const { return JoinPath(programFolder, name); }
 
 std::string FieldRun::AnsiProgram(const char* name) const { return AnsiPath(Program(name)); }

@@ -112,6 +112,10 @@ public:
     std::string root;           // the folder under %TEMP% of this run's kits
 
     bool OnWine() const { return !machine.wine.empty(); }
+    // Whether a window can be made on this desktop (asked once at the start): a message box
+    // needs it. When it cannot, the scenarios of boxes are skipped (NoWindows gives the reason).
+    bool windows = true;
+    Outcome NoWindows() const;
     std::string Program(const char* name) const;
     // The program's path as the INI of a kit names it (ANSI; short form where it must be).
     std::string AnsiProgram(const char* name) const;

@@ -87,6 +87,15 @@ bool CheckSetup(FieldRun& run, std::string& state, std::string& problem) {
     return true;
 }
 
+// Whether this process can make a window on its desktop, as SETUP.EXE's agent window and boxes
+// need.
+bool CanMakeWindows() {
+    HWND window = CreateWindowExW(0, L"STATIC", L"FIELDTEST", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    if (!window) return false;
+    DestroyWindow(window);
+    return true;
+}
+
 // The report beside the program, or in %TEMP% where that folder cannot be written.
 std::string WriteReports(const FieldReport& report, const std::string& ownFolder) {
     for (const std::string& folder : {ownFolder, TempFolder()}) {
@@ -138,6 +147,7 @@ int RunFieldTest() {
         return 2;
     }
     run.machine = DescribeMachine();
+    run.windows = CanMakeWindows();
     report.machine = run.machine;
     run.root = JoinPath(TempFolder(), "fieldtest-" + std::to_string(GetCurrentProcessId()));
     DeleteTree(run.root);

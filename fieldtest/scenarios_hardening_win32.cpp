@@ -168,6 +168,10 @@ Outcome PlantedLibraries(FieldRun& run) {
          false},
     };
     for (const Case& c : cases) {
+        if (c.box && !run.windows) {
+            check.Note(std::string("no box: ") + run.NoWindows().reason);
+            continue;
+        }
         DeleteFileW(Wide(kit.Path("child.txt")).c_str());
         writeIni(c.keys);
         RunSpec spec;

@@ -242,6 +242,7 @@ Outcome VisibleAndDebugging(FieldRun& run) {
 }
 
 Outcome MessageBox(FieldRun& run) {
+    if (!run.windows) return run.NoWindows();
     FieldKit kit = run.NewKit("message-box");
     Checks check;
     const std::string title = "Field test box " + Number(GetCurrentProcessId());

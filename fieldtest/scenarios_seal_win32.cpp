@@ -151,6 +151,7 @@ void PlantKit(FieldRun& run, const std::string& folder) {
 
 Outcome ParentRename(FieldRun& run) {
     if (run.setupSigned) return Skipped(SkipReason::SignedSetup);
+    if (!run.windows) return run.NoWindows();
     const std::string scenario = run.NewFolder("seal-parent-rename");
     const std::string parent = JoinPath(scenario, "parent"), kitFolder = JoinPath(parent, "kit");
     const std::string attacker = JoinPath(scenario, "attacker");
@@ -206,6 +207,7 @@ bool SetJunction(const std::string& junction, const std::string& target, DWORD& 
 
 Outcome JunctionRetargeted(FieldRun& run) {
     if (run.setupSigned) return Skipped(SkipReason::SignedSetup);
+    if (!run.windows) return run.NoWindows();
     const std::string scenario = run.NewFolder("seal-junction");
     const std::string real = JoinPath(scenario, "real"), other = JoinPath(scenario, "other");
     const std::string junction = JoinPath(scenario, "link"), attacker = JoinPath(scenario, "attacker");

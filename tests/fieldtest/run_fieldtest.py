@@ -69,6 +69,9 @@ def main():
         environment.stop()
     try:
         reasons = wine_reasons.readme_wine_skip_reasons()
+        if options.arch == "win32":
+            # A 32-bit prefix is a 32-bit Windows: what needs a 64-bit one is skipped as there.
+            reasons |= {reason for reason in wine_reasons.readme_skip_reasons() if reason.startswith("32-bit Windows")}
         problems = check_report(report, reasons)
     except AssertionError as error:
         reasons, problems = set(), [str(error)]

@@ -8,6 +8,7 @@ import re
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 HEADING = re.compile(r"^#+ Where Wine and Windows differ\s*$")
+SKIP_HEADING = re.compile(r"^#+ What each skip means\s*$")
 
 
 def _documents():
@@ -16,16 +17,25 @@ def _documents():
 
 def readme_wine_skip_reasons():
     """The quoted reasons of the table's last column, from whichever page holds the table."""
+    return _table_reasons(HEADING, -1)
+
+
+def readme_skip_reasons():
+    """The quoted reasons of the table of what each skip means (its first column)."""
+    return _table_reasons(SKIP_HEADING, 0)
+
+
+def _table_reasons(heading, column):
     for path in _documents():
         with open(path, encoding="utf-8") as f:
             lines = f.read().split("\n")
         for index, line in enumerate(lines):
-            if HEADING.match(line):
-                return _reasons(lines[index + 1:])
-    raise AssertionError("no page has the heading 'Where Wine and Windows differ'")
+            if heading.match(line):
+                return _reasons(lines[index + 1:], column)
+    raise AssertionError("no page has the heading %r" % heading.pattern)
 
 
-def _reasons(lines):
+def _reasons(lines, column):
     reasons = set()
     in_table = False
     for line in lines:
@@ -34,7 +44,7 @@ def _reasons(lines):
         if line.startswith("|"):
             in_table = True
             cells = [cell.strip() for cell in line.strip().strip("|").split("|")]
-            reasons.update(re.findall(r'"([^"]+)"', cells[-1]))
+            reasons.update(re.findall(r'"([^"]+)"', cells[column]))
         elif in_table:
             break
     return reasons
