@@ -1,7 +1,7 @@
-// README's tables of the field test against its lists: every skip reason it can give is in the
-// table of what each skip means or, for a difference of Wine's, in the table of the differences
-// between Wine and Windows, with what the field test does there; a row changed, added or
-// dropped on either side fails.
+// The guide's tables of the field test against its lists: every skip reason it can give is in
+// README's table of what each skip means or, for a difference of Wine's, in docs/fieldtest.md's
+// table of the differences between Wine and Windows, with what the field test does there; a row
+// changed, added or dropped on either side fails.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -27,7 +27,7 @@ std::set<std::string> Quoted(const std::string& cell) {
 TEST(FieldTestReadme, TheDifferencesOfWineInOrderWithWhatTheFieldTestDoes) {
     std::size_t count = 0;
     const WineDifferenceEntry* differences = WineDifferences(&count);
-    const std::vector<ReadmeRow> rows = ReadmeTable("### Where Wine and Windows differ");
+    const std::vector<ReadmeRow> rows = ReadmeTable("docs/fieldtest.md", "## Where Wine and Windows differ");
     ASSERT_EQ(rows.size(), count);
     for (std::size_t i = 0; i < count; ++i) {
         const WineDifferenceEntry& difference = differences[i];
@@ -52,7 +52,7 @@ TEST(FieldTestReadme, EverySkipReasonIsInOneTableOnce) {
         if (differences[i].skip != SkipReason::None) wineReasons.insert(SkipReasonText(differences[i].skip));
 
     std::set<std::string> machineRows;
-    for (const ReadmeRow& row : ReadmeTable("### What each skip means")) {
+    for (const ReadmeRow& row : ReadmeTable("README.md", "### What each skip means")) {
         ASSERT_EQ(row.size(), 2u) << row[0];
         const std::set<std::string> quoted = Quoted(row[0]);
         ASSERT_EQ(quoted.size(), 1u) << row[0];
@@ -66,7 +66,7 @@ TEST(FieldTestReadme, EverySkipReasonIsInOneTableOnce) {
         EXPECT_NE(wine, machineRows.count(text) != 0)
             << '"' << text << "\" must be in exactly one table: the differences of Wine's, or what each skip means";
         if (!wine) {
-            for (const ReadmeRow& row : ReadmeTable("### What each skip means"))
+            for (const ReadmeRow& row : ReadmeTable("README.md", "### What each skip means"))
                 if (Quoted(row[0]).count(text)) EXPECT_EQ(row[1], reasons[i].meaning) << text;
         }
     }
