@@ -88,12 +88,18 @@ bool CheckSetup(FieldRun& run, std::string& state, std::string& problem) {
 }
 
 // Whether this process can make a window on its desktop, as SETUP.EXE's agent window and boxes
-// need.
+// need. Wine starts a prefix's desktop process with the first window asked for, and a program
+// that asks before it is up gets none: a few tries give it time.
 bool CanMakeWindows() {
-    HWND window = CreateWindowExW(0, L"STATIC", L"FIELDTEST", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    if (!window) return false;
-    DestroyWindow(window);
-    return true;
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        if (attempt) Sleep(5000);
+        HWND window = CreateWindowExW(0, L"STATIC", L"FIELDTEST", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        if (window) {
+            DestroyWindow(window);
+            return true;
+        }
+    }
+    return false;
 }
 
 // The report beside the program, or in %TEMP% where that folder cannot be written.
