@@ -76,7 +76,7 @@ int RunElevated(const RunStart& start, RunLog& log, const ScriptActions& actions
         log << kLogElevationDeclined;
     else
         log << kLogElevationFailed << unsigned(outcome.error) << kLogElevationFailedEnd;
-    log << kLogGoingOnNonPrivileged << Endl;
+    log << kLogGoingOnAs << kCategorySections[kNtNonPrivilegedCategory].name << Endl;
     return 0;
 }
 

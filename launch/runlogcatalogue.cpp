@@ -13,6 +13,10 @@ constexpr LogPiece T(const char* text) { return {text, LogValue::None, nullptr};
 constexpr LogPiece V(LogValue value, const char* shown) { return {nullptr, value, shown}; }
 constexpr LogPiece Text(const char* shown) { return V(LogValue::Text, shown); }
 constexpr LogPiece Number(const char* shown) { return V(LogValue::Number, shown); }
+// A category section's name, which the code writes from the kit format's table.
+constexpr LogPiece Constant(CategoryIndex category) {
+    return V(LogValue::Constant, kCategorySections[category].name);
+}
 // A printf format with one conversion of the value, and the value README shows in its place.
 constexpr LogPiece Format(const char* format, LogValue value, const char* shown) {
     return {format, value, shown};
@@ -23,6 +27,7 @@ const LogLineEntry kLines[] = {
     {"BANNER_TITLE", false, {T(LAUNCH_LOG_BANNER_TITLE)}},
     {"BANNER_VERSION", false,
      {T(kLogBannerVersion), Text("<version>"), T(kLogBannerRunDate), Text("<run date>")}},
+    {"BANNER_COPYRIGHT", false, {T(LAUNCH_LOG_BANNER_COPYRIGHT)}},
     {"COMMAND_LINE", false, {T(kLogCommandLine), Text("<command line>")}},
     {"SEAL_BOX_NOT_SHOWN", false, {T(kLogSealBoxNotShown)}},
 
@@ -39,14 +44,15 @@ const LogLineEntry kLines[] = {
     {"OPERATING_SYSTEM", true,
      {T(kLogOperatingSystem), Text("<category>"), T(kLogCheckingForCommand)}},
     {"LIMITED_ADMINISTRATOR", true,
-     {T(kLogLimitedAdministrator), V(LogValue::Constant, kCategorySections[kNtPrivilegedCategory].name)}},
+     {T(kLogLimitedAdministrator), Constant(kNtPrivilegedCategory)}},
     {"RESTARTING_ELEVATED", true, {T(kLogRestartingElevated)}},
     {"ELEVATED_RUN_ENDED", true,
      {T(kLogElevatedRunEnded), V(LogValue::ExitCode, "<n> (0x<8 hex digits>)")}},
-    {"ELEVATION_DECLINED", true, {T(kLogElevationDeclined), T(kLogGoingOnNonPrivileged)}},
+    {"ELEVATION_DECLINED", true,
+     {T(kLogElevationDeclined), T(kLogGoingOnAs), Constant(kNtNonPrivilegedCategory)}},
     {"ELEVATION_FAILED", true,
-     {T(kLogElevationFailed), Number("<n>"), T(kLogElevationFailedEnd),
-      T(kLogGoingOnNonPrivileged)}},
+     {T(kLogElevationFailed), Number("<n>"), T(kLogElevationFailedEnd), T(kLogGoingOnAs),
+      Constant(kNtNonPrivilegedCategory)}},
     {"NO_COMMAND", true, {T(kLogNoCommand), Text("<category>"), T(kLogNoCommandEnd)}},
     {"COMMAND", true, {T(kLogCommand), Text("<command as written>")}},
     {"MESSAGE_TITLE", true, {T(kLogMessageTitle), Text("..."), T(kLogMessageEnd)}},

@@ -14,12 +14,16 @@
 #ifndef LAUNCH_RUNLOGTEXT_H
 #define LAUNCH_RUNLOGTEXT_H
 
-// The banner's first lines, as macros so that the banner's head is still one literal.
+// The banner's first and last lines, as macros so that the banner's head and its end are each
+// still one literal.
 #define LAUNCH_LOG_BANNER_RULE "**********************"
 #define LAUNCH_LOG_BANNER_TITLE "Win32 Launch Utility"
+#define LAUNCH_LOG_BANNER_COPYRIGHT "Copyright (c) 2007 Orvanex Software. All rights reserved."
 constexpr const char* kLogBannerHead = "\n" LAUNCH_LOG_BANNER_RULE "\n" LAUNCH_LOG_BANNER_TITLE "\n";
 constexpr const char* kLogBannerVersion = "Version : Aug 21 2007 (";
 constexpr const char* kLogBannerRunDate = "). Run date : ";
+// The copyright line ends the run date's line and is followed by an empty one.
+constexpr const char* kLogBannerCopyright = "\n" LAUNCH_LOG_BANNER_COPYRIGHT "\n";
 
 // Before the banner, in the temporary folder.
 constexpr const char* kLogTempFolderKit = "Run log of the kit in ";
@@ -61,7 +65,7 @@ constexpr const char* kLogElevatedRunEnded = "Elevated run ended, exit code : ";
 constexpr const char* kLogElevationDeclined = "Elevation declined";
 constexpr const char* kLogElevationFailed = "Elevation failed (error ";
 constexpr const char* kLogElevationFailedEnd = ")";
-constexpr const char* kLogGoingOnNonPrivileged = ". Going on as Windows NT - Non-Privileged";
+constexpr const char* kLogGoingOnAs = ". Going on as ";  // then the Non-Privileged section's name
 constexpr const char* kLogNoCommand = "No command or message specified for ";
 constexpr const char* kLogNoCommandEnd = ". Nothing to do\n";
 constexpr const char* kLogCommand = "Command : ";

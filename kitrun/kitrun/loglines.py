@@ -94,6 +94,7 @@ def starts_as(line, *kinds):
 BANNER_RULE = Line("**********************")
 BANNER_TITLE = Line("Win32 Launch Utility")
 BANNER_VERSION = Line("Version : Aug 21 2007 ({text}). Run date : {text}")
+BANNER_COPYRIGHT = Line("Copyright (c) 2007 Orvanex Software. All rights reserved.")
 COMMAND_LINE = Line("Command line : {text}")
 SEAL_BOX_NOT_SHOWN = Line("Message box could not be shown")
 

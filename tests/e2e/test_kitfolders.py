@@ -20,7 +20,7 @@ RUN_START = re.compile(
     + re.escape(loglines.block(loglines.BANNER_RULE.text, loglines.BANNER_TITLE.text))
     + re.escape(loglines.BANNER_VERSION.parts[0]) + r"(?P<version>[^)]*(\))?)"
     + re.escape(loglines.BANNER_VERSION.parts[1]) + r"\d\d-[A-Z][a-z][a-z]-\d\d \d\d:\d\d:\d\d\n"
-    r"Copyright \(c\) 2007 Orvanex Software\. All rights reserved\.\n\n"
+    + re.escape(loglines.block(loglines.BANNER_COPYRIGHT.text)) + r"\n"
     + re.escape(loglines.COMMAND_LINE.prefix) + r"(?P<command>[^\n]*)\n")
 
 # Lines of the agent window, whose place among the others depends on the agent thread.
