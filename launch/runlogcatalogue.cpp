@@ -103,6 +103,28 @@ const LogLineEntry kLines[] = {
     {"MAIN_EXIT", true, {T(kLogMainExit)}},
 };
 
+// Why a check entry is malformed: the value of CHECK_PATH_MALFORMED and DISK_SPACE_MALFORMED.
+const LogLineEntry kReasons[] = {
+    {"MALFORMED_NO_VERSION", false, {T(kLogReasonNoVersion)}},
+    {"MALFORMED_VERSION_PARTS", false, {T(kLogReasonVersionParts)}},
+    {"MALFORMED_VERSION_PART_ABOVE", false,
+     {T(kLogReasonVersionPart), Text("<digits>"), T(kLogReasonVersionPartAbove)}},
+    {"MALFORMED_VERSION_FORM", false, {T(kLogReasonVersionForm)}},
+    {"MALFORMED_NUMBER_AFTER", false,
+     {T(kLogReasonNumberAfter), Text("<prefix>"), T(kLogReasonNumberAfterEnd)}},
+    {"MALFORMED_NO_PRODUCT_CODE", false, {T(kLogReasonNoProductCode)}},
+    {"MALFORMED_NO_REGISTRY_PATH", false, {T(kLogReasonNoRegistryPath)}},
+    {"MALFORMED_NO_REGISTRY_ROOT", false,
+     {T(kLogReasonQuote), Text("<root>"), T(kLogReasonNoRegistryRoot)}},
+    {"MALFORMED_NO_KEY_AFTER_ROOT", false, {T(kLogReasonNoKeyAfterRoot)}},
+    {"MALFORMED_NO_KEY_BEFORE_VALUE", false,
+     {T(kLogReasonNoKeyBeforeValue), Text("<name>"), T(kLogReasonNoKeyBeforeValueEnd)}},
+    {"MALFORMED_EMPTY_NAME", false, {T(kLogReasonEmptyName)}},
+    {"MALFORMED_PRODUCT_CODE_FORM", false, {T(kLogReasonProductCodeForm)}},
+    {"MALFORMED_AFTER_PRODUCT_CODE", false, {T(kLogReasonAfterProductCode)}},
+    {"MALFORMED_KEY_HAS_NO_VERSION", false, {T(kLogReasonKeyHasNoVersion)}},
+};
+
 // A fixed text without the line end that some texts carry.
 std::string LineText(const char* text) {
     std::size_t length = std::strlen(text);
@@ -154,9 +176,16 @@ const LogLineEntry* RunLogLines(std::size_t* count) {
     return kLines;
 }
 
+const LogLineEntry* MalformedReasons(std::size_t* count) {
+    *count = sizeof(kReasons) / sizeof(kReasons[0]);
+    return kReasons;
+}
+
 const LogLineEntry* FindRunLogLine(const std::string& name) {
     for (const LogLineEntry& line : kLines)
         if (name == line.name) return &line;
+    for (const LogLineEntry& reason : kReasons)
+        if (name == reason.name) return &reason;
     return nullptr;
 }
 
