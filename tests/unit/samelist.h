@@ -36,5 +36,6 @@ template <class Expected, class Actual>
 }
 
 #define EXPECT_SAME_LIST(expected, actual) EXPECT_PRED_FORMAT2(SameListFormat, expected, actual)
+#define ASSERT_SAME_LIST(expected, actual) ASSERT_PRED_FORMAT2(SameListFormat, expected, actual)
 
 #endif
