@@ -17,7 +17,7 @@ constexpr LogPiece Number(const char* shown) { return V(LogValue::Number, shown)
 constexpr LogPiece Constant(CategoryIndex category) {
     return V(LogValue::Constant, kCategorySections[category].name);
 }
-// A printf format with one conversion of the value, and the value README shows in its place.
+// A printf format with one conversion of the value, and the value the guide shows in its place.
 constexpr LogPiece Format(const char* format, LogValue value, const char* shown) {
     return {format, value, shown};
 }

@@ -1,6 +1,6 @@
-// The catalogue of the run log's lines against what reads the same lines elsewhere: README's
-// table of lines, kitrun's Python module of line patterns, the seal's and the malformed
-// entries' reasons, and the sections kitrun's harness writes.
+// The catalogue of the run log's lines against what reads the same lines elsewhere: the table
+// of lines in docs/run-log.md, kitrun's Python module of line patterns, the seal's and the
+// malformed entries' reasons, and the sections kitrun's harness writes.
 #include "launch/runlogcatalogue.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +67,7 @@ std::vector<std::string> Quoted(const std::string& cell) {
 
 std::vector<std::string> GuideLines() {
     std::vector<std::string> lines;
-    for (const ReadmeRow& row : ReadmeTable("## The run log"))
+    for (const ReadmeRow& row : ReadmeTable("docs/run-log.md", "## The banner and the lines"))
         for (const std::string& text : Quoted(row.at(0))) lines.push_back(text);
     return lines;
 }
@@ -87,13 +87,13 @@ std::vector<std::pair<std::string, std::string>> PythonAssignments(const std::re
 
 }  // namespace
 
-// README's table names every line of the catalogue's table part, in the same order and words;
+// The guide's table names every line of the catalogue's table part, in the same order and words;
 // a row changed, added or dropped on either side fails.
 TEST(RunLogCatalogueTest, ReadmeTableOfLinesIsTheCatalogue) {
     std::vector<std::string> catalogue;
     for (const LogLineEntry& line : AllLines())
         if (line.inGuideTable) catalogue.push_back(GuideForm(line));
-    EXPECT_SAME_LIST(GuideLines(), catalogue);
+    EXPECT_SAME_LIST(GuideLines(), catalogue) << "the table of lines in docs/run-log.md";
 }
 
 // kitrun's module has each line of the catalogue under its name, in the same order, then each
