@@ -85,6 +85,19 @@ def lines_of(log, *kinds):
     return [line for line in log.split("\n") if any(kind.match(line) for kind in kinds)]
 
 
+def same_lines(actual, expected, context=""):
+    """Fails, naming the first index at which the two lists of lines differ and both lines there
+    (or where the shorter one ends), when they are not equal; `context` (a log) follows."""
+    actual, expected = list(actual), list(expected)
+    if actual == expected:
+        return
+    index = next((i for i, (a, e) in enumerate(zip(actual, expected)) if a != e),
+                 min(len(actual), len(expected)))
+    shown = lambda lines: repr(lines[index]) if index < len(lines) else "(ends here)"
+    raise AssertionError("lines first differ at index %d:\n  actual[%d]   = %s\n  expected[%d] = %s"
+                         "\n%s" % (index, index, shown(actual), index, shown(expected), context))
+
+
 def starts_as(line, *kinds):
     """Whether the line starts as one of the given lines does (before its first value)."""
     return any(line.startswith(kind.prefix) for kind in kinds)

@@ -48,8 +48,8 @@ def assert_failed_and_ok(log, not_found, found, malformed=()):
         if index in malformed:
             expected.append(loglines.CHECK_PATH_MALFORMED(index, malformed[index]))
     assert path_lines(log) == expected, log
-    assert space_lines(log) == [loglines.DISK_SPACE_OK(index, entry, -1)
-                                for index, entry in enumerate(found)], log
+    loglines.same_lines(space_lines(log), [loglines.DISK_SPACE_OK(index, entry, -1)
+                                for index, entry in enumerate(found)], log)
     assert loglines.block(loglines.PACKAGE_NOT_INSTALLED.text) in log, log
     assert loglines.block(loglines.DISK_SPACE_COMPLETED.text) + loglines.LAUNCHING.prefix in log, log
 
