@@ -172,6 +172,14 @@ bool IsDetection(const CheckEntry& entry) {
     return entry.kind != CheckEntryKind::Path && entry.kind != CheckEntryKind::DiskSpace;
 }
 
+// The path a path or file version check tests: whether it can ever be found and, when it can,
+// what it is anchored to.
+void LintFilePath(const ListPlace& list, const CheckEntry& entry) {
+    const std::string neverFound = PathNeverFound(entry);
+    LintNeverHolds(list, entry, neverFound);
+    if (neverFound.empty()) LintAnchor(list, entry);
+}
+
 // An entry of the path kinds in FreeSpace, where a disk space check belongs; `passes` says
 // when it passes.
 void LintNotDiskSpace(const ListPlace& list, const CheckEntry& entry, const std::string& what,
@@ -191,11 +199,7 @@ void LintDetection(const ListPlace& list, const CheckEntry& entry) {
                  "path;>=V as README shows, V being 1 to 4 numbers separated by dots");
     if (list.key == kFreeSpaceKey)
         LintNotDiskSpace(list, entry, "entry", "what it looks for is found");
-    if (entry.kind == CheckEntryKind::FileVersion && entry.fault.empty()) {
-        const std::string neverFound = PathNeverFound(entry);
-        LintNeverHolds(list, entry, neverFound);
-        if (neverFound.empty()) LintAnchor(list, entry);
-    }
+    if (entry.kind == CheckEntryKind::FileVersion && entry.fault.empty()) LintFilePath(list, entry);
     if (entry.expanded) LintTokens(list, entry);
 }
 
@@ -239,9 +243,7 @@ void LintEntry(const ListPlace& list, const CheckEntry& entry) {
                          Quoted(entry.path) + " exists" +
                              (entry.number >= 0 ? " with " + std::to_string(entry.number) + " bytes"
                                                 : ""));
-    const std::string neverFound = PathNeverFound(entry);
-    LintNeverHolds(list, entry, neverFound);
-    if (neverFound.empty()) LintAnchor(list, entry);
+    LintFilePath(list, entry);
     if (entry.expanded) LintTokens(list, entry);
 }
 

@@ -22,12 +22,14 @@ TEST(KitKeyTable, EntriesReportedByKindHaveWhatTheirKindNeeds) {
         const KitKey& key = kKitKeys[entry.key];
         const bool byKind = entry.text == KeyForm::ByKind || entry.json == KeyForm::ByKind;
         // A list of checks or a command is shown in forms of its own only.
-        if (byKind)
+        if (byKind) {
             EXPECT_TRUE(key.kind == KeyValueKind::Truth || key.kind == KeyValueKind::Choice ||
                         key.kind == KeyValueKind::Text)
                 << key.name;
-        if (entry.text == KeyForm::ByKind && key.kind == KeyValueKind::Truth)
+        }
+        if (entry.text == KeyForm::ByKind && key.kind == KeyValueKind::Truth) {
             EXPECT_TRUE(entry.whenTrue && entry.whenFalse) << key.name;
+        }
         EXPECT_NE(entry.member, nullptr) << key.name;
     }
 }
@@ -39,7 +41,9 @@ TEST(KitKeyTable, EachKeyIsShownWithItsSectionUnderANameOfItsOwn) {
         EXPECT_EQ(entry.group == KeyGroup::Category, key.section == KeySection::Category)
             << key.name;
         EXPECT_TRUE(labels.emplace(entry.group, KeyLabel(entry)).second) << key.name;
-        if (entry.member) EXPECT_TRUE(members.emplace(entry.group, entry.member).second) << key.name;
+        if (entry.member) {
+            EXPECT_TRUE(members.emplace(entry.group, entry.member).second) << key.name;
+        }
     }
 }
 
