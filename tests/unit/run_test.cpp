@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fake_module_path.h"
+#include "host/text.h"
 #include "identity/kitfolderfiles.h"
 #include "identity/packageinfo.h"
 #include "identity/translator.h"
@@ -637,8 +638,10 @@ TEST_F(SealedRunTest, QuietLogsTheBoxAndEndsWithTheSealsCode) {
     EXPECT_EQ(RunBroken("/D /Q", seal_), int(kResultSealBroken));
     EXPECT_TRUE(g_boxes.empty());
     std::string expected = BrokenOutline("/D /Q", "SETUP.INI missing");
+    // The box's text of several lines, on the box's one line.
     expected.insert(expected.find(Logged("MAIN_EXIT")),
-                    Logged("BOX_NOT_SHOWN_QUIET", {"Orvanex - SETUP.EXE", kKitSealBrokenMessage}));
+                    Logged("BOX_NOT_SHOWN_QUIET",
+                           {"Orvanex - SETUP.EXE", OneLine(kKitSealBrokenMessage)}));
     EXPECT_EQ(Log(), expected);
 }
 
