@@ -43,9 +43,9 @@ RunStart DecideRunStart(const std::string& commandLine, const unsigned char* sea
         if (heldFiles && heldFiles->Holds(start.iniPath)) start.sealedFiles = heldFiles;
         std::string enableDebug, logOnly, elevate;
         const char* ini = start.iniPath.c_str();
-        ReadKitKey(kControlSection, kControlKeys[kEnableDebugKey], ini, enableDebug);
-        ReadKitKey(kControlSection, kControlKeys[kLogKey], ini, logOnly);
-        ReadKitKey(kControlSection, kControlKeys[kElevateKey], ini, elevate);
+        ReadKitKey(kControlSection, kKitKeys[kEnableDebugKey], ini, enableDebug);
+        ReadKitKey(kControlSection, kKitKeys[kLogKey], ini, logOnly);
+        ReadKitKey(kControlSection, kKitKeys[kElevateKey], ini, elevate);
         if (!start.debug) start.debug = IsIniTrue(enableDebug);
         // An unattended run keeps the launched program as the kit made it: Visible decides.
         start.forceVisible = start.debug && !start.quiet;

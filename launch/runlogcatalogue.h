@@ -40,6 +40,10 @@ struct LogLineEntry {
 
 // Every line, in the order the guide's table names them (the banner's lines first).
 const LogLineEntry* RunLogLines(std::size_t* count);
+// Every reason a malformed check entry's line gives, as a line of its own (the value of
+// CHECK_PATH_MALFORMED and DISK_SPACE_MALFORMED).
+const LogLineEntry* MalformedReasons(std::size_t* count);
+// A line or a malformed entry's reason of that name; null when there is none.
 const LogLineEntry* FindRunLogLine(const std::string& name);
 
 // The line as the guide's table writes it: "Check path [i] found : <path> (<n>). Package ...".

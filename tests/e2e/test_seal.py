@@ -238,7 +238,7 @@ def test_an_edited_sealed_kit_launches_nothing_and_says_why(kit):
         assert "(5.00 FT2)" in result.log, (what, result.log)  # no lookup file was read
         for absent in (loglines.OPERATING_SYSTEM.prefix, loglines.LAUNCHING.prefix, loglines.AGENT_LOOP_STARTED.text):
             assert absent not in result.log, (what, absent, result.log)
-        assert lines[-3:] == [loglines.MAIN_EXIT.text, "", ""], (what, result.log)
+        loglines.same_lines(lines[-3:], [loglines.MAIN_EXIT.text, "", ""], (what, result.log))
         assert edited.child_record() is None and edited.child_record("planted.txt") is None, what
         assert_box_shown(edited, result, what)
 
@@ -494,8 +494,8 @@ def test_line_breaks_of_kit_texts_are_marked_in_the_log(kit):
     assert kit.child_record() is not None, result.log
     lines = result.lines()
     assert not [line for line in lines if line.startswith(loglines.KIT_SEAL_BROKEN.prefix)], result.log
-    assert [m.group(1) for m in loglines.BANNER_VERSION.find(result.log)] \
-        == ["5.00<CR><LF>Kit seal broken: translation"], result.log
+    loglines.same_lines([m.group(1) for m in loglines.BANNER_VERSION.find(result.log)],
+                        ["5.00<CR><LF>Kit seal broken: translation"], result.log)
     command_line = [line for line in lines if line.startswith(loglines.COMMAND_LINE("/D "))]
     assert len(command_line) == 1 and \
         '"x<CR><LF>Kit seal broken: argument"' in command_line[0], result.log

@@ -241,18 +241,16 @@ TEST_F(DetectionChecksTest, MalformedEntriesAreLoggedWithTheirReason) {
     }
     EXPECT_EQ(ReadAll(path),
               Logged("CHECK_PATH_FAILED", {"0", "\\MSI:{nope}", "-1"})
-              + Logged("CHECK_PATH_MALFORMED", {"0", "a product code is written "
-                       "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX} (hexadecimal digits)"})
+              + Logged("CHECK_PATH_MALFORMED", {"0", FilledLine("MALFORMED_PRODUCT_CODE_FORM")})
               + Logged("CHECK_PATH_FAILED", {"1", "\\REG:HKLM\\S\\V;5", "-1"})
-              + Logged("CHECK_PATH_MALFORMED", {"1", "a number after \\REG: is not read: write ;>=V "
-                       "for a minimum version"})
+              + Logged("CHECK_PATH_MALFORMED", {"1", FilledLine("MALFORMED_NUMBER_AFTER", {"\\REG:"})})
               + Logged("CHECK_PATH_FAILED", {"2", "\\REG:HKLM\\S\\V", "-1"})
               + Logged("CHECK_PATH_FAILED", {"3", "tool.dll;>=1.2.3.4.5", "-1"})
-              + Logged("CHECK_PATH_MALFORMED", {"3", "a version has at most four parts"})
+              + Logged("CHECK_PATH_MALFORMED", {"3", FilledLine("MALFORMED_VERSION_PARTS")})
               + Logged("PACKAGE_NOT_INSTALLED")
               + Logged("DISK_SPACE_FAILED", {"0", "\\REG:HKQQ\\S\\V", "-1"})
-              + Logged("DISK_SPACE_MALFORMED", {"0", "'HKQQ' is no registry root: write HKLM, "
-                       "HKCU, HKCR or HKU (or its long name)"}));
+              + Logged("DISK_SPACE_MALFORMED",
+                       {"0", FilledLine("MALFORMED_NO_REGISTRY_ROOT", {"HKQQ"})}));
     std::remove(path.c_str());
 }
 

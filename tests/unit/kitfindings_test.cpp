@@ -15,6 +15,7 @@
 #include "kitcheck/rules.h"
 #include "kitfixture.h"
 #include "sealfixture.h"
+#include "samelist.h"
 
 namespace {
 
@@ -499,7 +500,7 @@ TEST_P(KitFindings, EachKitGivesExactlyItsFindings) {
                               finding.line, finding.column);
     std::sort(actual.begin(), actual.end());
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(actual, expected) << fixture.name << "\n" << messages;
+    EXPECT_SAME_LIST(expected, actual) << fixture.name << "\n" << messages;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, KitFindings, ::testing::ValuesIn(kKits), RowName());

@@ -23,6 +23,7 @@
 #include "kitcheck/sealexe.h"
 #include "kitfixture.h"
 #include "sealfixture.h"
+#include "samelist.h"
 
 namespace {
 
@@ -183,8 +184,9 @@ TEST(SealKit, TheSealedFileReplacesTheOriginalWithItsMode) {
     for (const auto& entry : std::filesystem::directory_iterator(kit.Folder()))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"RozEzuDE.LKP", "SETUP.EXE", "SETUP.INI",
-                                               "ruzirede.lkp"}));
+    EXPECT_SAME_LIST((std::vector<std::string>{"RozEzuDE.LKP", "SETUP.EXE", "SETUP.INI",
+                                               "ruzirede.lkp"}),
+                     names);
 }
 
 // A crash halfway through writing the sealed file leaves the original whole under its name:

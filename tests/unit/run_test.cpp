@@ -21,12 +21,14 @@
 #include "identity/packageinfo.h"
 #include "identity/translator.h"
 #include "launch/banner.h"
+#include "launch/kitformat.h"
 #include "launch/kitseal.h"
 #include "launch/runlog.h"
 #include "launch/runresult.h"
 #include "launch/sharedstate.h"
 #include "runloglines.h"
 #include "lookupfixture.h"
+#include "samelist.h"
 #include "sealfixture.h"
 
 namespace {
@@ -64,8 +66,13 @@ void UseFixedClockAndIni() {
     ThePlatform().getProfileString = FakeProfile;
 }
 
-const std::vector<std::string> kControlKeys = {"Control/EnableDebug", "Control/Log",
-                                               "Control/Elevate"};
+// "Control/<key>" of every key of section Control, in the kit format's order.
+std::vector<std::string> ControlKeysRead() {
+    std::vector<std::string> keys;
+    for (const KitKey& key : kKitKeys)
+        if (key.section == KeySection::Control) keys.push_back(std::string(kControlSection) + "/" + key.name);
+    return keys;
+}
 
 class DecideRunStartTest : public ::testing::Test {
 protected:
@@ -107,7 +114,7 @@ TEST_F(DecideRunStartTest, TheSwitchOrEnableDebugTurnsDebuggingOn) {
             << c.commandLine << " " << (c.enableDebug ? c.enableDebug : "(none)");
         EXPECT_EQ(start.logName, c.debug ? "C:\\KITS\\SETUP.TXT" : "") << c.commandLine;
         // The Control keys are read on every run, also when the switch has decided already.
-        EXPECT_EQ(g_keysRead, kControlKeys) << c.commandLine;
+        EXPECT_SAME_LIST(ControlKeysRead(), g_keysRead) << c.commandLine;
     }
 }
 
@@ -216,8 +223,7 @@ TEST_F(RunBannerTest, TheVersionTextIsReadBeforeTheClock) {
     g_loadedAtClockRead.clear();
     ThePlatform().localNow = ClockThatNotesTheLookupTable;
 
-    EXPECT_EQ(BuildRunBanner(german), BuildBanner("5.00 FT2 (deutsch)", FixedNow(),
-                                                  PackageInfo::CopyrightNotice()));
+    EXPECT_EQ(BuildRunBanner(german), BuildBanner("5.00 FT2 (deutsch)", FixedNow()));
     EXPECT_EQ(g_loadedAtClockRead, std::vector<int>{1});
 }
 
@@ -266,8 +272,7 @@ const RunSteps kRecorded = {RecordStartAgent, RecordScript, RecordCloseAgent, Re
 
 const std::string kBanner = "\n" + Logged("BANNER_RULE") + Logged("BANNER_TITLE") +
                             Logged("BANNER_VERSION", {"5.00 FT2", "21-Aug-07 14:05:09"}) +
-                            "Copyright (c) 2007 Orvanex Software. All rights reserved.\n"
-                            "\n";
+                            Logged("BANNER_COPYRIGHT") + "\n";
 
 // The user's temporary folder, as GetTempPathA gives it.
 std::string g_temporaryFolder;
@@ -523,7 +528,7 @@ TEST_F(SealedRunTest, AKitThatMatchesItsSealRunsAsAnUnsealedOne) {
                                                      "await agent"}));
         g_steps.clear();
         EXPECT_EQ(Log(), GermanOutline("/D"));
-        EXPECT_EQ(g_keysRead, kControlKeys);
+        EXPECT_SAME_LIST(ControlKeysRead(), g_keysRead);
         EXPECT_EQ(g_scriptStart.sealFault, "");
         EXPECT_TRUE(g_boxes.empty());
     }

@@ -8,6 +8,7 @@
 
 #include "launch/runresult.h"
 #include "tests/unit/readmetables.h"
+#include "tests/unit/samelist.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST(RunResultReadme, EveryNamedCodeIsTheConstantOfItsName) {
         ASSERT_EQ(rest.compare(0, 2, " ("), 0) << cell;
         EXPECT_TRUE(readme.emplace(code, Unquoted(rest)).second) << code << " is listed twice";
     }
-    EXPECT_EQ(readme, kNamedResults) << "the table of /Q exit codes in docs/deploying.md";
+    EXPECT_SAME_LIST(kNamedResults, readme) << "the table of /Q exit codes in docs/deploying.md";
     EXPECT_EQ(done, 1u) << "one row gives 0: already installed";
 }
 
