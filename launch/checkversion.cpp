@@ -19,6 +19,14 @@ bool ReadVersionPart(const std::string& text, std::size_t& i, std::uint32_t& val
     return true;
 }
 
+// The same for a version found on the machine: a larger part counts as the limit, all its
+// digits read.
+void ReadFoundVersionPart(const std::string& text, std::size_t& i, std::uint32_t& value) {
+    if (ReadVersionPart(text, i, value)) return;
+    value = kVersionPartLimit;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+}
+
 }  // namespace
 
 std::string ParseMinimumVersion(const std::string& text, CheckVersion& version, std::size_t& at) {
@@ -58,9 +66,7 @@ int ReadFoundVersion(const std::string& text, CheckVersion& version) {
     std::size_t i = 0;
     for (unsigned part = 0; part < 4; ++part) {
         if (i >= text.size() || !IsDigit(text[i])) return part > 0 ? 1 : 0;
-        std::uint32_t value;
-        if (!ReadVersionPart(text, i, value)) return 0;
-        version.parts[part] = value;
+        ReadFoundVersionPart(text, i, version.parts[part]);
         // A dot continues the version only when a digit follows it ("2.0." reads as 2.0).
         if (i + 1 < text.size() && text[i] == '.' && IsDigit(text[i + 1]))
             ++i;

@@ -12,6 +12,7 @@ namespace {
 constexpr LogPiece T(const char* text) { return {text, LogValue::None, nullptr}; }
 constexpr LogPiece V(LogValue value, const char* shown) { return {nullptr, value, shown}; }
 constexpr LogPiece Text(const char* shown) { return V(LogValue::Text, shown); }
+constexpr LogPiece OwnText(const char* shown) { return V(LogValue::OwnText, shown); }
 constexpr LogPiece Number(const char* shown) { return V(LogValue::Number, shown); }
 // A category section's name, which the code writes from the kit format's table.
 constexpr LogPiece Constant(CategoryIndex category) {
@@ -26,7 +27,7 @@ const LogLineEntry kLines[] = {
     {"BANNER_RULE", false, {T(LAUNCH_LOG_BANNER_RULE)}},
     {"BANNER_TITLE", false, {T(LAUNCH_LOG_BANNER_TITLE)}},
     {"BANNER_VERSION", false,
-     {T(kLogBannerVersion), Text("<version>"), T(kLogBannerRunDate), Text("<run date>")}},
+     {T(kLogBannerVersion), Text("<version>"), T(kLogBannerRunDate), OwnText("<run date>")}},
     {"BANNER_COPYRIGHT", false, {T(LAUNCH_LOG_BANNER_COPYRIGHT)}},
     {"COMMAND_LINE", false, {T(kLogCommandLine), Text("<command line>")}},
     {"SEAL_BOX_NOT_SHOWN", false, {T(kLogSealBoxNotShown)}},
@@ -37,12 +38,12 @@ const LogLineEntry kLines[] = {
     {"KIT_SEAL_BROKEN", true,
      {T(kLogKitSealBroken), Text("<file> <reason>"), T(kLogNothingLaunched)}},
     {"SYSTEM_LIBRARY_NOT_LOADED", true,
-     {T(kLogSystemLibrary), Text("<NAME>"), T(kLogSystemLibraryNotLoaded)}},
+     {T(kLogSystemLibrary), OwnText("<NAME>"), T(kLogSystemLibraryNotLoaded)}},
     {"AGENT_NOT_STARTED", true, {T(kLogAgentNotStarted)}},
     {"AGENT_MESSAGE", true, {Format(kLogAgentMessageFormat, LogValue::Hex, "81")}},
     {"AGENT_LOOP_STARTED", true, {T(kLogAgentLoopStarted)}},
     {"OPERATING_SYSTEM", true,
-     {T(kLogOperatingSystem), Text("<category>"), T(kLogCheckingForCommand)}},
+     {T(kLogOperatingSystem), OwnText("<category>"), T(kLogCheckingForCommand)}},
     {"LIMITED_ADMINISTRATOR", true,
      {T(kLogLimitedAdministrator), Constant(kNtPrivilegedCategory)}},
     {"RESTARTING_ELEVATED", true, {T(kLogRestartingElevated)}},
@@ -53,7 +54,7 @@ const LogLineEntry kLines[] = {
     {"ELEVATION_FAILED", true,
      {T(kLogElevationFailed), Number("<n>"), T(kLogElevationFailedEnd), T(kLogGoingOnAs),
       Constant(kNtNonPrivilegedCategory)}},
-    {"NO_COMMAND", true, {T(kLogNoCommand), Text("<category>"), T(kLogNoCommandEnd)}},
+    {"NO_COMMAND", true, {T(kLogNoCommand), OwnText("<category>"), T(kLogNoCommandEnd)}},
     {"COMMAND", true, {T(kLogCommand), Text("<command as written>")}},
     {"MESSAGE_TITLE", true, {T(kLogMessageTitle), Text("..."), T(kLogMessageEnd)}},
     {"MESSAGE_TEXT", true, {T(kLogMessageText), Text("..."), T(kLogMessageEnd)}},
@@ -134,7 +135,8 @@ std::string LineText(const char* text) {
 
 const char* PatternOf(LogValue value) {
     switch (value) {
-    case LogValue::Text: return "{text}";
+    case LogValue::Text:
+    case LogValue::OwnText: return "{text}";
     case LogValue::Number: return "{number}";
     case LogValue::Hex: return "{hex}";
     case LogValue::ExitCode: return "{exitcode}";

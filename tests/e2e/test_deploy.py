@@ -142,7 +142,11 @@ def test_a_broken_seal_with_quiet_shows_no_box_and_ends_with_its_code(kit):
     assert start(edited, "plain", "/D /Q") == 323
     log = log_of(edited)
     assert loglines.block(loglines.KIT_SEAL_BROKEN("RuzIreDE.LKP " + loglines.SEAL_MISSING)) in log, log
-    assert loglines.BOX_NOT_SHOWN_QUIET("Orvanex - SETUP.EXE", "") in log, log
+    # The box's text of several lines stays on the one line of the box.
+    box_text = test_seal.BOX_TEXT.replace("\n", "<LF>")
+    assert loglines.block(loglines.BOX_NOT_SHOWN_QUIET("Orvanex - SETUP.EXE", box_text),
+                          loglines.MAIN_EXIT.text) in log, log
+    assert "\nPlease download the kit again." not in log, log
     assert edited.child_record() is None
 
 

@@ -505,3 +505,22 @@ def test_line_breaks_of_kit_texts_are_marked_in_the_log(kit):
     # Every CR and LF left in the file ends a line.
     assert b"\r" not in result.log_bytes.replace(b"\r\n", b""), result.log_bytes
     assert b"\n" not in result.log_bytes.replace(b"\r\n", b""), result.log_bytes
+
+
+def test_a_malformed_entry_quotes_its_expansion_on_its_own_line(kit):
+    # The reason of a malformed entry quotes the entry once expanded: an environment variable
+    # that holds CR LF and a line of the log must not forge that line.
+    kit.write_ini(harness.section(harness.NT, Command=kit.child_command(),
+                                  CheckPath="\\REG:%E2E_BREAK%", FreeSpace="\\REG:%E2E_BREAK%"))
+    result = kit.run("/D", env={"E2E_BREAK": "x\r\n" + loglines.PACKAGE_INSTALLED.text + "\r\ny"})
+    marked = "x<CR><LF>" + loglines.PACKAGE_INSTALLED.text + "<CR><LF>y"
+    # The C runtime writes a LF as CR LF: a CR LF of the text would end as CR CR LF.
+    lines = [line.rstrip("\r") for line in result.lines()]
+    assert loglines.PACKAGE_INSTALLED.text not in lines, result.log
+    for line in (loglines.CHECK_PATH_MALFORMED, loglines.DISK_SPACE_MALFORMED):
+        reasons = [m.group(2) for m in line.find(result.log)]
+        assert len(reasons) == 1 and reasons[0].startswith("'%s' " % marked), (line, result.log)
+    assert loglines.INSUFFICIENT_SPACE.text in lines, result.log
+    assert kit.child_record() is None  # the disk space check failed: nothing launched
+    assert b"\r" not in result.log_bytes.replace(b"\r\n", b""), result.log_bytes
+    assert b"\n" not in result.log_bytes.replace(b"\r\n", b""), result.log_bytes

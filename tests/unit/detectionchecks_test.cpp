@@ -137,12 +137,19 @@ TEST_F(DetectionChecksTest, MsiProductsByStateAndVersion) {
     machine_.productVersionKnown = 1;
     machine_.productVersion = "beta";  // a version that is none
     EXPECT_EQ(Found("\\MSI:" + code + ";>=0"), 0);
+
+    // A build number above a part's range counts as 65535: the product is still found.
+    machine_.productVersion = "3.1.20240101";
+    EXPECT_EQ(Found("\\MSI:" + code + ";>=3.1.5"), 1);
+    EXPECT_EQ(Found("\\MSI:" + code + ";>=3.1.65535.1"), 0);
+    EXPECT_EQ(Found("\\MSI:" + code + ";>=3.2"), 0);
 }
 
 TEST_F(DetectionChecksTest, RegistryValuesKeysViewsAndMinimums) {
     const std::string hklm = std::to_string(kLocalMachine), hkcu = std::to_string(kCurrentUser);
     machine_.registry = {
         {hklm + "|Software\\Vendor|Version|0", String("2.5.1")},
+        {hklm + "|Software\\Vendor|Build|0", String("3.1.20240101.7")},
         {hklm + "|Software\\Vendor|Path|0", String("%ProgramFiles%\\V", 2)},
         {hklm + "|Software\\Vendor|Count|0", Number(7, 4, 4)},
         {hklm + "|Software\\Vendor|Big|0", Number(std::uint64_t(1) << 33, 11, 8)},
@@ -159,6 +166,10 @@ TEST_F(DetectionChecksTest, RegistryValuesKeysViewsAndMinimums) {
         {"\\REG:hkey_local_machine\\Software\\Vendor\\Version;>=2.5", 1},
         {"\\REG:HKLM\\Software\\Vendor\\Version;>=2.5.1.0", 1},
         {"\\REG:HKLM\\Software\\Vendor\\Version;>=2.10", 0},
+        {"\\REG:HKLM\\Software\\Vendor\\Build;>=3.1.5", 1},  // as 3.1.65535.7
+        {"\\REG:HKLM\\Software\\Vendor\\Build;>=3.1.65535.7", 1},
+        {"\\REG:HKLM\\Software\\Vendor\\Build;>=3.1.65535.8", 0},
+        {"\\REG:HKLM\\Software\\Vendor\\Build;>=3.2", 0},
         {"\\REG:HKLM\\Software\\Vendor\\Count;>=7", 1},
         {"\\REG:HKLM\\Software\\Vendor\\Count;>=7.0.0.1", 0},
         {"\\REG:HKLM\\Software\\Vendor\\Count;>=8", 0},
