@@ -34,6 +34,7 @@
 #include "launch/run.h"
 #include "launch/runlog.h"
 #include "launch/runlogcatalogue.h"
+#include "launch/runlogtext.h"
 #include "launch/sharedstate.h"
 
 namespace {
@@ -187,7 +188,7 @@ const std::vector<Writer>& Writers() {
         {"BANNER_VERSION", "a translated version text",
          [](const std::string& value) {
              return Written([&](RunLog& log) {
-                 log << BuildBanner(value, AnyTime(), PackageInfo::CopyrightNotice()) << Endl;
+                 log << BuildBanner(value, AnyTime()) << Endl;
              });
          }},
         {"COMMAND_LINE", "an argument",
@@ -299,7 +300,7 @@ bool QuotesText(const LogLineEntry& line) {
 
 // Whether the log line is a line of the catalogue or of the banner's fixed frame.
 bool IsKnownLine(const std::string& text) {
-    std::string copyright = PackageInfo::CopyrightNotice();  // with its empty lines around it
+    std::string copyright = kLogBannerCopyright;  // with its empty lines around it
     StripBoth(copyright, '\n');
     if (text.empty() || text == copyright) return true;
     for (const std::regex& line : CataloguePatterns())
