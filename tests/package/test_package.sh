@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Debian package as a kit author gets it: built by scripts/package-deb.sh, checked with
 # lintian (no tag beyond those packaging/lintian-expected.txt explains), installed with
-# `apt-get install ./<package>.deb`, kitcheck and kitrun used from PATH on the example kit
-# (kitrun through its own tests, pointed at the installed command, with the installed
-# SETUP.EXE and RUNKIT.EXE), then removed: nothing of it may stay. Runs as root (CI does).
+# `apt-get install ./<package>.deb`, its guide and man pages in place, kitcheck and kitrun used
+# from PATH on the example kit (kitrun through its own tests, pointed at the installed command,
+# with the installed SETUP.EXE and RUNKIT.EXE), README's five-minute path followed as written,
+# then removed: nothing of it may stay. Runs as root (CI does).
 #
 #   bash tests/package/test_package.sh
 set -euo pipefail
@@ -40,6 +41,21 @@ grep -q -- '--timestamp URL' <<< "$usage" || fail "kitsign --help: $usage"
 for page in kitcheck kitrun kitsign; do
   man -w "$page" >/dev/null 2>&1 || [ -f "/usr/share/man/man1/$page.1.gz" ] || fail "no man page $page(1)"
 done
+# The kit format's page, made from the guide: found by man, and it shows the keys' table.
+[ "$(man -w 5 setup.ini)" = /usr/share/man/man5/setup.ini.5.gz ] || fail "man 5 setup.ini: $(man -w 5 setup.ini 2>&1)"
+MANWIDTH=80 man 5 setup.ini 2>/dev/null | grep -q '^ *EnableDebug$' || fail "man 5 setup.ini shows no EnableDebug key"
+# The guide, whole and as the checkout has it, with every link between its files good.
+docs=/usr/share/doc/$package
+for file in README.md CHANGES.md docs/*.md; do
+  cmp -s "$file" "$docs/$file" || fail "$docs/$file is not the checkout's $file"
+done
+[ "$(ls "$docs/docs" | wc -l)" = "$(ls docs/*.md | wc -l)" ] || fail "$docs/docs holds other files: $(ls "$docs/docs")"
+python3 tests/docs/docs_links_test.py "$docs" || fail "links of the installed guide"
+# The package's version is CHANGES.md's newest, and the Debian changelog's.
+[ "$version" = "$(python3 scripts/changes.py --version)" ] || fail "package $version, CHANGES.md $(python3 scripts/changes.py --version)"
+zcat "$docs/changelog.gz" > build/deb/installed-changelog
+[ "$(dpkg-parsechangelog -l build/deb/installed-changelog -S Version)" = "$version" ] ||
+  fail "the installed changelog's newest version is not $version"
 for file in SETUP.EXE KITCHECK.EXE RUNKIT.EXE; do
   [ -f "/usr/share/kitrun/$file" ] || fail "no /usr/share/kitrun/$file"
 done
@@ -58,6 +74,20 @@ assert data[pe:pe + 4] == b"PE\0\0" and struct.unpack_from("<H", data, pe + 4)[0
 PY
 rm -rf "$work"
 
+# README's five-minute path, block as written, in a fresh folder beside a copy of examples/.
+work=$(mktemp -d)
+cp -r examples "$work/examples"
+awk '/^<!-- the package test runs this block as it stands -->$/ {take=1; next}
+     take && /^```sh$/ {inside=1; next}
+     inside && /^```$/ {exit}
+     inside {print}' README.md > "$work/five-minutes.sh"
+grep -q '^kitsign ' "$work/five-minutes.sh" || fail "no five-minute path in README.md"
+(cd "$work" && bash -euo pipefail five-minutes.sh) > "$work/five-minutes.txt" 2>&1 ||
+  { cat "$work/five-minutes.txt" >&2; fail "README's five-minute path"; }
+grep -q 'the seal matches the kit (signed)' "$work/five-minutes.txt" ||
+  { cat "$work/five-minutes.txt" >&2; fail "the five-minute path's kit is not sealed and signed"; }
+rm -rf "$work"
+
 # kitrun from PATH: install then find it installed, and its usage errors.
 (cd / && python3 "$root_dir/kitrun/tests/test_kitrun.py" --kitrun kitrun \
   -k test_admin_installs_then_finds_it_installed -k test_usage_errors_end_with_status_two) ||
@@ -66,8 +96,9 @@ rm -rf "$work"
 apt-get purge -y -q "$package" >/dev/null
 trap - EXIT
 for path in /usr/bin/kitcheck /usr/bin/kitrun /usr/bin/kitsign /usr/share/kitrun \
-    /usr/lib/python3/dist-packages/kitrun /usr/share/man/man1/kitrun.1.gz "/usr/share/doc/$package"; do
+    /usr/lib/python3/dist-packages/kitrun /usr/share/man/man1/kitrun.1.gz \
+    /usr/share/man/man5/setup.ini.5.gz "/usr/share/doc/$package"; do
   [ ! -e "$path" ] || fail "$path is left after removal"
 done
 dpkg -s "$package" >/dev/null 2>&1 && fail "dpkg still knows $package"
-echo "package test: passed (installed, used from PATH, removed cleanly)"
+echo "package test: passed (installed with its guide, used from PATH, five-minute path followed, removed cleanly)"
