@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """One version everywhere: CHANGES.md's newest heading is the Debian changelog's newest entry
 (made from it), the package's version (scripts/package-deb.sh takes it from there), what
-`kitcheck --version` and `kitrun --version` print, the version in every man page's header,
-and the package file README tells kit authors to install.
+`kitcheck --version`, `kitrun --version` and `kitsign --version` print, the version in every
+man page's header, and the package file README tells kit authors to install.
 
     versions_test.py KITCHECK
 
@@ -54,6 +54,9 @@ def main():
                              timeout=60).stdout.strip()
     places.append(("kitcheck --version (kitcheck/kitoptions.cpp)",
                    printed[len("kitcheck "):] if printed.startswith("kitcheck ") else printed))
+    signed = subprocess.run(["bash", os.path.join(ROOT, "scripts", "sign.sh"), "--version"],
+                            capture_output=True, text=True, timeout=60).stdout.strip()
+    places.append(("kitsign --version (scripts/sign.sh)", signed.rpartition(" ")[2]))
     places += list(man_page_versions())
     with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as readme:
         named = re.findall(r"launch-kit-tools_([^_]+)_amd64\.deb", readme.read())

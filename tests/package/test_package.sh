@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The Debian package as a kit author gets it: built by scripts/package-deb.sh, checked with
 # lintian (no tag beyond those packaging/lintian-expected.txt explains), installed with
-# `apt-get install ./<package>.deb`, its guide and man pages in place, kitcheck and kitrun used
-# from PATH on the example kit (kitrun through its own tests, pointed at the installed command,
-# with the installed SETUP.EXE and RUNKIT.EXE), README's five-minute path followed as written,
-# then removed: nothing of it may stay. Runs as root (CI does).
+# `apt-get install ./<package>.deb`, its guide and man pages in place, kitcheck, kitrun and
+# kitsign used from PATH on the example kit (kitrun through its own tests, pointed at the
+# installed command, with the installed SETUP.EXE and RUNKIT.EXE; kitsign through the guide's
+# signing walkthrough), README's five-minute path followed as written, then removed: nothing
+# of it may stay. Runs as root (CI does).
 #
 #   bash tests/package/test_package.sh
 set -euo pipefail
@@ -36,8 +37,14 @@ trap 'apt-get purge -y -q "$package" >/dev/null 2>&1 || true' EXIT
 [ "$(command -v kitsign)" = /usr/bin/kitsign ] || fail "kitsign is not /usr/bin/kitsign"
 [ "$(kitcheck --version)" = "kitcheck $version" ] || fail "kitcheck --version: $(kitcheck --version)"
 [ "$(kitrun --version)" = "kitrun $version" ] || fail "kitrun --version: $(kitrun --version)"
-usage=$(kitsign --help 2>&1 || true)  # the usage text, with status 2
+[ "$(kitsign --version)" = "kitsign $version" ] || fail "kitsign --version: $(kitsign --version)"
+usage=$(kitsign --help) || fail "kitsign --help ends with status $?"
 grep -q -- '--timestamp URL' <<< "$usage" || fail "kitsign --help: $usage"
+# The installed kitsign has no file of its own to sign: FILE is required, wherever it runs.
+status=0
+message=$(kitsign --cert author.pem --key author.key 2>&1) || status=$?
+[ "$status" = 2 ] && [[ "$message" == "kitsign: no FILE given: "* ]] ||
+  fail "kitsign without FILE (status $status): $message"
 for page in kitcheck kitrun kitsign; do
   man -w "$page" >/dev/null 2>&1 || [ -f "/usr/share/man/man1/$page.1.gz" ] || fail "no man page $page(1)"
 done
@@ -74,18 +81,18 @@ assert data[pe:pe + 4] == b"PE\0\0" and struct.unpack_from("<H", data, pe + 4)[0
 PY
 rm -rf "$work"
 
-# README's five-minute path, block as written, in a fresh folder beside a copy of examples/.
+# README's five-minute path, as written, in a fresh folder beside a copy of examples/.
 work=$(mktemp -d)
 cp -r examples "$work/examples"
-awk '/^<!-- the package test runs this block as it stands -->$/ {take=1; next}
-     take && /^```sh$/ {inside=1; next}
-     inside && /^```$/ {exit}
-     inside {print}' README.md > "$work/five-minutes.sh"
-grep -q '^kitsign ' "$work/five-minutes.sh" || fail "no five-minute path in README.md"
-(cd "$work" && bash -euo pipefail five-minutes.sh) > "$work/five-minutes.txt" 2>&1 ||
-  { cat "$work/five-minutes.txt" >&2; fail "README's five-minute path"; }
-grep -q 'the seal matches the kit (signed)' "$work/five-minutes.txt" ||
-  { cat "$work/five-minutes.txt" >&2; fail "the five-minute path's kit is not sealed and signed"; }
+python3 tests/package/walkthrough.py README.md five-minutes "$work" || fail "README's five-minute path"
+rm -rf "$work"
+
+# The guide's signing walkthrough, as written, with the installed tools on a copy of the example
+# kit holding the package's SETUP.EXE.
+work=$(mktemp -d)
+cp -r examples/kit "$work/kit"
+cp /usr/share/kitrun/SETUP.EXE "$work/kit/"
+python3 tests/package/walkthrough.py docs/security.md signing "$work" || fail "the signing walkthrough"
 rm -rf "$work"
 
 # kitrun from PATH: install then find it installed, and its usage errors.
