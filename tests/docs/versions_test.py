@@ -2,7 +2,8 @@
 """One version everywhere: CHANGES.md's newest heading is the Debian changelog's newest entry
 (made from it), the package's version (scripts/package-deb.sh takes it from there), what
 `kitcheck --version`, `kitrun --version` and `kitsign --version` print, the version in every
-man page's header, and the package file README tells kit authors to install.
+man page's header, and the package file and the field test's zip that README.md and
+DEVELOPING.md name.
 
     versions_test.py KITCHECK
 
@@ -58,9 +59,15 @@ def main():
                             capture_output=True, text=True, timeout=60).stdout.strip()
     places.append(("kitsign --version (scripts/sign.sh)", signed.rpartition(" ")[2]))
     places += list(man_page_versions())
-    with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as readme:
-        named = re.findall(r"launch-kit-tools_([^_]+)_amd64\.deb", readme.read())
-    places.append(("the package file README.md installs", named[0] if named else None))
+    for document in ("README.md", "DEVELOPING.md"):
+        with open(os.path.join(ROOT, document), encoding="utf-8") as text:
+            text = text.read()
+        for form, what in ((r"launch-kit-tools_(\d[^_]*)_amd64\.deb", "the package file"),
+                           (r"fieldtest-(\d[^/ `]*)\.zip", "the field test's zip")):
+            places += [("%s %s names" % (what, document), version)
+                       for version in re.findall(form, text)]
+    if not any(where.startswith("the package file README.md") for where, _ in places):
+        places.append(("the package file README.md installs", None))
     faults = ["%s says %s, CHANGES.md's newest version is %s" % (where, version, newest)
               for where, version in places if version != newest]
     for fault in faults:
