@@ -142,7 +142,7 @@ void LintTokens(const ListPlace& list, const CheckEntry& entry) {
         const std::size_t inEntry = entry.written.find(word);
         list.Add(FindingCode::KC208, entry, inEntry == std::string::npos ? 0 : unsigned(inEntry),
                  "in check " + Quoted(entry.text) + ", " + TokenProblem(word),
-                 "write the token exactly as listed in README (letter case counts)");
+                 "write the token exactly as setup.ini(5) lists it (letter case counts)");
     }
 }
 
@@ -196,7 +196,7 @@ void LintDetection(const ListPlace& list, const CheckEntry& entry) {
         list.Add(FindingCode::KC114, entry, entry.faultOffset,
                  "check " + Quoted(entry.text) + " is malformed and never found: " + entry.fault,
                  "write \\MSI:{ProductCode}, \\REG:ROOT\\Key\\Name, \\REG:ROOT\\Key\\ or "
-                 "path;>=V as README shows, V being 1 to 4 numbers separated by dots");
+                 "path;>=V as setup.ini(5) shows, V being 1 to 4 numbers separated by dots");
     if (list.key == kFreeSpaceKey)
         LintNotDiskSpace(list, entry, "entry", "what it looks for is found");
     if (entry.kind == CheckEntryKind::FileVersion && entry.fault.empty()) LintFilePath(list, entry);

@@ -29,7 +29,7 @@ TEST(RunResultReadme, EveryNamedCodeIsTheConstantOfItsName) {
     unsigned done = 0;
     for (const ReadmeRow& row :
          ReadmeTable("docs/deploying.md", "## The unattended command line")) {
-        ASSERT_EQ(row.size(), 2u) << row[0];
+        ASSERT_EQ(row.size(), 3u) << "outcome | exit code | what to do: " << row[0];
         const std::string& cell = row[1];
         char* end = nullptr;
         const unsigned long code = std::strtoul(cell.c_str(), &end, 10);
