@@ -41,11 +41,12 @@ RECORD_FOLDER = "LAUNCH_E2E_KIT"
 
 CURRENT_VERSION = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion"
 
-# The INI section of every operating-system category.
+# The INI section of every operating-system category (a native unit test, runlogcatalogue_test,
+# holds them against SETUP.EXE's table of sections).
 SECTIONS = ("Windows NT - Privileged", "Windows NT - Non-Privileged", "Windows 98",
             "Windows 95", "Unrecognized")
 # The category Wine's own NT versions give: its user may open the service manager.
-NT = "Windows NT - Privileged"
+NT = SECTIONS[0]
 # The agent thread's closing lines: they may come anywhere after the agent window is closed,
 # also between "Main exit" and the empty line after it (a line end of its own).
 AGENT_CLOSING = (loglines.UNREGISTERING_CLASS.text, loglines.AGENT_THREAD_RETURNING.text)
@@ -69,13 +70,17 @@ def all_sections(**keys):
 
 class WineEnvironment:
     """A private Wine prefix with a warm wineserver, and an Xvfb display. `loader` starts every
-    Windows program of the run (WINE64 for the programs of a 64-bit build)."""
+    Windows program of the run (WINE64 for the programs of a 64-bit build); `arch` is the
+    prefix's kind: "win64" (a 64-bit Windows, where 32-bit programs run under WOW64) or "win32"
+    (a 32-bit Windows)."""
 
-    def __init__(self, build_dir, keep=False, loader=WINE, program_folders=()):
+    def __init__(self, build_dir, keep=False, loader=WINE, program_folders=(), arch="win64"):
         self.build_dir = os.path.abspath(build_dir)
-        # Where the Windows programs of the harness are looked for: the build's own folders,
-        # then those given (an installed kitrun's data folder).
-        self.program_folders = [os.path.join(self.build_dir, "tests", "e2e"),
+        # Where the Windows programs of the harness are looked for: the build's own folders (the
+        # field test's programs, the end-to-end tests' own, kitrun's starter), then those given
+        # (an installed kitrun's data folder).
+        self.program_folders = [os.path.join(self.build_dir, "fieldtest"),
+                                os.path.join(self.build_dir, "tests", "e2e"),
                                 os.path.join(self.build_dir, "kitrun")] + list(program_folders)
         self.loader = loader
         self.root = tempfile.mkdtemp(prefix="launch-e2e-")
@@ -95,7 +100,7 @@ class WineEnvironment:
             "WINEPREFIX": self.prefix,
             "WINEDEBUG": "-all",
             "WINEDLLOVERRIDES": "mscoree,mshtml=",
-            "WINEARCH": "win64",
+            "WINEARCH": arch,
         })
         self.env.pop("DISPLAY", None)
 

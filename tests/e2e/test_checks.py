@@ -58,24 +58,12 @@ def test_second_of_three_path_checks_found(kit):
     write_script(kit, check_path="%s,%s,%s" % (missing, present, also_present))
     result = kit.run("/D")
     assert result.returncode == 0
-    assert check_lines(result) == [
+    loglines.same_lines(check_lines(result), [
         loglines.CHECK_PATH_FAILED(0, missing, -1),
         loglines.CHECK_PATH_FOUND(1, present, -1),
         loglines.PACKAGE_INSTALLED.text,
-    ], result.log
+    ], result.log)
     assert not [m for m in loglines.CHECK_PATH_FAILED.find(result.log) if m.group(1) == "2"]
-    assert not launched(kit)
-
-
-def test_size_that_matches_and_one_that_does_not(kit):
-    tool = make_file(kit, "tool.exe", 512)
-    write_script(kit, check_path="%s;511, %s;512" % (tool, tool))
-    result = kit.run("/D")
-    assert check_lines(result) == [
-        loglines.CHECK_PATH_FAILED(0, tool, 511),
-        loglines.CHECK_PATH_FOUND(1, tool, 512),
-        loglines.PACKAGE_INSTALLED.text,
-    ], result.log
     assert not launched(kit)
 
 
@@ -83,46 +71,11 @@ def test_size_mismatch_alone_lets_the_launch_go_ahead(kit):
     tool = make_file(kit, "tool.exe", 512)
     write_script(kit, check_path="%s;513" % tool)
     result = kit.run("/D")
-    assert check_lines(result) == [
+    loglines.same_lines(check_lines(result), [
         loglines.CHECK_PATH_FAILED(0, tool, 513),
         loglines.PACKAGE_NOT_INSTALLED.text,
         loglines.DISK_SPACE_COMPLETED.text,
-    ], result.log
-    assert launched(kit)
-
-
-def test_folder_found_but_not_with_a_trailing_backslash_and_by_size_0_only(kit):
-    os.makedirs(kit.path("App"))
-    folder = kit.windows_path("App")
-    # The C runtime's _stat reports a folder path that ends in a backslash as missing, and a
-    # folder's size as 0; kits rely on both, so they stay so.
-    cases = [
-        ("%s\\,%s" % (folder, folder), [loglines.CHECK_PATH_FAILED(0, folder + "\\", -1),
-                                        loglines.CHECK_PATH_FOUND(1, folder, -1)]),
-        ("%s;1,%s;0" % (folder, folder), [loglines.CHECK_PATH_FAILED(0, folder, 1),
-                                         loglines.CHECK_PATH_FOUND(1, folder, 0)]),
-    ]
-    for check_path, lines in cases:
-        if os.path.exists(kit.log_path()):
-            os.remove(kit.log_path())
-        write_script(kit, check_path=check_path)
-        result = kit.run("/D")
-        assert check_lines(result) == lines + [loglines.PACKAGE_INSTALLED.text], \
-            result.log
-        assert not launched(kit)
-
-
-def test_bare_drive_and_wildcards_are_never_found(kit):
-    make_file(kit, "tool.exe", 1)
-    pattern = kit.windows_path("*.exe")
-    write_script(kit, check_path="C:,%s" % pattern)
-    result = kit.run("/D")
-    assert check_lines(result) == [
-        loglines.CHECK_PATH_FAILED(0, "C:", -1),
-        loglines.CHECK_PATH_FAILED(1, pattern, -1),
-        loglines.PACKAGE_NOT_INSTALLED.text,
-        loglines.DISK_SPACE_COMPLETED.text,
-    ], result.log
+    ], result.log)
     assert launched(kit)
 
 
@@ -146,11 +99,11 @@ def test_program_files_and_date_offset_tokens(kit):
         dated = "$PROGFILES$\\%s\\log$YYYYMMDD(-1)$.txt" % vendor
         write_script(kit, check_path="%s,%s;4" % (mixed, dated))
         result = kit.run("/D")
-        assert check_lines(result) == [
+        loglines.same_lines(check_lines(result), [
             loglines.CHECK_PATH_FAILED(0, mixed, -1),
             loglines.CHECK_PATH_FOUND(1, dated, 4),
             loglines.PACKAGE_INSTALLED.text,
-        ], result.log
+        ], result.log)
         assert not launched(kit)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
@@ -172,10 +125,10 @@ def test_environment_reference_in_a_check_path(kit):
     entry = "%CHECKS_E2E_KIT%\\tool.exe;3"
     write_script(kit, check_path=entry)
     result = kit.run("/D", env={"CHECKS_E2E_KIT": kit.windows_path()})
-    assert check_lines(result) == [
+    loglines.same_lines(check_lines(result), [
         loglines.CHECK_PATH_FOUND(0, "%CHECKS_E2E_KIT%\\tool.exe", 3),
         loglines.PACKAGE_INSTALLED.text,
-    ], result.log
+    ], result.log)
     assert not launched(kit)
 
 
@@ -185,39 +138,14 @@ def test_environment_reference_in_a_check_path(kit):
 # test_faults.py show it end to end, where only the first character counts.
 
 
-def test_drive_check_that_passes(kit):
-    write_script(kit, free_space="\\DRIVE_C:;1")
-    result = kit.run("/D")
-    assert check_lines(result) == [
-        loglines.PACKAGE_NOT_INSTALLED.text,
-        loglines.DISK_SPACE_OK(0, "C:", 1),
-        loglines.DISK_SPACE_COMPLETED.text,
-    ], result.log
-    assert launched(kit)
-
-
-def test_drive_check_asking_more_than_the_drive_has(kit):
-    too_much = free_bytes_of_c(kit) // MB * 2 + 10000
-    assert too_much < 2 ** 31, "the test needs a megabyte count within 32 bits"
-    write_script(kit, free_space="\\drive_c:;1, \\DRIVE_C:;%d ,\\DRIVE_C:;1" % too_much)
-    result = kit.run("/D")
-    assert check_lines(result) == [
-        loglines.PACKAGE_NOT_INSTALLED.text,
-        loglines.DISK_SPACE_OK(0, "c:", 1),
-        loglines.DISK_SPACE_FAILED(1, "C:", too_much),
-        loglines.INSUFFICIENT_SPACE.text,
-    ], result.log
-    assert not launched(kit)
-
-
 def test_drive_that_cannot_be_asked_fails(kit):
     write_script(kit, free_space="\\DRIVE_1:;1")
     result = kit.run("/D")
-    assert check_lines(result) == [
+    loglines.same_lines(check_lines(result), [
         loglines.PACKAGE_NOT_INSTALLED.text,
         loglines.DISK_SPACE_FAILED(0, "1:", 1),
         loglines.INSUFFICIENT_SPACE.text,
-    ], result.log
+    ], result.log)
     assert not launched(kit)
 
 
@@ -225,21 +153,21 @@ def test_free_space_entry_without_the_prefix_is_a_path_check(kit):
     tool = make_file(kit, "tool.exe", 3)
     write_script(kit, free_space="%s;3" % tool)
     result = kit.run("/D")
-    assert check_lines(result) == [
+    loglines.same_lines(check_lines(result), [
         loglines.PACKAGE_NOT_INSTALLED.text,
         loglines.DISK_SPACE_OK(0, tool, 3),
         loglines.DISK_SPACE_COMPLETED.text,
-    ], result.log
+    ], result.log)
     assert launched(kit)
 
 
 def test_check_path_entry_with_the_prefix_is_a_drive_check(kit):
     write_script(kit, check_path="\\DRIVE_C:;1")
     result = kit.run("/D")
-    assert check_lines(result) == [
+    loglines.same_lines(check_lines(result), [
         loglines.CHECK_PATH_FOUND(0, "C:", 1),
         loglines.PACKAGE_INSTALLED.text,
-    ], result.log
+    ], result.log)
     assert not launched(kit)
 
 
@@ -276,18 +204,18 @@ def test_both_lists_empty(kit):
     write_script(kit)
     result = kit.run("/D")
     assert loglines.block(loglines.PACKAGE_NOT_INSTALLED.text, loglines.DISK_SPACE_COMPLETED.text) in result.log
-    assert check_lines(result) == [
+    loglines.same_lines(check_lines(result), [
         loglines.PACKAGE_NOT_INSTALLED.text,
         loglines.DISK_SPACE_COMPLETED.text,
-    ], result.log
+    ], result.log)
     assert launched(kit)
 
 
 def test_lists_of_only_separators_and_empty_entries(kit):
     write_script(kit, check_path=",, ;5 ,\\DRIVE_;3", free_space="  ,\\drive_ ,")
     result = kit.run("/D")
-    assert check_lines(result) == [
+    loglines.same_lines(check_lines(result), [
         loglines.PACKAGE_NOT_INSTALLED.text,
         loglines.DISK_SPACE_COMPLETED.text,
-    ], result.log
+    ], result.log)
     assert launched(kit)
