@@ -6,6 +6,7 @@ collected per run."""
 import dataclasses
 import os
 import shutil
+import stat
 import subprocess
 import time
 import typing
@@ -51,6 +52,10 @@ class Options:
     build: typing.Optional[str] = None
     loader: typing.Optional[str] = None
     keep: bool = False
+
+
+class KitError(ValueError):
+    """A kit that kitrun cannot copy and run."""
 
 
 def data_folder(build=None):
@@ -147,6 +152,44 @@ def launched_command(log):
     return None
 
 
+def copy_kit(source, target):
+    """Copies the kit folder with every link in it replaced by a copy of the file or folder it
+    names, so that nothing a run writes in the copy reaches a file outside it. Refuses (KitError)
+    a dangling link, a link to anything but a regular file or a folder, anything else that is
+    neither (a pipe, a device), and a link to a folder that holds it (its copy would never
+    end)."""
+    holding = [os.path.realpath(source)]  # the folders being copied, outermost first
+
+    def refuse(path, shown, why):
+        if os.path.islink(path):
+            raise KitError("%s in the kit is a link to %s, which %s" % (shown, os.readlink(path), why))
+        raise KitError("%s in the kit %s" % (shown, why))
+
+    def copy(folder, to, shown):
+        os.makedirs(to)
+        for name in sorted(os.listdir(folder)):
+            path, place, named = os.path.join(folder, name), os.path.join(to, name), shown + name
+            try:
+                status = os.stat(path)  # what a link names
+            except FileNotFoundError:
+                refuse(path, named, "does not exist")
+            except OSError as error:
+                refuse(path, named, "cannot be followed (%s)" % error.strerror)
+            if stat.S_ISDIR(status.st_mode):
+                real = os.path.realpath(path)
+                if any(os.path.commonpath([real, folder]) == real for folder in holding):
+                    refuse(path, named, "holds it, so that its copy would never end")
+                holding.append(real)
+                copy(path, place, named + "/")
+                holding.pop()
+            elif stat.S_ISREG(status.st_mode):
+                shutil.copy2(path, place)
+            else:
+                refuse(path, named, "is not a regular file or a folder")
+
+    copy(source, target, "")
+
+
 class KitRunner:
     """One kitrun invocation: one prefix and display, warm for all its runs."""
 
@@ -177,11 +220,12 @@ class KitRunner:
             "loader": self.environment.loader, "runs": [], "ok": True,
         }
         environment = self.environment
-        environment.start()
         try:
+            # The kit is copied first: a kit that cannot be copied costs no prefix.
+            kit = self._copy_kit(report)
+            environment.start()
             if version:
                 environment.set_windows_version(version)
-            kit = self._copy_kit(report)
             env = {}
             if options.locale:
                 env = {"LC_ALL": options.locale + ".UTF-8", "LANG": options.locale + ".UTF-8"}
@@ -195,7 +239,7 @@ class KitRunner:
     def _copy_kit(self, report):
         options = self.options
         folder = os.path.join(self.environment.kits, os.path.basename(os.path.abspath(options.kit)) or "kit")
-        shutil.copytree(options.kit, folder, symlinks=True)
+        copy_kit(options.kit, folder)
         kit = harness.Kit(self.environment, folder, utility=False)
         present = find_case_insensitive(folder, options.exe)
         if present:

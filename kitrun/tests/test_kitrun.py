@@ -99,6 +99,89 @@ def check_box_picture(picture, folder):
     assert 0.002 * pixels < dark < 0.3 * pixels and light > 0.4 * pixels, (dark, light, pixels)
 
 
+def example_variant(context, name, drop=(), ini=None):
+    """A copy of the example kit without the files `drop`, with SETUP.INI changed by `ini`
+    (a function of its text)."""
+    kit = os.path.join(context.folder, name)
+    shutil.copytree(context.example, kit)
+    for file in drop:
+        os.remove(os.path.join(kit, file))
+    if ini:
+        path = os.path.join(kit, "SETUP.INI")
+        with open(path, newline="") as f:
+            text = f.read()
+        with open(path, "w", newline="") as out:
+            out.write(ini(text))
+    return kit
+
+
+def tree_links(folder):
+    return [os.path.join(top, name) for top, folders, files in os.walk(folder)
+            for name in folders + files if os.path.islink(os.path.join(top, name))]
+
+
+def test_links_in_a_kit_are_copied_as_the_files_they_name(context):
+    # The kit's log, its package and a folder of it are links to files of the host. The run
+    # logs into its own copy of the log and installs from its copy of the package.
+    host = os.path.join(context.folder, "links-host")
+    os.makedirs(os.path.join(host, "docs"))
+    shutil.copy(os.path.join(context.example, "ExampleTool.msi"), host)
+    host_log = os.path.join(host, "host-file.txt")
+    with open(host_log, "wb") as out:
+        out.write(b"a file of the host\r\n")
+    with open(os.path.join(host, "docs", "readme.txt"), "w") as out:
+        out.write("docs\n")
+    before = os.stat(host_log)
+    kit = example_variant(context, "links", drop=["ExampleTool.msi"])
+    os.symlink(host_log, os.path.join(kit, "SETUP.TXT"))
+    os.symlink(os.path.join(host, "ExampleTool.msi"), os.path.join(kit, "ExampleTool.msi"))
+    os.symlink(os.path.join(host, "docs"), os.path.join(kit, "docs"))
+    command = list(context.kitrun) + [kit, "--keep", "--format", "json"]
+    if context.build:
+        command += ["--build", context.build]
+    result = subprocess.run(command, capture_output=True, text=True, timeout=900)
+    kept = result.stderr.rsplit("prefix kept in ", 1)[-1].strip()
+    try:
+        report = json.loads(result.stdout)
+        run = report["runs"][0]
+        assert result.returncode == 0 and report["ok"], logs(report)
+        assert INSTALLED in run["program_files"]["created"], logs(report)
+        with open(host_log, "rb") as f:
+            assert f.read() == b"a file of the host\r\n", "the host's file was written"
+        assert os.stat(host_log).st_mtime_ns == before.st_mtime_ns
+        assert loglines.PACKAGE_NOT_INSTALLED.text in run["log"], logs(report)
+        copy = os.path.join(kept, "kits", "links")
+        assert os.path.isdir(copy), result.stderr
+        assert tree_links(copy) == [], tree_links(copy)
+        with open(os.path.join(copy, "SETUP.TXT"), "rb") as f:
+            assert f.read().startswith(b"a file of the host\r\n")
+        with open(os.path.join(copy, "docs", "readme.txt")) as f:
+            assert f.read() == "docs\n"
+    finally:
+        if kept.startswith(tempfile.gettempdir()) and os.path.isdir(kept):
+            shutil.rmtree(kept)
+
+
+def test_links_to_nothing_a_kit_can_hold_are_refused(context):
+    host = os.path.join(context.folder, "refused-host")
+    os.makedirs(host)
+    cases = [
+        ("dangling", os.path.join(host, "gone.txt"), "which does not exist"),
+        ("device", "/dev/null", "which is not a regular file or a folder"),
+        ("upward", host, "which holds it, so that its copy would never end"),
+    ]
+    for name, target, message in cases:
+        kit = os.path.join(host, name)
+        os.makedirs(kit)
+        shutil.copy(os.path.join(context.example, "SETUP.INI"), kit)
+        os.symlink(target, os.path.join(kit, "SETUP.TXT"))
+        result = subprocess.run(list(context.kitrun) + [kit] + (["--build", context.build] if context.build else []),
+                                capture_output=True, text=True, timeout=300)
+        assert result.returncode == 2, (name, result.returncode, result.stdout, result.stderr)
+        assert result.stderr == "kitrun: SETUP.TXT in the kit is a link to %s, %s\n" % (target, message), \
+            (name, result.stderr)
+
+
 def test_limited_user_gets_the_non_privileged_box_with_its_picture(context):
     shots = os.path.join(context.folder, "limited-shots")
     status, report = context.run("--as", "nt-limited", "--press", "OK", "--screenshot", shots)
