@@ -2,6 +2,7 @@
 
     kitrun KIT [--as PERSONA] [--locale ll_CC] [--exe NAME] [--runs N] [--args "/D"]
                [--press OK|close] [--screenshot DIR] [--timeout S] [--format text|json]
+               [--no-cache]
 
 Exit status: 0 when every run behaved, 1 when one did not (a crash, a box left open, a
 timeout, a utility that could not be started), 2 for a usage error or a kit that cannot be run.
@@ -41,6 +42,8 @@ def parse(arguments):
                         help="a Windows build folder of the source tree (default: the checkout's "
                         "build/windows, else the installed package's files)")
     parser.add_argument("--keep", action="store_true", help="keep the prefix (its path is printed)")
+    parser.add_argument("--no-cache", action="store_true",
+                        help="make a new prefix for this try instead of copying the cached one")
     parser.add_argument("--version", action="version", version="kitrun " + VERSION)
     options = parser.parse_args(arguments)
     if options.runs < 1:
@@ -58,6 +61,12 @@ def write_text(report, out):
     if report["utility_supplied"]:
         out.write("The kit holds no %s: kitrun's own copy ran in it.\n" % report["utility"])
     out.write("Locale %s, command line %r\n" % (report["locale"] or "Wine's default", report["arguments"]))
+    prefix = report["prefix"]
+    if prefix:
+        out.write("Prefix: %s (ready in %.1f s)\n" % ({
+            "cache": "a copy of the cached pristine prefix",
+            "made": "a copy of the pristine prefix, made now and cached",
+            "new": "made for this try alone"}[prefix["source"]], prefix["seconds"]))
     for run in report["runs"]:
         out.write("\nRun %d of %d (%.1f s)\n" % (run["number"], len(report["runs"]), run["seconds"]))
         code = run["utility_exit_code"]
@@ -97,7 +106,7 @@ def main(arguments=None):
             options.kit, persona=options.persona, locale=options.locale, exe=options.exe,
             runs=options.runs, args=options.args, press=options.press,
             screenshot=options.screenshot, timeout=options.timeout, build=options.build,
-            keep=options.keep))
+            keep=options.keep, cache=not options.no_cache))
         report = runner.run()
     except (OSError, ValueError) as error:
         sys.stderr.write("kitrun: %s\n" % error)

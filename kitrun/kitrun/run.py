@@ -1,7 +1,7 @@
-"""Runs a kit as one kind of machine: a copy of the kit in a private Wine prefix, the utility
-started by kitrun's starter (RUNKIT.EXE) inside Wine, which reads the exit codes there and
-records the message boxes; the run log, the boxes and the files under Program Files are
-collected per run."""
+"""Runs a kit as one kind of machine: a copy of the kit in a private Wine prefix (a copy of a
+cached pristine one), the utility started by kitrun's starter (RUNKIT.EXE) inside Wine, which
+reads the exit codes there and records the message boxes; the run log, the boxes and the files
+under Program Files are collected per run."""
 
 import dataclasses
 import os
@@ -11,7 +11,7 @@ import subprocess
 import time
 import typing
 
-from . import VERSION, harness, loglines, png
+from . import VERSION, harness, loglines, png, prefixcache
 
 # What each persona is under Wine: the Windows version set for the whole prefix (None: Wine's
 # own NT version), whether the utility starts with the limited token, and what the report says.
@@ -52,6 +52,7 @@ class Options:
     build: typing.Optional[str] = None
     loader: typing.Optional[str] = None
     keep: bool = False
+    cache: bool = True  # start from a cached pristine prefix
 
 
 class KitError(ValueError):
@@ -217,15 +218,21 @@ class KitRunner:
             "kitrun": VERSION, "kit": os.path.abspath(options.kit), "utility": options.exe,
             "utility_supplied": False, "persona": options.persona, "persona_note": persona_note,
             "windows_version": version, "locale": options.locale, "arguments": options.args,
-            "loader": self.environment.loader, "runs": [], "ok": True,
+            "loader": self.environment.loader, "prefix": None, "runs": [], "ok": True,
         }
         environment = self.environment
         try:
             # The kit is copied first: a kit that cannot be copied costs no prefix.
             kit = self._copy_kit(report)
-            environment.start()
-            if version:
-                environment.set_windows_version(version)
+            started = time.monotonic()
+            environment.start_display()
+            template, source = None, "new"
+            if options.cache:
+                template, source = self._pristine_prefix(version)
+            environment.start(template)
+            if not template:
+                self._set_persona(environment, version)
+            report["prefix"] = {"source": source, "seconds": round(time.monotonic() - started, 1)}
             env = {}
             if options.locale:
                 env = {"LC_ALL": options.locale + ".UTF-8", "LANG": options.locale + ".UTF-8"}
@@ -235,6 +242,50 @@ class KitRunner:
             environment.stop()
         report["ok"] = all(not run["problems"] for run in report["runs"])
         return report
+
+    @staticmethod
+    def _set_persona(environment, version):
+        """What a persona's prefix holds beyond Wine's own making of it: the Windows version for
+        the whole prefix."""
+        keys = {}
+        if version:
+            keys["HKEY_CURRENT_USER\\Software\\Wine"] = {"Version": version}
+        environment.import_registry("persona", keys)
+
+    def _pristine_prefix(self, version):
+        """The cached pristine prefix of this persona, processor and Wine version, made first
+        when the cache has none; answers (its path, "cache" or "made")."""
+        environment = self.environment
+        machine = harness.pe_machine(self.runkit)
+        wine = prefixcache.wine_version(environment.loader, environment.env)
+        made = []
+
+        def make(path):
+            # A prefix of its own, on the try's display, left with its wineserver ended.
+            maker = harness.WineEnvironment(self.data, loader=environment.loader,
+                                            root=os.path.dirname(path), display=environment.display)
+            try:
+                maker.start()
+                self._set_persona(maker, version)
+            finally:
+                maker.stop_server()
+            # Only the prefix is kept: not the maker's empty kit and program folders, nor the
+            # registry files it imported.
+            for name in os.listdir(maker.root):
+                entry = os.path.join(maker.root, name)
+                if entry == maker.prefix:
+                    continue
+                if os.path.isdir(entry):
+                    shutil.rmtree(entry)
+                else:
+                    os.remove(entry)
+            made.append(path)
+
+        key = prefixcache.key_of(self.options.persona, machine, wine)
+        prefix = prefixcache.pristine_prefix(key, make, about={
+            "persona": self.options.persona, "machine": machine, "wine": wine,
+            "windows_version": version, "kitrun": VERSION})
+        return prefix, "made" if made else "cache"
 
     def _copy_kit(self, report):
         options = self.options

@@ -38,6 +38,9 @@ class Context:
         self.build = build
         self.folder = folder
         self.example = os.path.join(folder, "example")
+        # kitrun's cache of pristine prefixes, the tests' own: never the user's ~/.cache.
+        self.cache = os.path.join(folder, "cache")
+        self.env = dict(os.environ, XDG_CACHE_HOME=self.cache)
 
     def run(self, *arguments, kit=None, json_report=True):
         """Runs kitrun on a kit (default the example); answers (status, report or text)."""
@@ -46,7 +49,7 @@ class Context:
             command += ["--build", self.build]
         if json_report:
             command += ["--format", "json"]
-        result = subprocess.run(command, capture_output=True, text=True, timeout=900)
+        result = subprocess.run(command, capture_output=True, text=True, timeout=900, env=self.env)
         if json_report:
             assert result.stdout.strip(), result.stderr
             report = json.loads(result.stdout)
@@ -139,7 +142,7 @@ def test_links_in_a_kit_are_copied_as_the_files_they_name(context):
     command = list(context.kitrun) + [kit, "--keep", "--format", "json"]
     if context.build:
         command += ["--build", context.build]
-    result = subprocess.run(command, capture_output=True, text=True, timeout=900)
+    result = subprocess.run(command, capture_output=True, text=True, timeout=900, env=context.env)
     kept = result.stderr.rsplit("prefix kept in ", 1)[-1].strip()
     try:
         report = json.loads(result.stdout)
@@ -175,11 +178,78 @@ def test_links_to_nothing_a_kit_can_hold_are_refused(context):
         os.makedirs(kit)
         shutil.copy(os.path.join(context.example, "SETUP.INI"), kit)
         os.symlink(target, os.path.join(kit, "SETUP.TXT"))
+        cache = os.path.join(host, name + "-cache")
         result = subprocess.run(list(context.kitrun) + [kit] + (["--build", context.build] if context.build else []),
-                                capture_output=True, text=True, timeout=300)
+                                capture_output=True, text=True, timeout=300,
+                                env=dict(context.env, XDG_CACHE_HOME=cache))
         assert result.returncode == 2, (name, result.returncode, result.stdout, result.stderr)
         assert result.stderr == "kitrun: SETUP.TXT in the kit is a link to %s, %s\n" % (target, message), \
             (name, result.stderr)
+        assert not os.path.exists(cache), (name, "a prefix was made for a kit that cannot run")
+
+
+def test_each_try_starts_from_a_pristine_prefix(context):
+    # Two tries of the example in one cache: each installs the package afresh, as nothing the
+    # first installed is in the second's prefix or in the cached one; a try without the cache
+    # makes its own prefix.
+    sources = []
+    for arguments in ([], [], ["--no-cache"]):
+        status, report = context.run(*arguments)
+        run = report["runs"][0]
+        assert status == 0 and report["ok"], (arguments, logs(report))
+        assert run["exit_code"] == 0 and INSTALLED in run["program_files"]["created"], (arguments, logs(report))
+        assert loglines.PACKAGE_NOT_INSTALLED.text in run["log"], (arguments, logs(report))
+        sources.append(report["prefix"]["source"])
+    assert sources[0] in ("made", "cache") and sources[1:] == ["cache", "new"], sources
+    folder = os.path.join(context.cache, "kitrun", "prefixes")
+    entries = [name for name in os.listdir(folder) if name.startswith("nt-admin-")
+               and not name.endswith(".lock")]
+    assert len(entries) == 1 and not any(n.startswith(".making-") for n in os.listdir(folder)), \
+        os.listdir(folder)
+    cached = os.path.join(folder, entries[0], "prefix", "drive_c")
+    assert os.path.isdir(os.path.join(cached, "windows")), cached
+    assert not os.path.exists(os.path.join(cached, "Program Files (x86)", "Example Tool")), cached
+
+
+MAKER = """
+import os, sys, time
+sys.path.insert(0, sys.argv[1])
+from kitrun import prefixcache
+def make(path):
+    with open(os.path.join(sys.argv[2], "made.txt"), "a") as out:
+        out.write("%d\\n" % os.getpid())
+    os.makedirs(path)
+    time.sleep(1.5)
+    with open(os.path.join(path, "system.reg"), "w") as out:
+        out.write("made")
+    if sys.argv[4] == "fail":
+        raise RuntimeError("the maker failed")
+print(prefixcache.pristine_prefix(sys.argv[3], make, folder=sys.argv[2]))
+"""
+
+
+def test_the_cache_makes_each_prefix_once_for_tries_at_once(context):
+    # Four kitrun processes that want one prefix at once: one makes it, the others wait and
+    # find it finished; a maker killed earlier left a folder that is removed; a maker that fails
+    # leaves nothing behind.
+    folder = os.path.join(context.folder, "cache-at-once")
+    os.makedirs(os.path.join(folder, ".making-key-old"))
+    def maker(key, outcome):
+        return subprocess.Popen([sys.executable, "-c", MAKER, os.path.join(ROOT, "kitrun"), folder,
+                                 key, outcome], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                text=True)
+    processes = [maker("key", "ok") for _ in range(4)]
+    answers = [process.communicate(timeout=120) for process in processes]
+    assert all(process.returncode == 0 for process in processes), answers
+    assert {out.strip() for out, _ in answers} == {os.path.join(folder, "key", "prefix")}, answers
+    with open(os.path.join(folder, "made.txt")) as f:
+        assert len(f.read().split()) == 1, "made more than once"
+    with open(os.path.join(folder, "key", "prefix", "system.reg")) as f:
+        assert f.read() == "made"
+    failing = maker("other", "fail")
+    _, error = failing.communicate(timeout=120)
+    assert failing.returncode != 0 and "the maker failed" in error, error
+    assert sorted(os.listdir(folder)) == ["key", "key.lock", "made.txt", "other.lock"], os.listdir(folder)
 
 
 def test_limited_user_gets_the_non_privileged_box_with_its_picture(context):
@@ -254,7 +324,7 @@ def test_a_box_left_open_and_a_timeout_fail_the_run(context):
 def test_usage_errors_end_with_status_two(context):
     for arguments in (["--as", "win2000"], ["--locale", "german"], ["--runs", "0"]):
         result = subprocess.run(list(context.kitrun) + [context.example] + arguments,
-                                capture_output=True, text=True, timeout=60)
+                                capture_output=True, text=True, timeout=60, env=context.env)
         assert result.returncode == 2, (arguments, result.stderr)
     result = subprocess.run(list(context.kitrun) + ["--version"], capture_output=True, text=True, timeout=60)
     assert result.returncode == 0 and result.stdout.startswith("kitrun "), result.stdout
