@@ -61,6 +61,9 @@ AGENT_CLOSING = (loglines.UNREGISTERING_CLASS.text, loglines.AGENT_THREAD_RETURN
 WINE = "wine"
 WINE64 = "/usr/lib/wine/wine64"
 
+# The Xvfb screen, and Wine's virtual desktop on it where one is used.
+SCREEN_SIZE = "1024x768"
+
 
 def section(name, **keys):
     """The text of one INI section with the keys in the order given."""
@@ -150,7 +153,8 @@ class WineEnvironment:
         reader, writer = os.pipe()
         try:
             self.xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(writer), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                ["Xvfb", "-displayfd", str(writer), "-screen", "0", SCREEN_SIZE + "x24", "-nolisten",
+                 "tcp"],
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(writer,))
             os.close(writer)
             writer = None
@@ -198,6 +202,14 @@ class WineEnvironment:
         """Makes Wine answer as the given Windows version ('win95', 'win98', 'winme', 'winxp',
         'win10'...) to every program of the prefix."""
         self.reg("add", "HKCU\\Software\\Wine", "/v", "Version", "/d", version, "/f")
+
+    @staticmethod
+    def virtual_desktop_keys():
+        """The registry values that make every program of the prefix show its windows on Wine's
+        virtual desktop, of the display's size: Wine then draws each window's frame and title
+        bar itself, as no window manager runs on the Xvfb display to draw them."""
+        return {"HKEY_CURRENT_USER\\Software\\Wine\\Explorer": {"Desktop": "Default"},
+                "HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops": {"Default": SCREEN_SIZE}}
 
     def stop(self):
         # Stop only our own wineserver (the one of our prefix) and our own display.

@@ -246,8 +246,9 @@ class KitRunner:
     @staticmethod
     def _set_persona(environment, version):
         """What a persona's prefix holds beyond Wine's own making of it: the Windows version for
-        the whole prefix."""
-        keys = {}
+        the whole prefix, and Wine's virtual desktop, on which Wine draws the title bars that the
+        pictures of message boxes show."""
+        keys = harness.WineEnvironment.virtual_desktop_keys()
         if version:
             keys["HKEY_CURRENT_USER\\Software\\Wine"] = {"Version": version}
         environment.import_registry("persona", keys)

@@ -19,6 +19,7 @@ import sys
 import tempfile
 import time
 import traceback
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -100,6 +101,68 @@ def check_box_picture(picture, folder):
     light = sum(1 for i in range(0, len(middle), 3) if min(middle[i:i + 3]) > 180)
     pixels = len(middle) // 3
     assert 0.002 * pixels < dark < 0.3 * pixels and light > 0.4 * pixels, (dark, light, pixels)
+
+
+def decode_png(path):
+    """(width, height, rows of RGB bytes) of an 8-bit RGB PNG file, decoded here with zlib
+    alone and every filter type PNG has, apart from kitrun's own png module."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    at, idat, header = 8, b"", None
+    while at < len(data):
+        length, kind = struct.unpack_from(">I4s", data, at)
+        body = data[at + 8:at + 8 + length]
+        assert struct.unpack_from(">I", data, at + 8 + length)[0] == zlib.crc32(kind + body), kind
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        elif kind == b"IEND":
+            break
+        at += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    assert (depth, colour, interlace) == (8, 2, 0), header
+    raw, stride = zlib.decompress(idat), width * 3
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - 3] if i >= 3 else 0
+            up, corner = previous[i], previous[i - 3] if i >= 3 else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                guess = left + up - corner
+                near = min((abs(guess - left), 0, left), (abs(guess - up), 1, up),
+                           (abs(guess - corner), 2, corner))[2]
+                line[i] = (line[i] + near) & 0xFF
+        rows.append(bytes(line))
+        previous = line
+    return width, height, rows
+
+
+def check_title_bar(picture):
+    """The box's picture holds its title bar: near its top a band of rows that are mostly of a
+    colour (not a grey: an active title bar), with dark glyphs in it (the title), and the
+    box's light face below it."""
+    width, height, rows = decode_png(picture)
+
+    def pixels(row):
+        return [row[i:i + 3] for i in range(0, width * 3, 3)]
+
+    band = [y for y in range(min(height, 40))
+            if sum(1 for p in pixels(rows[y]) if max(p) - min(p) > 60) > 0.6 * width]
+    assert band and band[0] < 8 and len(band) >= 10, ("no title bar", band)
+    assert band == list(range(band[0], band[-1] + 1)), ("not one band", band)
+    glyphs = sum(1 for y in band for p in pixels(rows[y]) if max(p) < 80)
+    assert glyphs > 20, ("no title in the title bar", glyphs)
+    face = pixels(rows[band[-1] + 3])
+    assert sum(1 for p in face if min(p) > 180) > 0.8 * width, "no light face below the title bar"
 
 
 def example_variant(context, name, drop=(), ini=None):
@@ -281,6 +344,7 @@ def test_a_box_is_reported_with_its_picture_and_closed(context):
     assert [(b["title"], b["text"], b["action"]) for b in run["boxes"]] == [
         ("Example Tool", "Please close the other programs before you go on.", "closed")], logs(report)
     check_box_picture(run["boxes"][0]["screenshot"], shots)
+    check_title_bar(run["boxes"][0]["screenshot"])
     # The launched program's exit code is read whole, past the 8 bits of a Unix status.
     assert run["launched"]["image"].lower().endswith("\\cmd.exe"), run["launched"]
     assert run["launched"]["exit_code"] == 1234567, run["launched"]
