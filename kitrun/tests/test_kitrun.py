@@ -77,7 +77,8 @@ def test_admin_installs_then_finds_it_installed(context):
     assert first["token"] == "own" and first["utility_exit_code"] == 0
     assert first["command"] == "C:\\windows\\System32\\msiexec.exe /i ExampleTool.msi /qn", first["command"]
     assert first["launched"]["image"].lower().endswith("\\msiexec.exe"), first["launched"]
-    assert first["launched"]["exit_code"] == 0, first["launched"]
+    assert first["launched"]["exit_code"] == 0 and first["exit_code"] == 0, first["launched"]
+    assert first["launch_error"] is None and "an expected code" in first["verdict"], first["verdict"]
     assert INSTALLED in first["program_files"]["created"], first["program_files"]
     assert loglines.OPERATING_SYSTEM("Windows NT - Privileged") in first["log"], first["log"]
     assert first["boxes"] == []
@@ -86,7 +87,9 @@ def test_admin_installs_then_finds_it_installed(context):
     assert second["utility_exit_code"] == 0, logs(report)
     assert loglines.PACKAGE_INSTALLED.text in second["log"], logs(report)
     assert second["log"].count(loglines.BANNER_TITLE.text) == 1, second["log"]
-    assert second["launched"] is None and second["command"] is None
+    assert second["launched"] is None and second["command"] is None, second
+    assert second["exit_code"] is None, second
+    assert second["verdict"] == "nothing was launched", second["verdict"]
     assert second["program_files"] == {"created": [], "changed": []}, second["program_files"]
 
 
@@ -179,6 +182,50 @@ def example_variant(context, name, drop=(), ini=None):
         with open(path, "w", newline="") as out:
             out.write(ini(text))
     return kit
+
+
+def test_a_failed_install_fails_the_run(context):
+    # msiexec is launched and fails: its package is missing, or the command names it through a
+    # macro token, which Command never expands.
+    cases = [
+        ("no-msi", ["ExampleTool.msi"], None),
+        ("insdir", [], lambda text: text.replace(
+            "/i ExampleTool.msi", "/i $INSDIR$\\ExampleTool.msi", 1)),
+    ]
+    for name, drop, ini in cases:
+        kit = example_variant(context, name, drop, ini)
+        status, report = context.run(kit=kit)
+        run = report["runs"][0]
+        assert status == 1 and not report["ok"], (name, logs(report))
+        assert run["launched"]["image"].lower().endswith("\\msiexec.exe"), (name, run["launched"])
+        code = run["exit_code"]
+        assert code not in (None, 0, 3010, 1641) and code == run["launched"]["exit_code"], (name, run)
+        assert run["verdict"] == "the launched program exited with %s, not an expected code " \
+            "(0, 3010, 1641)" % loglines.exit_code_text(code), (name, run["verdict"])
+        assert run["problems"] == [run["verdict"]], (name, run["problems"])
+        assert run["program_files"]["created"] == [], (name, run["program_files"])
+        if name == "insdir":
+            assert "$INSDIR$" in run["command"], run["command"]
+    # The code named as expected passes.
+    kit = os.path.join(context.folder, "no-msi")
+    status, report = context.run("--expect-exit", "0,%d" % code, kit=kit)
+    assert status == 0 and report["ok"], logs(report)
+    assert "an expected code (0, %d)" % code in report["runs"][0]["verdict"], report["runs"][0]["verdict"]
+
+
+def test_a_launch_that_fails_fails_the_run_unless_expected(context):
+    kit = example_variant(context, "missing-program", ini=lambda text: text.replace(
+        "Command=%SystemRoot%\\System32\\msiexec.exe", "Command=Missing.exe", 1))
+    for arguments, status_wanted in (([], 1), (["--expect-exit", "launch-error"], 0)):
+        status, report = context.run(*arguments, kit=kit)
+        run = report["runs"][0]
+        assert status == status_wanted and report["ok"] == (status == 0), (arguments, logs(report))
+        assert run["launched"] is None and run["exit_code"] is None, (arguments, run)
+        assert loglines.LAUNCH_FAILED.match(run["launch_error"] or ""), (arguments, logs(report))
+        assert run["wine_cannot_show"] is None, (arguments, run["wine_cannot_show"])
+        assert report["launch_error_expected"] == bool(arguments), report
+        assert run["problems"] == ([run["verdict"]] if status_wanted else []), (arguments, run)
+        assert run["verdict"].startswith("the launch failed"), (arguments, run["verdict"])
 
 
 def tree_links(folder):
@@ -337,8 +384,11 @@ def test_a_box_is_reported_with_its_picture_and_closed(context):
                   "MessageText=Please close the other programs before you go on.\n"
                   "Command=%SystemRoot%\\System32\\cmd.exe /c exit 1234567\n")
     shots = os.path.join(context.folder, "box-shots")
-    status, report = context.run("--press", "close", "--screenshot", shots, kit=kit)
+    # The program's code is one the kit author expects, so the run behaves.
+    status, report = context.run("--press", "close", "--screenshot", shots,
+                                 "--expect-exit", "3010,1234567", kit=kit)
     assert status == 0 and report["ok"], logs(report)
+    assert report["expected_exit_codes"] == [3010, 1234567], report["expected_exit_codes"]
     run = report["runs"][0]
     assert run["token"] == "own" and run["elevation"] != "limited", run
     assert [(b["title"], b["text"], b["action"]) for b in run["boxes"]] == [
@@ -347,8 +397,9 @@ def test_a_box_is_reported_with_its_picture_and_closed(context):
     check_title_bar(run["boxes"][0]["screenshot"])
     # The launched program's exit code is read whole, past the 8 bits of a Unix status.
     assert run["launched"]["image"].lower().endswith("\\cmd.exe"), run["launched"]
-    assert run["launched"]["exit_code"] == 1234567, run["launched"]
+    assert run["launched"]["exit_code"] == 1234567 and run["exit_code"] == 1234567, run["launched"]
     assert run["command"] == "C:\\windows\\System32\\cmd.exe /c exit 1234567", run["command"]
+    assert "an expected code (3010, 1234567)" in run["verdict"], run["verdict"]
 
 
 def test_win98_reads_its_own_section(context):
@@ -358,7 +409,12 @@ def test_win98_reads_its_own_section(context):
     assert loglines.OPERATING_SYSTEM("Windows 98") in run["log"], run["log"]
     assert loglines.COMMAND("%windir%\\SYSTEM\\msiexec.exe /i ExampleTool.msi /qn") in run["log"], run["log"]
     assert "Windows NT" not in run["log"]
-    assert status == (0 if report["ok"] else 1) and run["utility_exit_code"] == 0, logs(report)
+    # Wine has no msiexec in the Windows 98 place: the launch fails there, which the report
+    # puts down to Wine, and the run behaves.
+    assert loglines.LAUNCH_FAILED.match(run["launch_error"] or ""), logs(report)
+    assert run["wine_cannot_show"] and "C:\\windows\\SYSTEM\\msiexec.exe" in run["wine_cannot_show"], \
+        run["wine_cannot_show"]
+    assert status == 0 and report["ok"] and run["utility_exit_code"] == 0, logs(report)
 
 
 def test_german_locale_gives_the_german_banner(context):
@@ -386,7 +442,9 @@ def test_a_box_left_open_and_a_timeout_fail_the_run(context):
 
 
 def test_usage_errors_end_with_status_two(context):
-    for arguments in (["--as", "win2000"], ["--locale", "german"], ["--runs", "0"]):
+    for arguments in (["--as", "win2000"], ["--locale", "german"], ["--runs", "0"],
+                      ["--expect-exit", "two"], ["--expect-exit", "0,-1"],
+                      ["--expect-exit", "0x100000000"]):
         result = subprocess.run(list(context.kitrun) + [context.example] + arguments,
                                 capture_output=True, text=True, timeout=60, env=context.env)
         assert result.returncode == 2, (arguments, result.stderr)
