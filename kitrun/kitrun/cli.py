@@ -89,6 +89,7 @@ def write_text(report, out):
         code = run["utility_exit_code"]
         out.write("  Utility exit code : %s\n" % ("none" if code is None else code))
         out.write("  Command           : %s\n" % (run["command"] or "none in the log"))
+        out.write("  Command line      : %s\n" % (run["command_line"] or "nothing launched"))
         launched = run["launched"]
         if launched:
             code = launched["exit_code"]

@@ -75,7 +75,10 @@ def test_admin_installs_then_finds_it_installed(context):
     assert status == 0 and report["ok"], logs(report)
     first, second = report["runs"]
     assert first["token"] == "own" and first["utility_exit_code"] == 0
-    assert first["command"] == "C:\\windows\\System32\\msiexec.exe /i ExampleTool.msi /qn", first["command"]
+    # The section's command as the log gives it, and the command line launched from it.
+    assert first["command"] == "%SystemRoot%\\System32\\msiexec.exe /i ExampleTool.msi /qn", first["command"]
+    assert first["command_line"] == "C:\\windows\\System32\\msiexec.exe /i ExampleTool.msi /qn", \
+        first["command_line"]
     assert first["launched"]["image"].lower().endswith("\\msiexec.exe"), first["launched"]
     assert first["launched"]["exit_code"] == 0 and first["exit_code"] == 0, first["launched"]
     assert first["launch_error"] is None and "an expected code" in first["verdict"], first["verdict"]
@@ -87,8 +90,8 @@ def test_admin_installs_then_finds_it_installed(context):
     assert second["utility_exit_code"] == 0, logs(report)
     assert loglines.PACKAGE_INSTALLED.text in second["log"], logs(report)
     assert second["log"].count(loglines.BANNER_TITLE.text) == 1, second["log"]
-    assert second["launched"] is None and second["command"] is None, second
-    assert second["exit_code"] is None, second
+    assert second["launched"] is None and second["command_line"] is None, second
+    assert second["command"] == first["command"] and second["exit_code"] is None, second
     assert second["verdict"] == "nothing was launched", second["verdict"]
     assert second["program_files"] == {"created": [], "changed": []}, second["program_files"]
 
@@ -205,7 +208,7 @@ def test_a_failed_install_fails_the_run(context):
         assert run["problems"] == [run["verdict"]], (name, run["problems"])
         assert run["program_files"]["created"] == [], (name, run["program_files"])
         if name == "insdir":
-            assert "$INSDIR$" in run["command"], run["command"]
+            assert "$INSDIR$" in run["command_line"], run["command_line"]
     # The code named as expected passes.
     kit = os.path.join(context.folder, "no-msi")
     status, report = context.run("--expect-exit", "0,%d" % code, kit=kit)
@@ -398,7 +401,7 @@ def test_a_box_is_reported_with_its_picture_and_closed(context):
     # The launched program's exit code is read whole, past the 8 bits of a Unix status.
     assert run["launched"]["image"].lower().endswith("\\cmd.exe"), run["launched"]
     assert run["launched"]["exit_code"] == 1234567 and run["exit_code"] == 1234567, run["launched"]
-    assert run["command"] == "C:\\windows\\System32\\cmd.exe /c exit 1234567", run["command"]
+    assert run["command_line"] == "C:\\windows\\System32\\cmd.exe /c exit 1234567", run["command_line"]
     assert "an expected code (3010, 1234567)" in run["verdict"], run["verdict"]
 
 
@@ -408,6 +411,7 @@ def test_win98_reads_its_own_section(context):
     assert report["windows_version"] == "win98"
     assert loglines.OPERATING_SYSTEM("Windows 98") in run["log"], run["log"]
     assert loglines.COMMAND("%windir%\\SYSTEM\\msiexec.exe /i ExampleTool.msi /qn") in run["log"], run["log"]
+    assert run["command"] == "%windir%\\SYSTEM\\msiexec.exe /i ExampleTool.msi /qn", run["command"]
     assert "Windows NT" not in run["log"]
     # Wine has no msiexec in the Windows 98 place: the launch fails there, which the report
     # puts down to Wine, and the run behaves.
