@@ -528,12 +528,29 @@ def read_only_view(folder):
         os.rmdir(view)
 
 
+# Debian's Wine keeps its server's socket in a new temporary folder per prefix, whose name it
+# writes into this file of the prefix.
+SERVER_FOLDER_FILE = "wineserver"
+
+
 def copy_prefix(source, target):
     """A copy of a Wine prefix that shares no file with its source: what the copy's programs
     write, in place or not, stays in the copy. Links inside the prefix (its drive letters, the
     user's folders) stay links. Where the file system can share blocks until they are written
-    (btrfs, XFS), cp does so."""
+    (btrfs, XFS), cp does so. The copy's server gets a socket folder of its own. Copies that
+    named their source's would share one folder, in which a server's socket is named by its
+    prefix's inode number: a new copy that gets the number of a copy just removed would find
+    the socket of that copy's server while it still ends, and its programs would be ended
+    with it."""
     subprocess.run(["cp", "-a", "--reflink=auto", "--", source, target], check=True)
+    forget_server_folder(target)
+
+
+def forget_server_folder(prefix):
+    """Removes the name of the prefix's server socket folder, where Wine keeps one (Debian's):
+    the next server of the prefix makes a folder of its own."""
+    with contextlib.suppress(FileNotFoundError):
+        os.remove(os.path.join(prefix, SERVER_FOLDER_FILE))
 
 
 def pe_machine(path):

@@ -318,6 +318,7 @@ class KitRunner:
                 self._set_persona(maker, version)
             finally:
                 maker.stop_server()
+            harness.forget_server_folder(maker.prefix)  # its server has ended
             # Only the prefix is kept: not the maker's empty kit and program folders, nor the
             # registry files it imported.
             for name in os.listdir(maker.root):
