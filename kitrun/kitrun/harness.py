@@ -8,7 +8,7 @@ by their full path: in the kit folder they would load any DLL planted there them
 Wine answers as another Windows version for an executable name registered under
 HKCU\\Software\\Wine\\AppDefaults, so `Kit.set_version` renames the kit's executable instead of
 changing the prefix, and tests of different versions can run side by side; kitrun sets the
-version for its whole prefix instead (`WineEnvironment.set_windows_version`), since renaming a
+version for its whole prefix instead (`WineEnvironment.windows_version_keys`), since renaming a
 sealed SETUP.EXE would make it read another INI file.
 
 A prefix takes Wine a long while to make (wineboot, over a gigabyte of files). kitrun therefore
@@ -198,10 +198,11 @@ class WineEnvironment:
         subprocess.run([self.loader, "regedit", "/S", self.windows_path(reg)], env=self.env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
 
-    def set_windows_version(self, version):
-        """Makes Wine answer as the given Windows version ('win95', 'win98', 'winme', 'winxp',
-        'win10'...) to every program of the prefix."""
-        self.reg("add", "HKCU\\Software\\Wine", "/v", "Version", "/d", version, "/f")
+    @staticmethod
+    def windows_version_keys(version):
+        """The registry value that makes Wine answer as the given Windows version ('win95',
+        'win98', 'winme', 'winxp', 'win10'...) to every program of the prefix."""
+        return {"HKEY_CURRENT_USER\\Software\\Wine": {"Version": version}}
 
     @staticmethod
     def virtual_desktop_keys():

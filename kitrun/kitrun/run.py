@@ -298,7 +298,7 @@ class KitRunner:
         pictures of message boxes show."""
         keys = harness.WineEnvironment.virtual_desktop_keys()
         if version:
-            keys["HKEY_CURRENT_USER\\Software\\Wine"] = {"Version": version}
+            keys.update(harness.WineEnvironment.windows_version_keys(version))
         environment.import_registry("persona", keys)
 
     def _pristine_prefix(self, version):
