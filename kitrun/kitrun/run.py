@@ -223,7 +223,7 @@ def copy_kit(source, target):
                 refuse(path, named, "cannot be followed (%s)" % error.strerror)
             if stat.S_ISDIR(status.st_mode):
                 real = os.path.realpath(path)
-                if any(os.path.commonpath([real, folder]) == real for folder in holding):
+                if any(os.path.commonpath([real, held]) == real for held in holding):
                     refuse(path, named, "holds it, so that its copy would never end")
                 holding.append(real)
                 copy(path, place, named + "/")
