@@ -314,10 +314,11 @@ def test_each_try_starts_from_a_pristine_prefix(context):
         assert loglines.PACKAGE_NOT_INSTALLED.text in run["log"], (arguments, logs(report))
         sources.append(report["prefix"]["source"])
     assert sources[0] in ("made", "cache") and sources[1:] == ["cache", "new"], sources
+    # One nt-admin prefix, finished (the other cases may be making theirs meanwhile).
     folder = os.path.join(context.cache, "kitrun", "prefixes")
     entries = [name for name in os.listdir(folder) if name.startswith("nt-admin-")
                and not name.endswith(".lock")]
-    assert len(entries) == 1 and not any(n.startswith(".making-") for n in os.listdir(folder)), \
+    assert len(entries) == 1 and not any(n.startswith(".making-nt-admin-") for n in os.listdir(folder)), \
         os.listdir(folder)
     cached = os.path.join(folder, entries[0], "prefix", "drive_c")
     assert os.path.isdir(os.path.join(cached, "windows")), cached
