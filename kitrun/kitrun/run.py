@@ -312,6 +312,7 @@ class KitRunner:
         def make(path):
             # A prefix of its own, on the try's display, left with its wineserver ended.
             maker = harness.WineEnvironment(self.data, loader=environment.loader,
+                                            arch=environment.env["WINEARCH"],
                                             root=os.path.dirname(path), display=environment.display)
             try:
                 maker.start()
