@@ -499,7 +499,7 @@ def test_the_guide_shows_what_the_tools_make_under_wine(context):
                "--only", "wine"]
     if context.build:
         command += ["--build", context.build]
-    result = subprocess.run(command, capture_output=True, text=True, timeout=3600)
+    result = subprocess.run(command, capture_output=True, text=True, timeout=3600, env=context.env)
     assert result.returncode == 0, result.stdout + result.stderr
 
 
