@@ -28,6 +28,7 @@ std::string FindKitSealFault(const unsigned char* block, const std::string& base
     case SealState::UnknownVersion: return ProgramFault(kLogSealUnknownVersion);
     case SealState::Sealed: break;
     }
+    if (!files.HoldFolder()) return kLogSealFolderNotHeld;
     SealMismatch mismatch;
     if (CompareSealWithKit(seal, baseName, files, &mismatch, 1) == 0) return std::string();
     return mismatch.file + " " + SealMismatchText(mismatch.reason);

@@ -17,8 +17,10 @@ extern const char kKitSealBrokenMessage[];
 // - a block that is corrupt or of a version this program does not know: the program's own
 //   file name (with its extension), then "has a corrupt seal" or "has a seal of an unknown
 //   version";
-// - a sealed block: the first mismatch of CompareSealWithKit for a program of this base name,
-//   such as "SETUP.INI changed content"; no file is read after it.
+// - a sealed block: "the kit folder cannot be held" when the files' folder cannot be held
+//   (KitFileAccess::HoldFolder), and no file is read; else the first mismatch of
+//   CompareSealWithKit for a program of this base name, such as "SETUP.INI changed content";
+//   no file is read after it.
 std::string FindKitSealFault(const unsigned char* block, const std::string& baseName,
                              KitFileAccess& files);
 

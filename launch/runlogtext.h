@@ -34,6 +34,8 @@ constexpr const char* kLogNothingLaunched = ". Nothing launched";
 // the kit's files are identity/sealcheck.h's SealMismatchText.
 constexpr const char* kLogSealCorrupt = " has a corrupt seal";
 constexpr const char* kLogSealUnknownVersion = " has a seal of an unknown version";
+// The reason of a broken seal that SETUP.EXE finds in its kit folder, alone.
+constexpr const char* kLogSealFolderNotHeld = "the kit folder cannot be held";
 constexpr const char* kLogSealBoxNotShown = "Message box could not be shown\n";
 constexpr const char* kLogSystemLibrary = "System library ";
 constexpr const char* kLogSystemLibraryNotLoaded = " could not be loaded";
