@@ -34,18 +34,28 @@ RunStart DecideRunStart(const std::string& commandLine, const unsigned char* sea
     start.quiet = switches.quiet;
     start.restarted = switches.restarted;
     start.iniPath = start.moduleFolder + start.baseName + ".INI";
+    start.ini = KitIni(start.iniPath);
     // An unsealed kit's files are never opened here; a sealed kit's stay open from the check on.
     KitFolderFiles ownFiles;
     KitFolderFiles& kitFiles = heldFiles ? *heldFiles : ownFiles;
     kitFiles.SetFolder(start.moduleFolder);
     start.sealFault = FindKitSealFault(sealBlock, start.baseName, kitFiles);
+    // The profile API reads a file by its path, and a path in the kit folder may name other
+    // bytes by the time it is read: a sealed kit's keys come from a copy of the bytes hashed,
+    // in a file of the user's own that stays held like the kit's files.
+    if (start.sealFault.empty() && kitFiles.Holds(start.iniPath)) {
+        if (kitFiles.MakePrivateCopy(start.iniPath, TemporaryFolder())) {
+            start.ini = KitIni(kitFiles.PrivateCopyPath());
+            if (heldFiles) start.sealedFiles = heldFiles;
+        } else {
+            start.sealFault = SealedIniName(start.baseName) + kLogSealIniNotCopied;
+        }
+    }
     if (start.sealFault.empty()) {
-        if (heldFiles && heldFiles->Holds(start.iniPath)) start.sealedFiles = heldFiles;
         std::string enableDebug, logOnly, elevate;
-        const char* ini = start.iniPath.c_str();
-        ReadKitKey(kControlSection, kControlKeys[kEnableDebugKey], ini, enableDebug);
-        ReadKitKey(kControlSection, kControlKeys[kLogKey], ini, logOnly);
-        ReadKitKey(kControlSection, kControlKeys[kElevateKey], ini, elevate);
+        start.ini.Read(kControlSection, kControlKeys[kEnableDebugKey], enableDebug);
+        start.ini.Read(kControlSection, kControlKeys[kLogKey], logOnly);
+        start.ini.Read(kControlSection, kControlKeys[kElevateKey], elevate);
         if (!start.debug) start.debug = IsIniTrue(enableDebug);
         // An unattended run keeps the launched program as the kit made it: Visible decides.
         start.forceVisible = start.debug && !start.quiet;
@@ -113,13 +123,11 @@ int RunUtility(const std::string& commandLine, const RunSteps& steps,
     StartRun(start, commandLine, translator, log);
 
     if (!sealed) {
-        log << kLogKitSealBroken << OneLine(start.sealFault) << kLogNothingLaunched << Endl;
-        if (PresentMessage(kKitSealBrokenMessage, ShownMessageTitle(std::string()), start.quiet,
-                           steps.showMessage, log) == kBoxNotShown)
-            log << kLogSealBoxNotShown;
+        const unsigned long result = StopForBrokenSeal(start.sealFault, start.quiet,
+                                                       steps.showMessage, log);
         log << kLogMainExit << Endl;
         g_shared.log = nullptr;
-        return start.quiet ? kResultSealBroken : 0;
+        return start.quiet ? int(result) : 0;
     }
 
     if (!steps.startAgent()) log << kLogAgentNotStarted;
