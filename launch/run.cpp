@@ -10,10 +10,12 @@
 #include "identity/translator.h"
 #include "launch/banner.h"
 #include "launch/commandline.h"
+#include "launch/elevatedrestart.h"
 #include "launch/kitformat.h"
 #include "launch/kitseal.h"
 #include "launch/launchscript.h"
 #include "launch/messagebox.h"
+#include "launch/ownprogramfile.h"
 #include "launch/runlog.h"
 #include "launch/runresult.h"
 #include "launch/runlogtext.h"
@@ -114,8 +116,14 @@ int RunUtility(const std::string& commandLine, const RunSteps& steps,
                const unsigned char* sealBlock) {
     RunLog log;
     KitFolderFiles heldFiles;  // a sealed kit's, open until the run ends
-    const RunStart start = DecideRunStart(commandLine, sealBlock, &heldFiles);
+    RunStart start = DecideRunStart(commandLine, sealBlock, &heldFiles);
     const bool sealed = start.sealFault.empty();
+    // Held from here until the restarted run has ended, so that the restart starts this file.
+    OwnProgramFile ownFile;
+    if (sealed && CouldRestartElevated(start)) {
+        ownFile.Hold(OwnProgramPath(start));
+        start.ownFile = &ownFile;
+    }
     // English asks no lookup file for anything: those of a kit with a broken seal are not read.
     Translator translator(start.moduleFolder, sealed ? kDetectLanguage : kEnglishLanguage,
                           ThePlatform().isDbcsLeadByte, FindLookupFileAsNamed,

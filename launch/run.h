@@ -12,6 +12,7 @@
 #include "launch/kitini.h"
 
 class KitFolderFiles;
+class OwnProgramFile;
 class RunLog;
 class Translator;
 
@@ -36,6 +37,9 @@ struct RunStart {
     // for an unsealed kit, which holds nothing, for a broken seal, and when the caller keeps
     // no files.
     const KitFolderFiles* sealedFiles = nullptr;
+    // A run that could restart itself elevated: its own file, held by RunUtility from the start
+    // (CouldRestartElevated), for the restart to start the very file that runs. Else null.
+    const OwnProgramFile* ownFile = nullptr;
 };
 
 // The kit folder (found once here, by FindKitLocation: the kit's files are looked for in it),
@@ -93,8 +97,10 @@ struct RunSteps {
     int (*showMessage)(const std::string& text, const std::string& title);
 };
 
-// The whole run: DecideRunStart, a translator for the kit folder (language detected; a sealed
-// kit's lookup files read through the handles its seal check hashed them through), StartRun; the agent window started ("Error creating Agent window. Unable to start Agent!"
+// The whole run: DecideRunStart, the program's own file held by a run that could restart
+// elevated (CouldRestartElevated), a translator for the kit folder (language detected; a
+// sealed kit's lookup files read through the handles its seal check hashed them through),
+// StartRun; the agent window started ("Error creating Agent window. Unable to start Agent!"
 // when it cannot be); the launch script; the agent window closed; "Main exit" and an empty
 // line; the agent thread awaited; the shared log cleared before the log is closed. A run whose
 // seal is broken reads no lookup file (its banner is in English), starts no agent window and

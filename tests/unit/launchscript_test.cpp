@@ -24,7 +24,9 @@
 #include "host/platform.h"
 #include "identity/kitfolderfiles.h"
 #include "launch/distcheckpath.h"
+#include "launch/elevatedrestart.h"
 #include "launch/kitseal.h"
+#include "launch/ownprogramfile.h"
 #include "launch/run.h"
 #include "launch/runlog.h"
 #include "launch/runresult.h"
@@ -77,9 +79,11 @@ unsigned long RecordLaunch(const char* command, int showValue, RunLog& log) {
     return g_launchResult;
 }
 RestartOutcome g_restart;  // what the restart answers
+const OwnProgramFile* g_restartOwnFile = nullptr;  // the held file the restart was handed
 RestartOutcome RecordRestart(const RestartRequest& request, RunLog&) {
     g_events.push_back("restart " + request.program + " [" + request.parameters + "] in " +
                        request.folder);
+    g_restartOwnFile = request.ownFile;
     return g_restart;
 }
 
@@ -95,6 +99,7 @@ protected:
         g_events.clear();
         g_boxShown = 1;
         g_whileBoxShows = nullptr;
+        g_restartOwnFile = nullptr;
         g_launchResult = 0;
         g_restart = RestartOutcome();
         g_platformId = 2;
@@ -430,6 +435,8 @@ protected:
 
 TEST_F(UacScriptTest, ALimitedAdministratorRestartsElevatedAndEndsWithItsCode) {
     start_.commandLine = "/D";
+    const OwnProgramFile held;
+    start_.ownFile = &held;
     g_restart.started = 1;
     g_restart.ended = 1;
     g_restart.exitCode = 3010;
@@ -443,6 +450,66 @@ TEST_F(UacScriptTest, ALimitedAdministratorRestartsElevatedAndEndsWithItsCode) {
                             "restart C:\\KITS\\SETUP.EXE [/D /ELEVATED] in C:\\KITS\\"}));
     EXPECT_EQ(result_, 3010u);
     EXPECT_FALSE(WasRead(std::string(kLimited) + "/Command"));
+    EXPECT_EQ(g_restartOwnFile, &held);  // the restart compares it with what it starts
+}
+
+// A kit on a SUBST drive, which the elevated session does not have, restarts by the folder the
+// drive stands for, and by UNC where that lies on a mapped network drive.
+std::map<std::string, std::string> g_dosDevices;
+unsigned FakeDosDevice(const char* drive, char* buffer, unsigned size) {
+    auto found = g_dosDevices.find(drive);
+    if (found == g_dosDevices.end() || found->second.size() + 1 > size) return 0;
+    std::memcpy(buffer, found->second.c_str(), found->second.size() + 1);
+    return unsigned(found->second.size());
+}
+
+TEST_F(UacScriptTest, FromASubstDriveTheRestartNamesTheFolderItStandsFor) {
+    g_dosDevices = {{"S:", "\\??\\C:\\Kits"}, {"W:", "\\??\\N:\\Kits"}};
+    ThePlatform().queryDosDevice = FakeDosDevice;
+    g_universal["N:\\Kits\\A\\SETUP.EXE"] = "\\\\server\\share\\Kits\\A\\SETUP.EXE";
+    g_universal["N:\\Kits\\A\\"] = "\\\\server\\share\\Kits\\A\\";
+    g_restart.started = 1;
+    g_restart.ended = 1;
+    for (const char* folder : {"S:\\A\\", "W:\\A\\"}) {
+        start_.moduleFolder = folder;
+        g_events.clear();
+        Run();
+    }
+    EXPECT_EQ(g_events, (std::vector<std::string>{
+                            "restart \\\\server\\share\\Kits\\A\\SETUP.EXE [/ELEVATED] in "
+                            "\\\\server\\share\\Kits\\A\\"}));
+    start_.moduleFolder = "S:\\A\\";
+    g_events.clear();
+    Run();
+    EXPECT_EQ(g_events, (std::vector<std::string>{
+                            "restart C:\\Kits\\A\\SETUP.EXE [/ELEVATED] in C:\\Kits\\A\\"}));
+}
+
+// Which runs hold their own file from the start: those that could come to restart elevated,
+// before the token is asked.
+TEST(CouldRestartElevated, TheNtFamilyFromVistaOnWithoutQuietMarkerOrElevateNo) {
+    struct Case { const char* name; unsigned long platform, version; int quiet, restarted, elevate, could; }
+        cases[] = {
+        {"Windows 10", 2, 0x0A, 0, 0, 1, 1},
+        {"Vista", 2, 0x06, 0, 0, 1, 1},
+        {"XP", 2, 0x0105, 0, 0, 1, 0},
+        {"Windows 98", 1, 0x0A04, 0, 0, 1, 0},
+        {"/Q", 2, 0x0A, 1, 0, 1, 0},
+        {"restarted", 2, 0x0A, 0, 1, 1, 0},
+        {"Elevate=No", 2, 0x0A, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        g_platformId = c.platform;
+        g_versionWord = c.version;
+        ThePlatform().getVersionEx = FakeVersionEx;
+        ThePlatform().getVersion = FakeVersion;
+        RunStart start;
+        start.quiet = c.quiet;
+        start.restarted = c.restarted;
+        start.elevate = c.elevate;
+        EXPECT_EQ(CouldRestartElevated(start), c.could) << c.name;
+    }
+    ResetPlatform();
 }
 
 // Every key comes from the file the run's start names, which for a sealed kit is its copy.
