@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "kitcheck/jsonwriter.h"
+#include "host/jsonwriter.h"
 
 namespace {
 

@@ -43,7 +43,7 @@ void ReadCheckList(const char* section, KitKey key, const KitIni& ini, CheckList
 // The path checks of one section's CheckPath: 1 when one is found.
 int PackageFound(const char* section, const KitIni& ini, RunLog& log, CheckFolders& folders) {
     CheckList pathChecks;
-    ReadCheckList(section, kCategoryKeys[kCheckPathKey], ini, pathChecks, folders);
+    ReadCheckList(section, kKitKeys[kCheckPathKey], ini, pathChecks, folders);
     return RunPathChecks(pathChecks, log);
 }
 
@@ -63,7 +63,7 @@ int StoppedForReplacedFolder(const RunStart& start, const ScriptActions& actions
 int RunElevated(const RunStart& start, RunLog& log, const ScriptActions& actions,
                 CheckFolders& folders, unsigned long& result) {
     std::string command;
-    start.ini.Read(kPrivilegedSection, kCategoryKeys[kCommandKey], command);
+    start.ini.Read(kPrivilegedSection, kKitKeys[kCommandKey], command);
     if (command.empty()) return 0;
     log << kLogLimitedAdministrator << kPrivilegedSection << "\n";
     // A re-run of an installed kit never asks for rights.
@@ -89,7 +89,7 @@ int RunElevated(const RunStart& start, RunLog& log, const ScriptActions& actions
         log << kLogElevationDeclined;
     else
         log << kLogElevationFailed << unsigned(outcome.error) << kLogElevationFailedEnd;
-    log << kLogGoingOnNonPrivileged << Endl;
+    log << kLogGoingOnAs << kCategorySections[kNtNonPrivilegedCategory].name << Endl;
     return 0;
 }
 
@@ -108,9 +108,9 @@ unsigned long RunLaunchScript(const RunStart& start, RunLog& log, const ScriptAc
     const char* section = category.c_str();
     const KitIni& ini = start.ini;
     std::string command, title, text;
-    ini.Read(section, kCategoryKeys[kCommandKey], command);
-    ini.Read(section, kCategoryKeys[kMessageTitleKey], title);
-    ini.Read(section, kCategoryKeys[kMessageTextKey], text);
+    ini.Read(section, kKitKeys[kCommandKey], command);
+    ini.Read(section, kKitKeys[kMessageTitleKey], title);
+    ini.Read(section, kKitKeys[kMessageTextKey], text);
 
     if (command.empty() && text.empty()) {
         log << kLogNoCommand << category << kLogNoCommandEnd;
@@ -121,8 +121,8 @@ unsigned long RunLaunchScript(const RunStart& start, RunLog& log, const ScriptAc
     log << kLogMessageText << OneLine(text) << kLogMessageEnd;
 
     CheckList pathChecks, spaceChecks;  // discarded, with their checks, on every way out
-    ReadCheckList(section, kCategoryKeys[kCheckPathKey], ini, pathChecks, folders);
-    ReadCheckList(section, kCategoryKeys[kFreeSpaceKey], ini, spaceChecks, folders);
+    ReadCheckList(section, kKitKeys[kCheckPathKey], ini, pathChecks, folders);
+    ReadCheckList(section, kKitKeys[kFreeSpaceKey], ini, spaceChecks, folders);
 
     if (RunPathChecks(pathChecks, log)) {
         log << kLogPackageInstalled;
@@ -147,7 +147,7 @@ unsigned long RunLaunchScript(const RunStart& start, RunLog& log, const ScriptAc
     // wherever the utility is.
     actions.setCurrentFolder(start.moduleFolder.c_str());
     std::string value;
-    ini.Read(section, kCategoryKeys[kVisibleKey], value);
+    ini.Read(section, kKitKeys[kVisibleKey], value);
     int showValue = start.forceVisible || IsIniTrue(value) ? kShowChild : kHideChild;
     return actions.launchAndWait(command.c_str(), showValue, log);
 }

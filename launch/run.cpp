@@ -55,9 +55,9 @@ RunStart DecideRunStart(const std::string& commandLine, const unsigned char* sea
     }
     if (start.sealFault.empty()) {
         std::string enableDebug, logOnly, elevate;
-        start.ini.Read(kControlSection, kControlKeys[kEnableDebugKey], enableDebug);
-        start.ini.Read(kControlSection, kControlKeys[kLogKey], logOnly);
-        start.ini.Read(kControlSection, kControlKeys[kElevateKey], elevate);
+        start.ini.Read(kControlSection, kKitKeys[kEnableDebugKey], enableDebug);
+        start.ini.Read(kControlSection, kKitKeys[kLogKey], logOnly);
+        start.ini.Read(kControlSection, kKitKeys[kElevateKey], elevate);
         if (!start.debug) start.debug = IsIniTrue(enableDebug);
         // An unattended run keeps the launched program as the kit made it: Visible decides.
         start.forceVisible = start.debug && !start.quiet;
@@ -71,10 +71,7 @@ RunStart DecideRunStart(const std::string& commandLine, const unsigned char* sea
 RunLogPlace DecideRunLogPlace(const RunStart& start, int kitWritable,
                               const std::string& temporaryFolder) {
     RunLogPlace place;
-    if (!start.debug) {
-        place.path = "NUL:";
-        return place;
-    }
+    if (!start.debug) return place;
     if (start.kitNamed && kitWritable) {
         place.path = start.moduleFolder;
     } else if (!temporaryFolder.empty()) {
@@ -100,11 +97,11 @@ void StartRun(const RunStart& start, const std::string& commandLine, Translator&
               RunLog& log) {
     const std::string banner = BuildRunBanner(translator);
     std::string firstLine;  // of the log's place in the temporary folder, when it goes there
-    const bool besideTheKit = !start.logName.empty() && log.Open(start.logName.c_str());
-    if (!besideTheKit && start.debug) {
+    bool refused = false;   // a link or a second name under the log's name: no log at all
+    const bool besideTheKit = !start.logName.empty() && log.Open(start.logName.c_str(), &refused);
+    if (!besideTheKit && !refused && start.debug) {
         const RunLogPlace place = DecideRunLogPlace(start, 0, TemporaryFolder());
-        if (!place.path.empty() && log.OpenUnlessLink(place.path.c_str()))
-            firstLine = place.firstLine;
+        if (!place.path.empty() && log.Open(place.path.c_str())) firstLine = place.firstLine;
     }
     g_shared.log = &log;
     if (!firstLine.empty()) log << firstLine << Endl;

@@ -89,11 +89,11 @@ def test_without_user32_each_library_is_logged_once_and_the_launch_goes_on(kit):
                               FreeSpace="\\DRIVE_C:;1"))
         result = kit.run("/D", env=disabled(kit, "user32"))
         assert result.returncode == 0
-        assert unloadable(result) == [
+        loglines.same_lines(unloadable(result), [
             loglines.SYSTEM_LIBRARY_NOT_LOADED("USER32.DLL"),
             loglines.SYSTEM_LIBRARY_NOT_LOADED("ole32.dll"),
             loglines.SYSTEM_LIBRARY_NOT_LOADED("Shell32.dll"),
-            loglines.SYSTEM_LIBRARY_NOT_LOADED("shfolder.dll")], result.log
+            loglines.SYSTEM_LIBRARY_NOT_LOADED("shfolder.dll")], result.log)
         assert loglines.block(loglines.SYSTEM_LIBRARY_NOT_LOADED("USER32.DLL"),
                               loglines.AGENT_NOT_STARTED.text) in result.log
         assert loglines.AGENT_LOOP_STARTED.text not in result.log
@@ -125,9 +125,9 @@ def test_without_msi_and_version_their_entries_are_never_found_and_each_is_logge
     assert result.returncode == 0
     # Under Wine USER32 needs version.dll too, so it is missing as well here; on Windows it
     # does not.
-    assert [line for line in unloadable(result) if "USER32" not in line] == [
+    loglines.same_lines([line for line in unloadable(result) if "USER32" not in line], [
         loglines.SYSTEM_LIBRARY_NOT_LOADED("msi.dll"),
-        loglines.SYSTEM_LIBRARY_NOT_LOADED("version.dll")], result.log
+        loglines.SYSTEM_LIBRARY_NOT_LOADED("version.dll")], result.log)
     assert loglines.block(loglines.SYSTEM_LIBRARY_NOT_LOADED("msi.dll")) \
         + loglines.CHECK_PATH_FAILED.prefix + "0" + loglines.CHECK_PATH_FAILED.parts[1] in result.log
     for index, entry in enumerate(entries):
@@ -136,7 +136,7 @@ def test_without_msi_and_version_their_entries_are_never_found_and_each_is_logge
 
     os.remove(kit.log_path())
     result = kit.run("/D")
-    assert unloadable(result) == [], result.log
+    loglines.same_lines(unloadable(result), [], result.log)
     assert loglines.block(loglines.CHECK_PATH_FOUND(2, own, -1)) in result.log, \
         result.log
 

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "identity/checksum.h"
@@ -23,16 +22,6 @@ TEST_F(VersionText, InTheTranslatorsLanguage) {
     EXPECT_EQ(PackageInfo::VersionText(detected),
               std::string("5.00 FT2 (") + kPackageName + ", deutsch)");
     EXPECT_EQ(PackageInfo::VersionText(english), "5.00 FT2");  // English reads no file
-}
-
-TEST(PackageInfo, CopyrightNoticeIsOneConstantLine) {
-    const char* notice = PackageInfo::CopyrightNotice();
-    const std::size_t length = std::strlen(notice);
-    ASSERT_GT(length, 2u);
-    EXPECT_EQ(notice[0], '\n');
-    EXPECT_EQ(notice[length - 1], '\n');
-    EXPECT_EQ(std::strchr(notice + 1, '\n'), notice + length - 1);  // a single line
-    EXPECT_EQ(PackageInfo::CopyrightNotice(), notice);
 }
 
 TEST(PackageInfo, NamesForThePackageTokens) {

@@ -1,6 +1,6 @@
 // The Win32 answers behind the kit's names and the run log's fallback: the wide module path and
 // temporary folder found at run time, the conversion without best-fit look-alikes, and the
-// log file opened in the temporary folder through a handle that is checked before writing.
+// log file opened through a handle that is checked before writing.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -64,9 +64,10 @@ protected:
         DeleteFileA(path_.c_str());
         RemoveDirectoryA(path_.c_str());
     }
-    std::string Read() const {
+    std::string Read() const { return Read(path_); }
+    static std::string Read(const std::string& path) {
         std::string bytes;
-        if (std::FILE* in = std::fopen(path_.c_str(), "rb")) {
+        if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
             char buffer[256];
             std::size_t count;
             while ((count = std::fread(buffer, 1, sizeof(buffer), in)) > 0) bytes.append(buffer, count);
@@ -82,19 +83,44 @@ TEST_F(LogInTemporaryFolder, CreatesThenAppendsWithCrLfLineEnds) {
     DeleteFileA(path_.c_str());
     for (int run = 0; run < 2; ++run) {
         RunLog log;
-        ASSERT_TRUE(log.OpenUnlessLink(path_.c_str()));
+        ASSERT_TRUE(log.Open(path_.c_str()));
         log << "run " << run << Endl;
     }
     EXPECT_EQ(Read(), "run 0\r\nrun 1\r\n");
     // Another program may read the log while it is open.
     RunLog log;
-    ASSERT_TRUE(log.OpenUnlessLink(path_.c_str()));
+    ASSERT_TRUE(log.Open(path_.c_str()));
     EXPECT_EQ(Read(), "run 0\r\nrun 1\r\n");
 }
 
+// A folder under the name cannot be written, as a read-only folder: the log may go elsewhere.
 TEST_F(LogInTemporaryFolder, AFolderUnderTheNameIsNotOpened) {
     ASSERT_TRUE(CreateDirectoryA(path_.c_str(), nullptr));
-    EXPECT_EQ(OpenAppendingUnlessLink(path_.c_str()), nullptr);
+    bool refused = true;
+    EXPECT_EQ(OpenLogFile(path_.c_str(), refused), nullptr);
+    EXPECT_FALSE(refused);
+}
+
+// A second name of another file is refused, and that file keeps its bytes.
+TEST_F(LogInTemporaryFolder, AHardLinkIsRefused) {
+    const std::string target = path_ + ".target";
+    {
+        std::FILE* out = std::fopen(target.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fputs("precious", out);
+        std::fclose(out);
+    }
+    typedef BOOL(WINAPI * CreateHardLinkFunction)(LPCSTR, LPCSTR, LPSECURITY_ATTRIBUTES);
+    const auto createHardLink = reinterpret_cast<CreateHardLinkFunction>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "CreateHardLinkA")));
+    ASSERT_NE(createHardLink, nullptr);
+    ASSERT_TRUE(createHardLink(path_.c_str(), target.c_str(), nullptr));
+    bool refused = false;
+    EXPECT_EQ(OpenLogFile(path_.c_str(), refused), nullptr);
+    EXPECT_TRUE(refused);
+    DeleteFileA(path_.c_str());
+    EXPECT_EQ(Read(target), "precious");
+    DeleteFileA(target.c_str());
 }
 
 }  // namespace
