@@ -27,4 +27,18 @@ private:
     std::string path_;
 };
 
+// The values of a section's keys, by the index of their rows (empty for the other section's).
+struct KitValues {
+    std::string value[kKitKeyCount];
+    const std::string& operator[](KitKeyIndex key) const { return value[key]; }
+};
+
+// Every key of one section of the kit format (Control, or the category section by its name),
+// read through its row in the rows' order: a key added as a row is read with the others.
+inline void ReadKitSection(const KitIni& ini, KeySection which, const char* section,
+                           KitValues& values) {
+    for (int i = 0; i < kKitKeyCount; ++i)
+        if (kKitKeys[i].section == which) ini.Read(section, kKitKeys[i], values.value[i]);
+}
+
 #endif

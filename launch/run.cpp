@@ -54,15 +54,13 @@ RunStart DecideRunStart(const std::string& commandLine, const unsigned char* sea
         }
     }
     if (start.sealFault.empty()) {
-        std::string enableDebug, logOnly, elevate;
-        start.ini.Read(kControlSection, kKitKeys[kEnableDebugKey], enableDebug);
-        start.ini.Read(kControlSection, kKitKeys[kLogKey], logOnly);
-        start.ini.Read(kControlSection, kKitKeys[kElevateKey], elevate);
-        if (!start.debug) start.debug = IsIniTrue(enableDebug);
+        KitValues control;
+        ReadKitSection(start.ini, KeySection::Control, kControlSection, control);
+        if (!start.debug) start.debug = IsIniTrue(control[kEnableDebugKey]);
         // An unattended run keeps the launched program as the kit made it: Visible decides.
         start.forceVisible = start.debug && !start.quiet;
-        if (!start.debug) start.debug = IsIniTrue(logOnly);
-        start.elevate = IsIniTrue(elevate);
+        if (!start.debug) start.debug = IsIniTrue(control[kLogKey]);
+        start.elevate = IsIniTrue(control[kElevateKey]);
     }
     start.logName = DecideRunLogPlace(start, 1, std::string()).path;
     return start;
