@@ -734,7 +734,7 @@ TEST_F(SealedRunTest, EveryKeyComesFromAPrivateCopyOfTheBytesHashed) {
         g_steps.clear();
         EXPECT_EQ(LogExists(), sealed) << sealed;  // EnableDebug as published, or as swapped
         EXPECT_EQ(g_scriptStart.elevate, sealed ? 0 : 1);
-        ASSERT_EQ(g_pathsRead.size(), 3u);
+        ASSERT_EQ(g_pathsRead.size(), ControlKeysRead().size());
         for (const std::string& path : g_pathsRead) EXPECT_EQ(path, g_scriptStart.ini.Path());
         if (sealed) {
             EXPECT_EQ(g_scriptStart.ini.Path().rfind(g_temporaryFolder, 0), 0u) << g_scriptStart.ini.Path();
