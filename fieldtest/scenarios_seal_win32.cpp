@@ -1,7 +1,7 @@
 // The seal: a sealed run holds its INI (no one saves, renames or deletes it), obeys only what
 // it checked when a folder above the kit is renamed and replaced or a junction in its path is
-// retargeted, and refuses a changed kit; the profile API and the portable INI reader (which a
-// sealed run may read its keys with) agree on a kit's INI. Each scenario seals its own copy of
+// retargeted, and refuses a changed kit; the profile API and the portable INI reader (which
+// kitcheck reads a kit with) agree on a kit's INI. Each scenario seals its own copy of
 // SETUP.EXE; a signed --setup cannot be sealed, and the scenarios are skipped.
 #include <cstring>
 #include <functional>
@@ -221,6 +221,7 @@ Outcome JunctionRetargeted(FieldRun& run) {
         return skipped;
     }
     PlantKit(run, JoinPath(other, "kit"));
+    StartedProgram sealBox;  // closes the broken seal's box, once the junction is retargeted
     Outcome outcome = AttackDuringBox(run, "junction", JoinPath(junction, "kit"), attacker, [&](Attack& attack) {
         attack.planted = JoinPath(other, "kit");
         DWORD retargetError = 0;
@@ -230,7 +231,14 @@ Outcome JunctionRetargeted(FieldRun& run) {
             return;
         }
         attack.note = "the junction in the kit's path was retargeted to another folder";
+        // Before its launch the sealed run finds its kit folder's path naming another folder and
+        // stops as for a broken seal ("the kit folder was replaced"), with its box.
+        ProgramStart closer;
+        closer.commandLine = CommandLineOf(run.Program("CLOSEBOX.EXE"), "\"Orvanex - SETUP.EXE\" sealbox.txt 60000");
+        closer.folder = attacker;
+        StartProgram(closer, sealBox);
     });
+    if (sealBox.Started()) WaitForProgram(sealBox.process, 10000);
     RemoveDirectoryW(Wide(junction).c_str());  // the junction, not what it names
     return outcome;
 }

@@ -3,6 +3,8 @@
 // page can name) are tested natively on made-up paths.
 #include "host/driveutils.h"
 
+#include <cstring>
+
 #include "host/platform.h"
 
 namespace {
@@ -149,8 +151,33 @@ int GetDriveFreeBytes(const char* path, std::uint32_t& freeBytes) {
     return ok;
 }
 
+std::string SubstitutedPath(std::string path) {
+    // A drive may stand for a folder on another such drive: a few steps end any chain, and a
+    // loop of them.
+    for (int step = 0; step < 8 && path.size() >= 2 && path[1] == ':'; ++step) {
+        const char drive[] = {path[0], ':', '\0'};
+        char target[1024];
+        // "\??\C:\Kits" or "\??\UNC\server\share\Kits"; a disk's or a network drive's target
+        // is a device ("\Device\..."), and its path stays.
+        unsigned length = ThePlatform().queryDosDevice(drive, target, sizeof(target));
+        if (length < 6 || std::memcmp(target, "\\??\\", 4) != 0) break;
+        char* folder = target + 4;
+        if (std::memcmp(folder, "UNC\\", 4) == 0) {
+            folder += 2;  // "UNC\server" becomes "\\server"
+            *folder = '\\';
+        } else if (folder[1] != ':') {
+            break;
+        }
+        length -= unsigned(folder - target);
+        if (folder[length - 1] == '\\') --length;
+        path.replace(0, 2, folder, length);
+    }
+    return path;
+}
+
 std::string UniversalPath(const std::string& path) {
+    const std::string local = SubstitutedPath(path);
     char buffer[1024];
-    const unsigned length = ThePlatform().getUniversalName(path.c_str(), buffer, sizeof(buffer));
-    return length ? std::string(buffer, length) : path;
+    const unsigned length = ThePlatform().getUniversalName(local.c_str(), buffer, sizeof(buffer));
+    return length ? std::string(buffer, length) : local;
 }

@@ -55,8 +55,12 @@ int GetDriveFreeBytes64(const char* path, std::uint64_t& freeBytes);
 
 void SetCurrentFolder(const char* path);
 
-// The path by its UNC name where it lies on a mapped network drive (through the platform
-// seam); any other path as it is.
+// The path with a drive made by SUBST or DefineDosDevice replaced by the folder it stands for
+// (through the platform seam), as often as that folder lies on such a drive again; any other
+// path as it is. An elevated process does not see such drives of the user's.
+std::string SubstitutedPath(std::string path);
+// The path by its UNC name where it lies on a mapped network drive, once SubstitutedPath has
+// taken its SUBST drive away (through the platform seam); any other path as it is.
 std::string UniversalPath(const std::string& path);
 
 // Pure path pieces behind the functions above.

@@ -1,9 +1,9 @@
 // The platform seam: the few answers of the operating system that tests must be able to
-// change (version, privilege, token elevation, desktop visibility, network names, free space,
-// locale, code page, clock, module path, temporary folder, the conversion of UTF-16 names to
-// the code page, INI reads, environment, the binding of system libraries, the installed
-// products, registry values and file versions that check entries look for, allocation and
-// thread-creation failure) and the pauses they must be able to see. Every entry is a plain
+// change (version, privilege, token elevation, desktop visibility, network names, substituted
+// drives, free space, locale, code page, clock, module path, temporary folder, the conversion
+// of UTF-16 names to the code page, INI reads, environment, the binding of system libraries,
+// the installed products, registry values and file versions that check entries look for,
+// allocation and thread-creation failure) and the pauses they must be able to see. Every entry is a plain
 // function pointer, filled with the Win32 call on Windows and with a settable fake in the
 // native build, so a test replaces one entry and sees what the code does with that answer.
 #ifndef HOST_PLATFORM_H
@@ -49,6 +49,10 @@ enum RegistryView { kRegistryView32 = 0, kRegistryView64 = 1 };
     /* WNetGetUniversalNameA: the UNC form of a path on a mapped network drive stored with    \
        its NUL, and its length; 0 for any other path or on failure. */                         \
     F(unsigned, getUniversalName, (const char* path, char* buffer, unsigned size))             \
+    /* QueryDosDeviceA of a drive ("X:"): its first target, such as "\\??\\C:\\Kits" for a   \
+       SUBST drive, stored with its NUL, and its length; 0 on failure or where the system    \
+       lacks the call. */                                                                      \
+    F(unsigned, queryDosDevice, (const char* drive, char* buffer, unsigned size))              \
     /* Free bytes available to the user on the drive whose root is given ("C:\\"). */        \
     F(int, getDiskFreeBytes, (const char* root, std::uint64_t* freeBytes))                     \
     /* GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_IDEFAULTLANGUAGE): its result and the      \
@@ -131,7 +135,7 @@ Platform PlatformOf() {
 #undef LAUNCH_PLATFORM_ANSWER
 
 // The answers of a machine that is not asked: no elevation type, a visible desktop, no network
-// drive, names in the code page alone (no UTF-16 module path, short path or temporary folder),
+// or substituted drive, names in the code page alone (no UTF-16 module path, short path or temporary folder),
 // nothing a check entry looks for (no product, registry entry or version resource), and no
 // allocation or thread creation that fails. The native fakes and kitcheck's described machine
 // both answer so; named like the entries, for their answers to derive from.
@@ -139,6 +143,7 @@ struct PlainMachineAnswers {
     static int tokenElevationType() { return 0; }
     static int windowStationVisible() { return 1; }
     static unsigned getUniversalName(const char*, char*, unsigned) { return 0; }
+    static unsigned queryDosDevice(const char*, char*, unsigned) { return 0; }
     static unsigned getModuleFileNameWide(char16_t*, unsigned) { return 0; }
     static unsigned getShortPathNameWide(const char16_t*, char16_t*, unsigned) { return 0; }
     static unsigned getTempPathWide(char16_t*, unsigned) { return 0; }

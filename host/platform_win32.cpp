@@ -32,6 +32,16 @@ int Win32GetVersionEx(unsigned long* platformId) {
 
 unsigned long Win32GetVersion() { return GetVersion(); }
 
+// Found at run time: the Windows 95 family has no such call.
+unsigned Win32QueryDosDevice(const char* drive, char* buffer, unsigned size) {
+    auto query = Kernel32Export<DWORD(WINAPI*)(LPCSTR, LPSTR, DWORD)>("QueryDosDeviceA");
+    if (!query || !size || !query(drive, buffer, size)) return 0;
+    buffer[size - 1] = '\0';
+    unsigned length = 0;
+    while (buffer[length]) ++length;  // the first of the targets, each ended by a NUL
+    return length;
+}
+
 typedef BOOL(WINAPI* GetDiskFreeSpaceExFn)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
 
 int Win32GetDiskFreeBytes(const char* root, std::uint64_t* freeBytes) {
@@ -137,6 +147,7 @@ struct Win32Answers {
     static constexpr auto tokenElevationType = Win32TokenElevationType;
     static constexpr auto windowStationVisible = Win32WindowStationVisible;
     static constexpr auto getUniversalName = Win32GetUniversalName;
+    static constexpr auto queryDosDevice = Win32QueryDosDevice;
     static constexpr auto getDiskFreeBytes = Win32GetDiskFreeBytes;
     static constexpr auto getUserDefaultLanguage = Win32GetUserDefaultLanguage;
     static constexpr auto isDbcsLeadByte = Win32IsDbcsLeadByte;

@@ -81,7 +81,9 @@ const MsiFunctions* Msi() { return BindSystemLibrary(kMsi) ? &g_msi : nullptr; }
 const VersionFunctions* Version() { return BindSystemLibrary(kVersion) ? &g_version : nullptr; }
 const MprFunctions* Mpr() { return BindSystemLibrary(kMpr) ? &g_mpr : nullptr; }
 
-FARPROC User32OptionalFunction(const char* name) {
-    if (!User32()) return nullptr;
-    return g_loaders[kUser32]->GetProc(name);
+FARPROC OptionalSystemFunction(int library, const char* name) {
+    if (!BindSystemLibrary(SystemLibrary(library)) || !g_loaders[library]) return nullptr;
+    return g_loaders[library]->GetProc(name);
 }
+
+FARPROC User32OptionalFunction(const char* name) { return OptionalSystemFunction(kUser32, name); }

@@ -59,8 +59,10 @@ const MsiFunctions* Msi();
 const VersionFunctions* Version();
 const MprFunctions* Mpr();
 
-// An export of USER32 that the Windows 95 family lacks (the window station functions), once
-// USER32 is bound; null where this Windows lacks it or USER32 could not be bound.
+// An export of a system library that not every Windows has, once the library is bound; null
+// where this Windows lacks it or the library could not be bound. `library` is a SystemLibrary.
+FARPROC OptionalSystemFunction(int library, const char* name);
+// The same for USER32 (the window station functions, which the Windows 95 family lacks).
 FARPROC User32OptionalFunction(const char* name);
 
 #endif

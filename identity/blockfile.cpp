@@ -1,8 +1,11 @@
 // The platform-neutral half of BlockFile: block reads through the C runtime.
 #include "identity/blockfile.h"
 
-BlockFile::~BlockFile() {
+BlockFile::~BlockFile() { Close(); }
+
+void BlockFile::Close() {
     if (file_) std::fclose(file_);
+    file_ = nullptr;
 }
 
 long BlockFile::Read(void* buffer, std::size_t size) {

@@ -23,6 +23,9 @@ public:
     // Opens the file at `path`, a path of the platform the program runs on; platform-specific.
     OpenResult Open(const std::string& path);
 
+    // Closes the file, if one is open.
+    void Close();
+
     // Up to `size` bytes into `buffer`: the count read (less than `size` only at the end of
     // the file), or -1 on a read error.
     long Read(void* buffer, std::size_t size);

@@ -91,7 +91,6 @@ std::size_t CompareSealWithKit(const SealView& seal, const std::string& baseName
     const std::string ini = SealedIniName(baseName);
     const int iniEntry = seal.Find(ini.c_str());
     if (iniEntry < 0) list.Add(ini.c_str(), SealMismatchReason::NotNamed);
-    files.HoldFolder();
 
     for (std::size_t i = 0; i < seal.EntryCount() && !list.Full(); ++i)
         CompareEntry(seal.Entry(i), int(i) == iniEntry ? ini.c_str() : nullptr, files, list);

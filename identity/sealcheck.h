@@ -21,9 +21,10 @@ public:
     virtual bool Exists(const char* name) = 0;
     // The file's digest as Sha256File gives it, reading at most limit + 1 bytes.
     virtual FileDigest Digest(const char* name, std::uint64_t limit) = 0;
-    // Called once before the first Digest of a comparison: a reader that keeps the files it
-    // hashed may keep the folder too, so that it cannot be renamed and replaced meanwhile.
-    virtual void HoldFolder() {}
+    // Called by the program before it compares its kit with its seal: a reader that keeps the
+    // files it hashed may keep the folder too, so that it cannot be renamed and replaced
+    // meanwhile. False when the folder cannot be held; the program then reads no file.
+    virtual bool HoldFolder() { return true; }
 };
 
 // The files a seal of a kit names: its INI, then the lookup files it holds, any of these

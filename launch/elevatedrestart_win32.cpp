@@ -1,11 +1,14 @@
 // The restart on Windows: a launcher whose process comes from ShellExecuteExA with the verb
-// "runas" (the consent prompt), watched like any launched program.
+// "runas" (the consent prompt), watched like any launched program, once the program's own
+// file, held since the run began, has been found to be the running program under the path
+// the restart names.
 #include "launch/elevatedrestart.h"
 
 #include "host/systemfunctions_win32.h"
 #include "host/windows_include.h"
 #include "launch/applauncher.h"
 #include "launch/launchwait.h"
+#include "launch/ownprogramfile.h"
 #include "launch/runlog.h"
 
 namespace {
@@ -53,6 +56,9 @@ private:
 
 RestartOutcome RestartElevated(const RestartRequest& request, RunLog& log) {
     RestartOutcome outcome;
+    outcome.error = request.ownFile ? request.ownFile->RestartFault(request.program)
+                                    : ERROR_INVALID_HANDLE;
+    if (outcome.error) return outcome;
     ElevatedLauncher launcher(request);
     int status = 0;
     if (!launcher.Launch(SW_SHOWNORMAL, &status)) {

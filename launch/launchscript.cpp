@@ -9,8 +9,10 @@
 #include "host/text.h"
 #include "identity/translator.h"
 #include "launch/checkloops.h"
+#include "identity/kitfolderfiles.h"
 #include "launch/distcheckpathwrapper.h"
 #include "launch/kitformat.h"
+#include "launch/kitseal.h"
 #include "launch/launchwait.h"
 #include "launch/messagebox.h"
 #include "launch/oscategory.h"
@@ -32,10 +34,10 @@ const char* const kPrivilegedSection = kCategorySections[kNtPrivilegedCategory].
 
 // The checks of a section's CheckPath or FreeSpace value (key), into the list. The key is
 // taken by value: SETUP.EXE then keeps the names it reads, not the kit format's tables.
-void ReadCheckList(const char* section, KitKey key, const char* ini, CheckList& list,
+void ReadCheckList(const char* section, KitKey key, const KitIni& ini, CheckList& list,
                    CheckFolders& folders) {
     std::string value;
-    ReadKitKey(section, key, ini, value);
+    ini.Read(section, key, value);
     if (!value.empty()) ParseCheckList(value, list, folders);
 }
 
@@ -46,27 +48,38 @@ std::string InUsersLanguage(Translator& translator, const std::string& text) {
 }
 
 // The path checks of one section's CheckPath: 1 when one is found.
-int PackageFound(const char* section, const char* ini, RunLog& log, CheckFolders& folders) {
+int PackageFound(const char* section, const KitIni& ini, RunLog& log, CheckFolders& folders) {
     CheckList pathChecks;
     ReadCheckList(section, kKitKeys[kCheckPathKey], ini, pathChecks, folders);
     return RunPathChecks(pathChecks, log);
+}
+
+// A sealed run's last look before the kit folder is handed on (as the child's current folder,
+// or to the restarted run): when its path names another folder than the one held since the
+// seal check, such as a junction on the path retargeted since, the run stops as for a broken
+// seal, with that result, and this answers 1.
+int StoppedForReplacedFolder(const RunStart& start, const ScriptActions& actions, RunLog& log,
+                             unsigned long& result) {
+    if (!start.sealedFiles || !start.sealedFiles->FolderReplaced()) return 0;
+    result = StopForBrokenSeal(kLogSealFolderReplaced, start.quiet, actions.showMessage, log);
+    return 1;
 }
 
 // The restart of a limited administrator's run: 1 when the run has ended here with its result,
 // 0 when it goes on with its own section.
 int RunElevated(const RunStart& start, RunLog& log, const ScriptActions& actions,
                 CheckFolders& folders, unsigned long& result) {
-    const char* ini = start.iniPath.c_str();
     std::string command;
-    ReadKitKey(kPrivilegedSection, kKitKeys[kCommandKey], ini, command);
+    start.ini.Read(kPrivilegedSection, kKitKeys[kCommandKey], command);
     if (command.empty()) return 0;
     log << kLogLimitedAdministrator << kPrivilegedSection << "\n";
     // A re-run of an installed kit never asks for rights.
-    if (PackageFound(kPrivilegedSection, ini, log, folders)) {
+    if (PackageFound(kPrivilegedSection, start.ini, log, folders)) {
         log << kLogPackageInstalled;
         result = kResultDone;
         return 1;
     }
+    if (StoppedForReplacedFolder(start, actions, log, result)) return 1;
     // Flushed: the elevated run appends its own lines to the same log.
     log << kLogRestartingElevated << Endl;
     const RestartOutcome outcome = actions.restartElevated(BuildRestartRequest(start), log);
@@ -100,11 +113,11 @@ unsigned long RunLaunchScript(const RunStart& start, Translator& translator, Run
         return result;
 
     const char* section = category.c_str();
-    const char* ini = start.iniPath.c_str();
+    const KitIni& ini = start.ini;
     std::string command, title, text;
-    ReadKitKey(section, kKitKeys[kCommandKey], ini, command);
-    ReadKitKey(section, kKitKeys[kMessageTitleKey], ini, title);
-    ReadKitKey(section, kKitKeys[kMessageTextKey], ini, text);
+    ini.Read(section, kKitKeys[kCommandKey], command);
+    ini.Read(section, kKitKeys[kMessageTitleKey], title);
+    ini.Read(section, kKitKeys[kMessageTextKey], text);
 
     if (command.empty() && text.empty()) {
         log << kLogNoCommand << category << kLogNoCommandEnd;
@@ -138,11 +151,12 @@ unsigned long RunLaunchScript(const RunStart& start, Translator& translator, Run
         if (!BoxLetsRunGoOn(box)) return kResultNothingToLaunch;
     }
     if (command.empty()) return kResultNothingToLaunch;
+    if (StoppedForReplacedFolder(start, actions, log, result)) return result;
     // The child starts in the kit's folder; when the folder cannot be entered it starts
     // wherever the utility is.
     actions.setCurrentFolder(start.moduleFolder.c_str());
     std::string value;
-    ReadKitKey(section, kKitKeys[kVisibleKey], ini, value);
+    ini.Read(section, kKitKeys[kVisibleKey], value);
     int showValue = start.forceVisible || IsIniTrue(value) ? kShowChild : kHideChild;
     return actions.launchAndWait(command.c_str(), showValue, log);
 }

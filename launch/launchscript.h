@@ -54,6 +54,10 @@ std::string ShownMessageTitle(const std::string& title);
 // run ends as an installed package does; else it restarts elevated, waits, logs "Elevated run
 // ended, exit code : <code>" and answers that code (kResultShutdown when the session ended
 // first). A declined or failed restart is logged and the run goes on with its own section.
+// Every key comes from start.ini. Right before a sealed run restarts, or sets the kit folder
+// as the current folder for a launch, it compares the folder its path names with the one held
+// since the seal check (KitFolderFiles::FolderReplaced): another one stops the run as a
+// broken seal, "the kit folder was replaced" (StopForBrokenSeal, kResultSealBroken).
 unsigned long RunLaunchScript(const RunStart& start, Translator& translator, RunLog& log,
                               const ScriptActions& actions, CheckFolders& folders);
 

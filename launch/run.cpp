@@ -10,10 +10,12 @@
 #include "identity/translator.h"
 #include "launch/banner.h"
 #include "launch/commandline.h"
+#include "launch/elevatedrestart.h"
 #include "launch/kitformat.h"
 #include "launch/kitseal.h"
 #include "launch/launchscript.h"
 #include "launch/messagebox.h"
+#include "launch/ownprogramfile.h"
 #include "launch/runlog.h"
 #include "launch/runresult.h"
 #include "launch/runlogtext.h"
@@ -34,23 +36,31 @@ RunStart DecideRunStart(const std::string& commandLine, const unsigned char* sea
     start.quiet = switches.quiet;
     start.restarted = switches.restarted;
     start.iniPath = start.moduleFolder + start.baseName + ".INI";
+    start.ini = KitIni(start.iniPath);
     // An unsealed kit's files are never opened here; a sealed kit's stay open from the check on.
     KitFolderFiles ownFiles;
     KitFolderFiles& kitFiles = heldFiles ? *heldFiles : ownFiles;
     kitFiles.SetFolder(start.moduleFolder);
     start.sealFault = FindKitSealFault(sealBlock, start.baseName, kitFiles);
+    // The profile API reads a file by its path, and a path in the kit folder may name other
+    // bytes by the time it is read: a sealed kit's keys come from a copy of the bytes hashed,
+    // in a file of the user's own that stays held like the kit's files.
+    if (start.sealFault.empty() && kitFiles.Holds(start.iniPath)) {
+        if (kitFiles.MakePrivateCopy(start.iniPath, TemporaryFolder())) {
+            start.ini = KitIni(kitFiles.PrivateCopyPath());
+            if (heldFiles) start.sealedFiles = heldFiles;
+        } else {
+            start.sealFault = SealedIniName(start.baseName) + kLogSealIniNotCopied;
+        }
+    }
     if (start.sealFault.empty()) {
-        if (heldFiles && heldFiles->Holds(start.iniPath)) start.sealedFiles = heldFiles;
-        std::string enableDebug, logOnly, elevate;
-        const char* ini = start.iniPath.c_str();
-        ReadKitKey(kControlSection, kKitKeys[kEnableDebugKey], ini, enableDebug);
-        ReadKitKey(kControlSection, kKitKeys[kLogKey], ini, logOnly);
-        ReadKitKey(kControlSection, kKitKeys[kElevateKey], ini, elevate);
-        if (!start.debug) start.debug = IsIniTrue(enableDebug);
+        KitValues control;
+        ReadKitSection(start.ini, KeySection::Control, kControlSection, control);
+        if (!start.debug) start.debug = IsIniTrue(control[kEnableDebugKey]);
         // An unattended run keeps the launched program as the kit made it: Visible decides.
         start.forceVisible = start.debug && !start.quiet;
-        if (!start.debug) start.debug = IsIniTrue(logOnly);
-        start.elevate = IsIniTrue(elevate);
+        if (!start.debug) start.debug = IsIniTrue(control[kLogKey]);
+        start.elevate = IsIniTrue(control[kElevateKey]);
     }
     start.logName = DecideRunLogPlace(start, 1, std::string()).path;
     return start;
@@ -101,8 +111,14 @@ int RunUtility(const std::string& commandLine, const RunSteps& steps,
                const unsigned char* sealBlock) {
     RunLog log;
     KitFolderFiles heldFiles;  // a sealed kit's, open until the run ends
-    const RunStart start = DecideRunStart(commandLine, sealBlock, &heldFiles);
+    RunStart start = DecideRunStart(commandLine, sealBlock, &heldFiles);
     const bool sealed = start.sealFault.empty();
+    // Held from here until the restarted run has ended, so that the restart starts this file.
+    OwnProgramFile ownFile;
+    if (sealed && CouldRestartElevated(start)) {
+        ownFile.Hold(OwnProgramPath(start));
+        start.ownFile = &ownFile;
+    }
     // English asks no lookup file for anything: those of a kit with a broken seal are not read.
     Translator translator(start.moduleFolder, sealed ? kDetectLanguage : kEnglishLanguage,
                           ThePlatform().isDbcsLeadByte, FindLookupFileAsNamed,
@@ -110,13 +126,11 @@ int RunUtility(const std::string& commandLine, const RunSteps& steps,
     StartRun(start, commandLine, translator, log);
 
     if (!sealed) {
-        log << kLogKitSealBroken << OneLine(start.sealFault) << kLogNothingLaunched << Endl;
-        if (PresentMessage(kKitSealBrokenMessage, ShownMessageTitle(std::string()), start.quiet,
-                           steps.showMessage, log) == kBoxNotShown)
-            log << kLogSealBoxNotShown;
+        const unsigned long result = StopForBrokenSeal(start.sealFault, start.quiet,
+                                                       steps.showMessage, log);
         log << kLogMainExit << Endl;
         g_shared.log = nullptr;
-        return start.quiet ? kResultSealBroken : 0;
+        return start.quiet ? int(result) : 0;
     }
 
     if (!steps.startAgent()) log << kLogAgentNotStarted;

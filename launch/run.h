@@ -9,8 +9,10 @@
 #include <string>
 
 #include "identity/programseal.h"
+#include "launch/kitini.h"
 
 class KitFolderFiles;
+class OwnProgramFile;
 class RunLog;
 class Translator;
 
@@ -21,6 +23,7 @@ struct RunStart {
     std::string baseName;      // the executable's file name without folder and extension
     int kitNamed = 1;          // 0 when the ANSI code page can name neither form of the kit
     std::string iniPath;       // moduleFolder + baseName + ".INI"
+    KitIni ini;                // where every key is read: iniPath, or a sealed kit's copy
     std::string commandLine;   // as received, without the program's name
     int debug = 0;             // 1 when the run log is written: /D, EnableDebug or Log is true
     int forceVisible = 0;      // 1 when /D or EnableDebug shows the launched program, not /Q
@@ -35,19 +38,24 @@ struct RunStart {
     // for an unsealed kit, which holds nothing, for a broken seal, and when the caller keeps
     // no files.
     const KitFolderFiles* sealedFiles = nullptr;
+    // A run that could restart itself elevated: its own file, held by RunUtility from the start
+    // (CouldRestartElevated), for the restart to start the very file that runs. Else null.
+    const OwnProgramFile* ownFile = nullptr;
 };
 
 // The kit folder (found once here, by FindKitLocation: the kit's files are looked for in it),
 // the names, the switches, the seal check and the debug decision. The module path comes
 // through the platform seam. The kit's files are compared with the seal block
-// (FindKitSealFault) before anything of the kit is read: a sealed kit's folder and files are
+// (FindKitSealFault) before anything of the kit is read: a sealed kit's folders and files are
 // opened, hashed and kept open (sealedFiles), so that what is read afterwards is what was
-// checked; when the seal is broken nothing more is read and only /D turns debugging on.
-// heldFiles: where the kit's files are held, for as long as the caller keeps it (RunUtility:
-// to the run's end); null, for a caller that reads nothing of the kit, closes them before
-// returning. Otherwise EnableDebug, Log and Elevate of section Control are always read: /D or
-// EnableDebug writes the log and shows the launched program (unless /Q is given), Log writes
-// the log alone.
+// checked, and its INI's bytes are copied to a private file in the temporary folder, from
+// which every key is read (ini); a copy that cannot be made breaks the seal ("<INI> cannot be
+// copied to the temporary folder"). When the seal is broken nothing more is read and only /D
+// turns debugging on. heldFiles: where the kit's files are held, for as long as the caller
+// keeps it (RunUtility: to the run's end); null, for a caller that reads nothing of the kit,
+// closes them (and deletes the copy) before returning. Otherwise EnableDebug, Log and Elevate
+// of section Control are always read: /D or EnableDebug writes the log and shows the launched
+// program (unless /Q is given), Log writes the log alone.
 RunStart DecideRunStart(const std::string& commandLine,
                         const unsigned char* sealBlock = ProgramSealBlock(),
                         KitFolderFiles* heldFiles = nullptr);
@@ -92,15 +100,15 @@ struct RunSteps {
     int (*showMessage)(const std::string& text, const std::string& title);
 };
 
-// The whole run: DecideRunStart, a translator for the kit folder (language detected; a sealed
-// kit's lookup files read through the handles its seal check hashed them through), StartRun;
-// the agent window started ("Error creating Agent window. Unable to start Agent!" when it
-// cannot be); the launch script; the agent window closed; "Main exit" and an empty line; the
-// agent thread awaited; the shared log cleared before the log is closed. A run whose seal is
-// broken reads no lookup file (its banner is in English), starts no agent window and runs no
-// script: after the "Command line : " line it writes "Kit seal broken: <file> <reason>.
-// Nothing launched", shows kKitSealBrokenMessage under the default title (as PresentMessage
-// does), and writes "Main exit". The result is the script's result (kResultSealBroken for a
+// The whole run: DecideRunStart, the program's own file held by a run that could restart
+// elevated (CouldRestartElevated), a translator for the kit folder (language detected; a
+// sealed kit's lookup files read through the handles its seal check hashed them through),
+// StartRun; the agent window started ("Error creating Agent window. Unable to start Agent!"
+// when it cannot be); the launch script; the agent window closed; "Main exit" and an empty
+// line; the agent thread awaited; the shared log cleared before the log is closed. A run whose
+// seal is broken reads no lookup file (its banner is in English), starts no agent window and
+// runs no script: after the "Command line : " line it stops as StopForBrokenSeal does, and
+// writes "Main exit". The result is the script's result (kResultSealBroken for a
 // broken seal) with /Q, else 0.
 int RunUtility(const std::string& commandLine, const RunSteps& steps,
                const unsigned char* sealBlock = ProgramSealBlock());

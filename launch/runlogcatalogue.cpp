@@ -37,6 +37,11 @@ const LogLineEntry kLines[] = {
     {"KIT_FOLDER_NO_ANSI_NAME", true, {T(kLogKitFolderNoAnsiName)}},
     {"KIT_SEAL_BROKEN", true,
      {T(kLogKitSealBroken), Text("<file> <reason>"), T(kLogNothingLaunched)}},
+    // Its forms for the kit folder, which README gives among the reasons of a broken seal.
+    {"KIT_FOLDER_NOT_HELD", false,
+     {T(kLogKitSealBroken), T(kLogSealFolderNotHeld), T(kLogNothingLaunched)}},
+    {"KIT_FOLDER_REPLACED", false,
+     {T(kLogKitSealBroken), T(kLogSealFolderReplaced), T(kLogNothingLaunched)}},
     {"SYSTEM_LIBRARY_NOT_LOADED", true,
      {T(kLogSystemLibrary), OwnText("<NAME>"), T(kLogSystemLibraryNotLoaded)}},
     {"AGENT_NOT_STARTED", true, {T(kLogAgentNotStarted)}},

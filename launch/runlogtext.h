@@ -38,6 +38,11 @@ constexpr const char* kLogNothingLaunched = ". Nothing launched";
 // the kit's files are identity/sealcheck.h's SealMismatchText.
 constexpr const char* kLogSealCorrupt = " has a corrupt seal";
 constexpr const char* kLogSealUnknownVersion = " has a seal of an unknown version";
+// The reasons of a broken seal that SETUP.EXE finds in its kit folder, alone, and for its
+// private copy of the INI, after the INI's file name.
+constexpr const char* kLogSealFolderNotHeld = "the kit folder cannot be held";
+constexpr const char* kLogSealFolderReplaced = "the kit folder was replaced";
+constexpr const char* kLogSealIniNotCopied = " cannot be copied to the temporary folder";
 constexpr const char* kLogSealBoxNotShown = "Message box could not be shown\n";
 constexpr const char* kLogSystemLibrary = "System library ";
 constexpr const char* kLogSystemLibraryNotLoaded = " could not be loaded";

@@ -41,8 +41,9 @@ if [ "${#missing[@]}" -gt 0 ]; then
   apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# Locales for the language tests: French (Canada and France), US English and German (kitrun).
-for loc in fr_FR en_US de_DE; do
+# Locales for the language tests: French (Canada and France), US English and German (kitrun),
+# and Russian, whose ANSI code page (1251) the sealed-kit tests read a UTF-16 INI in.
+for loc in fr_FR en_US de_DE ru_RU; do
   if ! locale -a 2>/dev/null | grep -qi "^${loc}\.utf-\?8$"; then
     localedef -i "$loc" -f UTF-8 "${loc}.UTF-8"
   fi

@@ -115,6 +115,9 @@ SEAL_BOX_NOT_SHOWN = Line("Message box could not be shown")
 LOG_OF_KIT_IN_TEMP = Line("Run log of the kit in {text}, which cannot be written")
 KIT_FOLDER_NO_ANSI_NAME = Line("The kit folder has no name in the ANSI code page")
 KIT_SEAL_BROKEN = Line("Kit seal broken: {text}. Nothing launched")
+# Its forms for the kit folder (not rows of the table: README gives them among the reasons).
+KIT_FOLDER_NOT_HELD = Line("Kit seal broken: the kit folder cannot be held. Nothing launched")
+KIT_FOLDER_REPLACED = Line("Kit seal broken: the kit folder was replaced. Nothing launched")
 SYSTEM_LIBRARY_NOT_LOADED = Line("System library {text} could not be loaded")
 AGENT_NOT_STARTED = Line("Error creating Agent window. Unable to start Agent!")
 AGENT_MESSAGE = Line("Message 0x{hex} received in main window")
@@ -186,3 +189,5 @@ SEAL_CHANGED_CONTENT = "changed content"
 SEAL_MISSING = "missing"
 SEAL_NOT_NAMED = "not named by the seal"
 SEAL_UNREADABLE = "cannot be read"
+# ...and the INI's when its private copy cannot be made, after its name.
+SEAL_NOT_COPIED = " cannot be copied to the temporary folder"

@@ -3,7 +3,9 @@ CreateProcessAsUserA with the linked token) restarted once with administrator ri
 a library planted beside it; a broken seal under /Q (the exit code read by STARTER.EXE: Wine's
 Unix exit status keeps 8 bits); the launched program's exit code line. The field test's
 deploy/ scenarios check the /Q exit codes, the limited token's runs without a restart, a window
-station without WSF_VISIBLE and Log=Yes, under Wine in the test command too."""
+station without WSF_VISIBLE and Log=Yes, under Wine in the test command too. The restart
+starts the file that runs: one swapped in under its name is never started (ATTACKER.EXE), and
+the running file stays held until the restarted run has ended."""
 
 import os
 import shutil
@@ -127,6 +129,53 @@ def test_an_ordinary_wine_run_never_restarts(kit):
     assert loglines.OPERATING_SYSTEM(NT) in result.log, result.log
     assert loglines.RESTARTING_ELEVATED.text not in result.log
     assert kit.child_record("admin.txt") is not None and kit.child_record("user.txt") is None
+
+
+# ----- the restart starts the file that runs
+
+
+# SETUP.EXE renamed away and another program copied under its name at the earliest moment
+# anyone can: the process is made, not yet running, when ATTACKER.EXE swaps the files. The
+# run's own file, opened once it runs, is then not the program running, so the restart never
+# starts it: it fails ("Elevation failed (error 1006)") and the run goes on unelevated.
+def test_a_program_swapped_in_before_the_restart_is_never_started(kit):
+    sealed = kit.environment.new_kit(os.path.basename(kit.folder) + "-sealed")
+    write_uac_ini(sealed)
+    test_seal.seal(sealed)
+    command = '"%s" /D' % sealed.windows_path(sealed.exe_name)
+    sealed.run_program("ATTACKER.EXE", "swapstart", "attack.txt", sealed.windows_path(sealed.exe_name),
+                       kit.environment.program_windows_path("ATTACKER.EXE"), command,
+                       sealed.windows_path(), timeout=180)
+    attack = (sealed.read("attack.txt") or b"").decode("latin-1").split()
+    assert attack == ["swap=ok", "exit=0"], attack
+    log = log_of(sealed)
+    assert sealed.read("planted.txt") is None, log
+    assert log.count(loglines.COMMAND_LINE.prefix) == 1, log
+    assert loglines.block(loglines.RESTARTING_ELEVATED.text, loglines.ELEVATION_FAILED(1006)) in log, log
+    assert sealed.child_record("user.txt") is not None, log
+
+
+# While the elevated run shows its box, the first run still holds its own file: it can be
+# neither renamed nor deleted until the restarted run has ended.
+def test_the_running_file_is_held_until_the_restarted_run_ends(kit):
+    title = "Restart hold test"
+    text = section(NT, Command=kit.child_command(record="admin.txt"))
+    text += section(LIMITED, Command=kit.child_command(record="user.txt"), MessageTitle=title,
+                    MessageText="The first run waits")
+    kit.write_ini(text)
+    probe = kit.child_command(record="probe.txt", touch=(kit.exe_name,))
+    environment = kit.environment
+    with environment.box_lock(title):
+        closer = subprocess.Popen(
+            [environment.loader, environment.program("CLOSEBOX.EXE"), title, "closebox.txt", "120000", probe],
+            cwd=kit.folder, env=kit.run_environment(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        code = start(kit, "limited", "/D")
+        closer.wait(timeout=60)
+    log = log_of(kit)
+    assert code == 0 and loglines.COMMAND_LINE("/D /ELEVATED") in log, log
+    touched = kit.child_record("probe.txt")["touch:" + kit.exe_name]
+    assert ",rename:32," in touched, touched
+    assert kit.read(kit.exe_name) is not None
 
 
 # ----- unattended runs

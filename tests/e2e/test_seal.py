@@ -12,7 +12,12 @@ Published kits hold the same files throughout a run, so one sealed SETUP.EXE ser
 A sealed run reads the very files it checked: an INI planted in other letter case under the
 name the run reads is refused (unsealed, it runs), the INI, a sealed lookup file and the kit
 folder cannot be written, renamed or deleted while a sealed run goes on (unsealed, they can).
-No logged text carries a line break: CR and LF of kit texts are written <CR> and <LF>."""
+No logged text carries a line break: CR and LF of kit texts are written <CR> and <LF>.
+What an attacker who may write the kit's folders does during a sealed run (ATTACKER.EXE): a
+folder above the kit cannot be renamed away and replaced; a kit folder replaced where no hold
+stops it (here from outside Wine) stops the run before its launch; a kit folder someone holds
+with delete access stops it at its start, with exit code 323 under /Q. A UTF-16 INI in code
+page 1251 gives the same command and box sealed as unsealed."""
 
 import hashlib
 import os
@@ -21,6 +26,7 @@ import shutil
 import struct
 import subprocess
 import threading
+import time
 
 import harness
 from kitrun import loglines
@@ -505,6 +511,178 @@ def test_line_breaks_of_kit_texts_are_marked_in_the_log(kit):
     # Every CR and LF left in the file ends a line.
     assert b"\r" not in result.log_bytes.replace(b"\r\n", b""), result.log_bytes
     assert b"\n" not in result.log_bytes.replace(b"\r\n", b""), result.log_bytes
+
+
+# ----- a sealed run obeys only the bytes it hashed, whatever happens to its folders
+
+def nested_kit(kit, title):
+    """A sealed kit two folders below the test's own (<test kit>/nest/p/kit) whose sections show
+    a box titled `title`, then launch the child; beside p, the folder "planted" holds a kit/SETUP.INI
+    whose sections launch the child recording planted.txt. Answers the kit and the nest folder."""
+    nest = kit.path("nest")
+    os.makedirs(os.path.join(nest, "p", "kit"))
+    os.makedirs(os.path.join(nest, "planted", "kit"))
+    sealed = harness.Kit(kit.environment, os.path.join(nest, "p", "kit"))
+    sealed.write_ini(harness.all_sections(Command=sealed.child_command(), MessageTitle=title,
+                                          MessageText="The kit is held"))
+    seal(sealed)
+    planted = harness.Kit(kit.environment, os.path.join(nest, "planted", "kit"), utility=False)
+    planted.write_ini(harness.all_sections(Command=sealed.child_command(record="planted.txt")))
+    return sealed, nest
+
+
+def start_closer(environment, title, record, cwd, env, probe=None):
+    """The box closer for `title`, recording into `record` (a host path); with `probe`, the
+    program it starts while the box is up and waits for before closing it."""
+    return subprocess.Popen(
+        [environment.loader, environment.program("CLOSEBOX.EXE"), title, environment.windows_path(record),
+         "60000"] + ([probe] if probe else []),
+        cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def wait_for(path, seconds=60):
+    """Waits for a record to be written: the file there, and its first line ended."""
+    deadline = time.monotonic() + seconds
+    while True:
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                if b"\n" in f.read():
+                    return
+        assert time.monotonic() < deadline, "%s never appeared" % path
+        time.sleep(0.05)
+
+
+def records_anywhere(nest, name):
+    """Every `name` the child wrote in a kit folder below `nest`, wherever it has gone since."""
+    return [folder for folder in ("p", "p-away", "planted")
+            if os.path.exists(os.path.join(nest, folder, "kit", name))]
+
+
+# While the box shows, an attacker renames the folder above the kit folder away and puts a
+# folder holding another SETUP.INI in its place: the run holds every folder of its path, so the
+# rename is refused, and the run launches the command it sealed.
+def test_a_sealed_run_keeps_the_folders_above_its_kit(kit):
+    title = "Parent rename test"
+    sealed, nest = nested_kit(kit, title)
+    environment = kit.environment
+    attack = os.path.join(nest, "attack.txt")
+    probe = "%s swap %s %s %s" % (  # CLOSEBOX takes the probe's command line unquoted
+        environment.program_windows_path("ATTACKER.EXE"), environment.windows_path(os.path.join(nest, "p")),
+        environment.windows_path(os.path.join(nest, "planted")), environment.windows_path(attack))
+    env = sealed.run_environment()
+    with environment.box_lock(title), environment.box_lock(TITLE):
+        closer = start_closer(environment, title, os.path.join(nest, "closebox.txt"), nest, env, probe)
+        # Should the rename go through, the seal's box must not keep the run waiting.
+        seal_closer = start_closer(environment, TITLE, os.path.join(nest, "sealbox.txt"), nest, env)
+        run = subprocess.run([environment.loader, sealed.path(sealed.exe_name), "/D"], cwd=nest, env=env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+        closer.wait(timeout=60)
+        seal_closer.kill()
+        seal_closer.wait()
+    with open(attack) as f:
+        assert f.read().split() == ["rename=32"], "the rename went through"
+    log = (sealed.read("SETUP.TXT") or b"").decode("latin-1")
+    assert run.returncode == 0 and loglines.KIT_SEAL_BROKEN.prefix not in log, log
+    assert records_anywhere(nest, "child.txt") == ["p"], log
+    assert records_anywhere(nest, "planted.txt") == [], log
+
+
+# Where no hold can stop it (a junction on the path retargeted, on Windows; here a rename
+# outside Wine, which sees no share mode), the folder above the kit is swapped while the box
+# shows: the run sees that its kit folder's path names another folder and launches nothing.
+def test_a_kit_folder_replaced_under_a_sealed_run_launches_nothing(kit):
+    title = "Replaced folder test"
+    sealed, nest = nested_kit(kit, title)
+    environment = kit.environment
+    go = os.path.join(nest, "go")
+    probe = "%s wait %s 60000" % (environment.program_windows_path("ATTACKER.EXE"), environment.windows_path(go))
+    env = sealed.run_environment()
+    with environment.box_lock(title), environment.box_lock(TITLE):
+        closer = start_closer(environment, title, os.path.join(nest, "closebox.txt"), nest, env, probe)
+        seal_closer = start_closer(environment, TITLE, os.path.join(nest, "sealbox.txt"), nest, env)
+        run = subprocess.Popen([environment.loader, sealed.path(sealed.exe_name), "/D"], cwd=nest, env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            wait_for(os.path.join(nest, "closebox.txt"))  # the box is up, the probe waits
+            os.rename(os.path.join(nest, "p"), os.path.join(nest, "p-away"))
+            os.rename(os.path.join(nest, "planted"), os.path.join(nest, "p"))
+        finally:
+            open(go, "w").close()
+            run.wait(timeout=120)
+            closer.wait(timeout=60)
+            seal_closer.wait(timeout=60)
+    with open(os.path.join(nest, "p-away", "kit", "SETUP.TXT"), "rb") as f:  # gone with its folder
+        log = f.read().decode("latin-1").replace("\r\n", "\n")
+    assert loglines.KIT_FOLDER_REPLACED.text in log.split("\n"), log
+    assert loglines.LAUNCHING.prefix not in log, log
+    assert records_anywhere(nest, "child.txt") == [] and records_anywhere(nest, "planted.txt") == [], log
+    with open(os.path.join(nest, "sealbox.txt"), "rb") as f:
+        assert f.read().decode("latin-1").replace("\r\n", "\n") == "title=%s\ntext=%s\n" % (TITLE, BOX_TEXT)
+
+
+# A program that opened the kit folder beforehand with delete access, sharing everything (as
+# one that means to rename it once the run has looked would): the run cannot hold its folder,
+# so it reads no file of the kit, and an unattended run exits with the seal's code.
+def test_a_kit_folder_held_for_deletion_launches_nothing(kit):
+    kit = published_kit(kit, "held", sealed=True)
+    environment = kit.environment
+    # Outside the kit folder: with delete access held on it, no process can make it its
+    # current folder.
+    record, go, exit_record = kit.folder + "-attack.txt", kit.folder + "-go", kit.folder + "-exit.txt"
+    attacker = subprocess.Popen(
+        [environment.loader, environment.program("ATTACKER.EXE"), "hold", kit.windows_path(),
+         environment.windows_path(record), environment.windows_path(go), "120000"],
+        cwd=environment.root, env=kit.run_environment(), stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL)
+    try:
+        wait_for(record)
+        with open(record) as f:
+            assert f.read().split() == ["held=ok"]
+        command = '"%s" /D /Q' % kit.windows_path(kit.exe_name)
+        subprocess.run([environment.loader, environment.program("STARTER.EXE"), "plain",
+                        environment.windows_path(exit_record), command], cwd=environment.root,
+                       env=kit.run_environment(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=180)
+    finally:
+        open(go, "w").close()
+        attacker.wait(timeout=60)
+    with open(exit_record, "rb") as f:
+        assert f.read().strip() == b"exit=323"
+    log = (kit.read("SETUP.TXT") or b"").decode("latin-1").replace("\r\n", "\n")
+    assert loglines.KIT_FOLDER_NOT_HELD.text in log.split("\n"), log
+    assert loglines.OPERATING_SYSTEM.prefix not in log, log
+    assert "(5.00 FT2)" in log, log  # no lookup file was read
+    assert kit.child_record() is None
+
+
+# A UTF-16 INI whose texts are Cyrillic, read in code page 1251: the sealed run reads its
+# private copy through the same profile API as the unsealed one reads the kit's file, so the
+# command and the box come out the same, in the code page's own letters.
+RUSSIAN = {"LC_ALL": "ru_RU.UTF-8"}
+
+
+def test_a_utf16_ini_in_code_page_1251_reads_the_same_sealed_and_unsealed(kit):
+    locales = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.lower().split()
+    assert "ru_ru.utf8" in locales, "the ru_RU.UTF-8 locale is missing: run scripts/install-deps.sh"
+    title, text, note = "Набор", "Закройте другие программы", "Привет"
+    seen = []
+    for sealed in (False, True):
+        russian = kit.environment.new_kit("%s-%s" % (os.path.basename(kit.folder), "sealed" if sealed else "unsealed"))
+        ini = harness.all_sections(Command=russian.child_command() + " note=" + note, MessageTitle=title,
+                                   MessageText=text)
+        russian.write_ini(b"\xff\xfe" + ini.replace("\n", "\r\n").encode("utf-16-le"))
+        if sealed:
+            seal(russian)
+        result = russian.run("/D", env=RUSSIAN, close_box=title)
+        assert loglines.KIT_SEAL_BROKEN.prefix not in result.log, result.log
+        box = russian.read("closebox.txt")
+        command = [line for line in (russian.read("child.txt") or b"").split(b"\n") if line.startswith(b"cmdline=")]
+        assert box is not None and len(command) == 1, (sealed, result.log)
+        seen.append((box, command[0]))
+    assert seen[0] == seen[1], seen
+    box, command = seen[0]
+    assert box.replace(b"\r\n", b"\n") == b"title=%s\ntext=%s\n" % (title.encode("cp1251"), text.encode("cp1251")), box
+    assert command.rstrip(b"\r").endswith(b" note=" + note.encode("cp1251")), command
 
 
 def test_a_malformed_entry_quotes_its_expansion_on_its_own_line(kit):

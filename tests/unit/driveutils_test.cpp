@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <string>
 
 #include "host/platform.h"
 #include "fake_module_path.h"
@@ -203,6 +205,48 @@ TEST_F(DriveTest, FreeSpaceAbove4GBIsCappedIn32BitsButNotIn64) {
     EXPECT_EQ(bytes32, 0xFFFFFFFFu);
     EXPECT_EQ(GetDriveFreeBytes64("C:", bytes64), 1);
     EXPECT_EQ(bytes64, 8192000000ull);
+}
+
+// The drives of the machine as QueryDosDeviceA names their targets.
+std::map<std::string, std::string> g_dosDevices;
+unsigned FakeDosDevice(const char* drive, char* buffer, unsigned size) {
+    auto found = g_dosDevices.find(drive);
+    if (found == g_dosDevices.end() || found->second.size() + 1 > size) return 0;
+    std::memcpy(buffer, found->second.c_str(), found->second.size() + 1);
+    return unsigned(found->second.size());
+}
+
+// SUBST and DefineDosDevice drives give the folder they stand for, on a disk or a share, as
+// often as that lies on such a drive again; a disk's or a network drive's target is a device
+// and the path stays, and so does a path without a drive.
+TEST_F(DriveTest, ASubstitutedDriveGivesTheFolderItStandsFor) {
+    g_dosDevices = {{"C:", "\\Device\\HarddiskVolume2"},
+                    {"N:", "\\Device\\LanmanRedirector\\;N:0000000000012345\\server\\share"},
+                    {"S:", "\\??\\C:\\Kits\\Tool"},
+                    {"R:", "\\??\\C:\\"},
+                    {"T:", "\\??\\S:\\Sub"},
+                    {"U:", "\\??\\UNC\\server\\share\\Kits"},
+                    {"W:", "\\??\\N:\\Kits"},
+                    {"X:", "\\??\\Y:\\x"},
+                    {"Y:", "\\??\\X:\\y"},
+                    {"V:", "\\??\\Volume{12345678-abcd}\\"}};
+    ThePlatform().queryDosDevice = FakeDosDevice;
+    const struct { const char* path; const char* substituted; } cases[] = {
+        {"C:\\KITS\\SETUP.EXE", "C:\\KITS\\SETUP.EXE"},
+        {"S:\\SETUP.EXE", "C:\\Kits\\Tool\\SETUP.EXE"},
+        {"R:\\KIT\\", "C:\\KIT\\"},
+        {"T:\\SETUP.EXE", "C:\\Kits\\Tool\\Sub\\SETUP.EXE"},
+        {"U:\\A\\", "\\\\server\\share\\Kits\\A\\"},
+        {"W:\\A\\", "N:\\Kits\\A\\"},  // UniversalPath then asks for its UNC name
+        {"N:\\A\\", "N:\\A\\"},
+        {"V:\\A\\", "V:\\A\\"},  // a volume's name is no path to restart by
+        {"Q:\\A\\", "Q:\\A\\"},  // no such drive
+        {"\\\\server\\share\\A\\", "\\\\server\\share\\A\\"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SubstitutedPath(c.path), c.substituted) << c.path;
+    // Two drives that stand for each other end after a few steps, on one of them.
+    const std::string looped = SubstitutedPath("X:\\SETUP.EXE");
+    EXPECT_TRUE(looped.rfind("X:\\", 0) == 0 || looped.rfind("Y:\\", 0) == 0) << looped;
 }
 
 }  // namespace

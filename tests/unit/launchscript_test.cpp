@@ -18,9 +18,19 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
 #include "host/platform.h"
 #include "identity/translator.h"
+#include "identity/kitfolderfiles.h"
 #include "launch/distcheckpath.h"
+#include "launch/elevatedrestart.h"
+#include "launch/kitseal.h"
+#include "launch/ownprogramfile.h"
 #include "launch/run.h"
 #include "launch/runlog.h"
 #include "launch/runresult.h"
@@ -31,11 +41,13 @@ namespace {
 // section -> key -> value; a key absent from the map is missing from the file.
 std::map<std::string, std::map<std::string, std::string>> g_ini;
 std::vector<std::string> g_keysRead;  // "section/key" of every read
+std::vector<std::string> g_pathsRead;  // the file of every read
 std::vector<std::string> g_events;    // the actions, in order
 
 unsigned FakeProfile(const char* section, const char* key, const char* def, char* buffer,
-                     unsigned size, const char*) {
+                     unsigned size, const char* path) {
     g_keysRead.push_back(std::string(section) + "/" + key);
+    g_pathsRead.push_back(path);
     std::string value = def ? def : "";
     auto s = g_ini.find(section);
     if (s != g_ini.end()) {
@@ -57,8 +69,10 @@ int FakeVersionEx(unsigned long* platformId) {
 unsigned long FakeVersion() { return g_versionWord; }
 
 int g_boxShown = 1;  // what the box answers: 0 when it cannot be shown
+std::function<void()> g_whileBoxShows;  // done while the box is up, when set
 int RecordBox(const std::string& text, const std::string& title) {
     g_events.push_back("box title=" + title + " text=" + text);
+    if (g_whileBoxShows) g_whileBoxShows();
     return g_boxShown;
 }
 void RecordFolder(const char* path) { g_events.push_back(std::string("cd ") + path); }
@@ -69,9 +83,11 @@ unsigned long RecordLaunch(const char* command, int showValue, RunLog& log) {
     return g_launchResult;
 }
 RestartOutcome g_restart;  // what the restart answers
+const OwnProgramFile* g_restartOwnFile = nullptr;  // the held file the restart was handed
 RestartOutcome RecordRestart(const RestartRequest& request, RunLog&) {
     g_events.push_back("restart " + request.program + " [" + request.parameters + "] in " +
                        request.folder);
+    g_restartOwnFile = request.ownFile;
     return g_restart;
 }
 
@@ -83,8 +99,11 @@ protected:
     void SetUp() override {
         g_ini.clear();
         g_keysRead.clear();
+        g_pathsRead.clear();
         g_events.clear();
         g_boxShown = 1;
+        g_whileBoxShows = nullptr;
+        g_restartOwnFile = nullptr;
         g_launchResult = 0;
         g_restart = RestartOutcome();
         g_platformId = 2;
@@ -96,6 +115,7 @@ protected:
         std::remove(logPath_.c_str());
         start_ = RunStart();
         start_.iniPath = "C:\\KITS\\SETUP.INI";
+        start_.ini = KitIni(start_.iniPath);
         start_.moduleFolder = kFolder;
         start_.longFolder = kFolder;
     }
@@ -484,6 +504,8 @@ protected:
 
 TEST_F(UacScriptTest, ALimitedAdministratorRestartsElevatedAndEndsWithItsCode) {
     start_.commandLine = "/D";
+    const OwnProgramFile held;
+    start_.ownFile = &held;
     g_restart.started = 1;
     g_restart.ended = 1;
     g_restart.exitCode = 3010;
@@ -497,6 +519,153 @@ TEST_F(UacScriptTest, ALimitedAdministratorRestartsElevatedAndEndsWithItsCode) {
                             "restart C:\\KITS\\SETUP.EXE [/D /ELEVATED] in C:\\KITS\\"}));
     EXPECT_EQ(result_, 3010u);
     EXPECT_FALSE(WasRead(std::string(kLimited) + "/Command"));
+    EXPECT_EQ(g_restartOwnFile, &held);  // the restart compares it with what it starts
+}
+
+// A kit on a SUBST drive, which the elevated session does not have, restarts by the folder the
+// drive stands for, and by UNC where that lies on a mapped network drive.
+std::map<std::string, std::string> g_dosDevices;
+unsigned FakeDosDevice(const char* drive, char* buffer, unsigned size) {
+    auto found = g_dosDevices.find(drive);
+    if (found == g_dosDevices.end() || found->second.size() + 1 > size) return 0;
+    std::memcpy(buffer, found->second.c_str(), found->second.size() + 1);
+    return unsigned(found->second.size());
+}
+
+TEST_F(UacScriptTest, FromASubstDriveTheRestartNamesTheFolderItStandsFor) {
+    g_dosDevices = {{"S:", "\\??\\C:\\Kits"}, {"W:", "\\??\\N:\\Kits"}};
+    ThePlatform().queryDosDevice = FakeDosDevice;
+    g_universal["N:\\Kits\\A\\SETUP.EXE"] = "\\\\server\\share\\Kits\\A\\SETUP.EXE";
+    g_universal["N:\\Kits\\A\\"] = "\\\\server\\share\\Kits\\A\\";
+    g_restart.started = 1;
+    g_restart.ended = 1;
+    for (const char* folder : {"S:\\A\\", "W:\\A\\"}) {
+        start_.moduleFolder = folder;
+        g_events.clear();
+        Run();
+    }
+    EXPECT_EQ(g_events, (std::vector<std::string>{
+                            "restart \\\\server\\share\\Kits\\A\\SETUP.EXE [/ELEVATED] in "
+                            "\\\\server\\share\\Kits\\A\\"}));
+    start_.moduleFolder = "S:\\A\\";
+    g_events.clear();
+    Run();
+    EXPECT_EQ(g_events, (std::vector<std::string>{
+                            "restart C:\\Kits\\A\\SETUP.EXE [/ELEVATED] in C:\\Kits\\A\\"}));
+}
+
+// Which runs hold their own file from the start: those that could come to restart elevated,
+// before the token is asked.
+TEST(CouldRestartElevated, TheNtFamilyFromVistaOnWithoutQuietMarkerOrElevateNo) {
+    struct Case { const char* name; unsigned long platform, version; int quiet, restarted, elevate, could; }
+        cases[] = {
+        {"Windows 10", 2, 0x0A, 0, 0, 1, 1},
+        {"Vista", 2, 0x06, 0, 0, 1, 1},
+        {"XP", 2, 0x0105, 0, 0, 1, 0},
+        {"Windows 98", 1, 0x0A04, 0, 0, 1, 0},
+        {"/Q", 2, 0x0A, 1, 0, 1, 0},
+        {"restarted", 2, 0x0A, 0, 1, 1, 0},
+        {"Elevate=No", 2, 0x0A, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        g_platformId = c.platform;
+        g_versionWord = c.version;
+        ThePlatform().getVersionEx = FakeVersionEx;
+        ThePlatform().getVersion = FakeVersion;
+        RunStart start;
+        start.quiet = c.quiet;
+        start.restarted = c.restarted;
+        start.elevate = c.elevate;
+        EXPECT_EQ(CouldRestartElevated(start), c.could) << c.name;
+    }
+    ResetPlatform();
+}
+
+// Every key comes from the file the run's start names, which for a sealed kit is its copy.
+TEST_F(UacScriptTest, EveryKeyIsReadFromTheRunsIni) {
+    start_.ini = KitIni("C:\\TEMP\\KIT0123456789ABCDEF.INI");
+    g_ini[kNt]["CheckPath"] = "C:\\none.txt";
+    g_restart.error = 2;
+    Run();
+    EXPECT_GE(g_pathsRead.size(), 7u);
+    for (const std::string& path : g_pathsRead) EXPECT_EQ(path, start_.ini.Path());
+}
+
+// A sealed kit whose folder's path names another folder by the time it would be handed on:
+// replaced while the box is up, or before the restart (a junction retargeted, a folder moved
+// where nothing stops it). The run stops as for a broken seal; unchanged, it goes on.
+class SealedScriptTest : public UacScriptTest {
+protected:
+    void SetUp() override {
+        UacScriptTest::SetUp();
+        char pattern[] = "/tmp/sealedscript-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        kit_ = pattern;
+        files_.SetFolder(kit_ + "\\");
+        ASSERT_TRUE(files_.HoldFolder());
+        start_.sealedFiles = &files_;
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(kit_);
+        std::filesystem::remove_all(kit_ + "-away");
+        UacScriptTest::TearDown();
+    }
+    void ReplaceKitFolder() {
+        ASSERT_EQ(std::rename(kit_.c_str(), (kit_ + "-away").c_str()), 0);
+        ASSERT_EQ(mkdir(kit_.c_str(), 0700), 0);
+    }
+    std::string kit_;
+    KitFolderFiles files_;
+};
+
+const std::string kSealBox = std::string("box title=Orvanex - SETUP.EXE text=") + kKitSealBrokenMessage;
+
+TEST_F(SealedScriptTest, AKitFolderReplacedWhileTheBoxShowsLaunchesNothing) {
+    g_elevationType = 1;
+    g_ini[kNt] = {{"Command", "ADMIN.EXE"}, {"MessageText", "Close the other programs"}};
+    g_whileBoxShows = [this] {
+        g_whileBoxShows = nullptr;
+        ReplaceKitFolder();
+    };
+    const std::string log = Run();
+    EXPECT_EQ(log.substr(log.find(Logged("DISK_SPACE_COMPLETED"))),
+              Logged("DISK_SPACE_COMPLETED") + Logged("KIT_FOLDER_REPLACED"));
+    ASSERT_EQ(g_events.size(), 2u);
+    EXPECT_EQ(g_events[1], kSealBox);
+    EXPECT_EQ(result_, kResultSealBroken);
+
+    // Unattended: no box, its line instead, and the seal's exit code.
+    SetUp();
+    g_elevationType = 1;
+    start_.quiet = 1;
+    g_ini[kNt] = {{"Command", "ADMIN.EXE"}};
+    ReplaceKitFolder();
+    const std::string quiet = Run();
+    EXPECT_NE(quiet.find(Logged("DISK_SPACE_COMPLETED") + Logged("KIT_FOLDER_REPLACED") +
+                         FilledLine("BOX_NOT_SHOWN_QUIET", {"Orvanex - SETUP.EXE", ""})),
+              std::string::npos) << quiet;
+    EXPECT_TRUE(g_events.empty());
+    EXPECT_EQ(result_, kResultSealBroken);
+}
+
+TEST_F(SealedScriptTest, AKitFolderReplacedBeforeTheRestartStartsNothing) {
+    ReplaceKitFolder();
+    EXPECT_EQ(Run(), Logged("OPERATING_SYSTEM", {"Windows NT - Non-Privileged"}) +
+                         Logged("LIMITED_ADMINISTRATOR") + Logged("PACKAGE_NOT_INSTALLED") +
+                         Logged("KIT_FOLDER_REPLACED"));
+    EXPECT_EQ(g_events, std::vector<std::string>{kSealBox});
+    EXPECT_EQ(result_, kResultSealBroken);
+}
+
+TEST_F(SealedScriptTest, AnUnchangedKitFolderLaunchesAndRestartsAsEver) {
+    g_restart.started = 1;
+    g_restart.ended = 1;
+    Run();
+    g_elevationType = 1;
+    Run();
+    EXPECT_EQ(g_events, (std::vector<std::string>{
+                            "restart C:\\KITS\\SETUP.EXE [/ELEVATED] in C:\\KITS\\",
+                            "cd C:\\KITS\\", "launch ADMIN.EXE show=1"}));
 }
 
 TEST_F(UacScriptTest, FromAMappedDriveTheRestartNamesTheKitByUnc) {

@@ -8,14 +8,18 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "fake_module_path.h"
+#include "host/inifile.h"
+#include "host/nativepath.h"
 #include "host/text.h"
 #include "identity/kitfolderfiles.h"
 #include "identity/packageinfo.h"
@@ -35,12 +39,14 @@ namespace {
 
 std::map<std::string, std::string> g_control;  // key -> value of section Control
 std::vector<std::string> g_keysRead;            // "section/key" of every read
+std::vector<std::string> g_pathsRead;           // the file of every read
 std::function<void()> g_beforeProfileRead;      // run before each read, when set
 
 unsigned FakeProfile(const char* section, const char* key, const char* def, char* buffer,
-                     unsigned size, const char*) {
+                     unsigned size, const char* path) {
     if (g_beforeProfileRead) g_beforeProfileRead();
     g_keysRead.push_back(std::string(section) + "/" + key);
+    g_pathsRead.push_back(path);
     auto found = g_control.find(key);
     std::string value = std::string(section) == "Control" && found != g_control.end()
                             ? found->second : def;
@@ -54,6 +60,7 @@ std::tm FixedNow() { return g_now; }
 void UseFixedClockAndIni() {
     g_control.clear();
     g_keysRead.clear();
+    g_pathsRead.clear();
     g_beforeProfileRead = nullptr;
     g_now = std::tm{};
     g_now.tm_year = 107;  // 21 Aug 2007, 14:05:09
@@ -246,10 +253,13 @@ unsigned long g_scriptResult = 0;  // what the script answers
 // A box text, and what the translator the script is given makes of it.
 const char kBoxText[] = "Please close all programs.";
 std::string g_scriptBoxText;
+std::string g_iniAtScript;          // the bytes of the file the keys are read from, then
 unsigned long RecordScript(const RunStart& start, Translator& translator, RunLog& log) {
     g_steps.push_back("script");
     g_scriptStart = start;
     g_scriptBoxText = TranslatedText(translator, kBoxText, kUtilityComponent, kTranslateAsSelected);
+    std::ifstream ini(NativePath(start.ini.Path()), std::ios::binary);
+    g_iniAtScript.assign(std::istreambuf_iterator<char>(ini), std::istreambuf_iterator<char>());
     log << kScriptLine;
     return g_scriptResult;
 }
@@ -486,15 +496,22 @@ TEST_F(RunOutlineTest, AKitWithoutAnAnsiNameLogsToTheTemporaryFolderSayingSo) {
 }
 
 // A sealed kit: its INI (read by the seal check from the file; the run's INI reads come from
-// the fake profile) and a German lookup file that translates the banner's version text.
+// the fake profile) and a German lookup file that translates the banner's version text. The
+// run has a temporary folder of its own, where a sealed run keeps its copy of the INI.
 class SealedRunTest : public RunOutlineTest {
 protected:
     void SetUp() override {
         RunOutlineTest::SetUp();
+        UseTemporaryFolder();
         Write("SETUP.INI", "[Windows NT - Privileged]\r\nCommand=tool.exe\r\n");
         Write("RuzIreDE.LKP", "46BDA767 0 \"5.00 FT2\" \"5.00 FT2 (deutsch)\"\r\n"
                               "0 0 \"Please close all programs.\" \"Bitte alles schliessen.\"\r\n");
         seal_ = sealtest::SealOfFolder(folder_, "SETUP", {"SETUP.INI", "RuzIreDE.LKP"});
+    }
+    void TearDown() override {
+        // Whatever a run copied into the temporary folder is gone once it has ended.
+        EXPECT_EQ(rmdir(temp_.c_str()), 0) << "the temporary folder holds a leftover";
+        RunOutlineTest::TearDown();
     }
 
     // A run whose seal the kit no longer matches: only the box is shown.
@@ -689,6 +706,69 @@ TEST_F(SealedRunTest, ACorruptOrLaterBlockStopsTheRun) {
     EXPECT_EQ(RunBroken("/D", later), 0);
     EXPECT_EQ(Log(), BrokenOutline("/D", "SETUP.EXE has a corrupt seal") +
                          BrokenOutline("/D", "SETUP.EXE has a seal of an unknown version"));
+}
+
+// A profile that reads the file it is given, as the system's does (with the portable reader).
+unsigned FileProfile(const char* section, const char* key, const char* def, char* buffer,
+                     unsigned size, const char* path) {
+    if (g_beforeProfileRead) g_beforeProfileRead();
+    g_pathsRead.push_back(path);
+    const IniAnswer answer =
+        IniFile::Parse(ReadAll(NativePath(path))).ProfileString(section, key, def, size);
+    std::memcpy(buffer, answer.text.c_str(), answer.text.size() + 1);
+    return unsigned(answer.text.size());
+}
+
+// SETUP.INI swapped for another right after the seal check, at the first key read: nothing on
+// POSIX refuses it, so this shows where every key comes from - a copy of the bytes hashed, in
+// the temporary folder, that holds them throughout the run and is gone once it ends. The same
+// kit unsealed reads the swapped file.
+TEST_F(SealedRunTest, EveryKeyComesFromAPrivateCopyOfTheBytesHashed) {
+    const std::string published =
+        "[Control]\r\nEnableDebug=Yes\r\nElevate=No\r\n[Windows NT - Privileged]\r\nCommand=a\r\n";
+    ThePlatform().getProfileString = FileProfile;
+    for (bool sealed : {true, false}) {
+        Write("SETUP.INI", published);
+        if (sealed) seal_ = sealtest::SealOfFolder(folder_, "SETUP", {"SETUP.INI", "RuzIreDE.LKP"});
+        std::remove((folder_ + "/SETUP.TXT").c_str());
+        g_pathsRead.clear();
+        g_beforeProfileRead = [&] {
+            g_beforeProfileRead = nullptr;
+            ASSERT_EQ(std::rename((folder_ + "/SETUP.INI").c_str(), (folder_ + "/OLD.INI").c_str()), 0);
+            written_.push_back("OLD.INI");
+            Write("SETUP.INI", "[Control]\r\nEnableDebug=No\r\nElevate=Yes\r\n");
+        };
+        const std::vector<unsigned char> block = sealed ? seal_ : sealtest::EmptySeal();
+        EXPECT_EQ(RunUtility("", kRecorded, block.data()), 0);
+        g_steps.clear();
+        EXPECT_EQ(LogExists(), sealed) << sealed;  // EnableDebug as published, or as swapped
+        EXPECT_EQ(g_scriptStart.elevate, sealed ? 0 : 1);
+        ASSERT_EQ(g_pathsRead.size(), ControlKeysRead().size());
+        for (const std::string& path : g_pathsRead) EXPECT_EQ(path, g_scriptStart.ini.Path());
+        if (sealed) {
+            EXPECT_EQ(g_scriptStart.ini.Path().rfind(g_temporaryFolder, 0), 0u) << g_scriptStart.ini.Path();
+            EXPECT_EQ(g_iniAtScript, published);
+            EXPECT_NE(access(NativePath(g_scriptStart.ini.Path()).c_str(), F_OK), 0);  // deleted
+        } else {
+            EXPECT_EQ(g_scriptStart.ini.Path(), WindowsPath("SETUP.INI"));
+        }
+    }
+}
+
+// A run with nowhere to put its copy launches nothing: no temporary folder, one that does not
+// exist, a file where the folder should be.
+TEST_F(SealedRunTest, WithoutACopyOfItsIniASealedRunLaunchesNothing) {
+    { std::ofstream(temp_ + "/file") << "x"; }
+    for (const std::string& temporary : {std::string(), temp_ + "\\missing\\", temp_ + "\\file\\"}) {
+        std::remove((folder_ + "/SETUP.TXT").c_str());
+        g_temporaryFolder = temporary;
+        EXPECT_EQ(RunBroken("/D", seal_), 0) << temporary;
+        EXPECT_EQ(Log(), BrokenOutline("/D", "SETUP.INI cannot be copied to the temporary folder"))
+            << temporary;
+        EXPECT_TRUE(g_keysRead.empty());
+        EXPECT_EQ(RunBroken("/Q", seal_), int(kResultSealBroken)) << temporary;
+    }
+    std::remove((temp_ + "/file").c_str());
 }
 
 }  // namespace

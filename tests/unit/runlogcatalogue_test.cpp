@@ -171,6 +171,7 @@ TEST(RunLogCatalogueTest, PythonModuleHasTheSealReasons) {
         {"SEAL_MISSING", SealMismatchText(SealMismatchReason::Missing)},
         {"SEAL_NOT_NAMED", SealMismatchText(SealMismatchReason::NotNamed)},
         {"SEAL_UNREADABLE", SealMismatchText(SealMismatchReason::Unreadable)},
+        {"SEAL_NOT_COPIED", kLogSealIniNotCopied},
     };
     EXPECT_SAME_LIST(reasons, PythonAssignments(std::regex(R"re((SEAL_[A-Z_]+) = "(.*)")re")));
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -126,6 +127,90 @@ TEST_F(KitFolderFilesWin32, HashedFilesAndTheFolderAreHeldUntilTheEnd) {
     EXPECT_EQ(writable(), DWORD(0));
     ASSERT_TRUE(MoveFileA(folder.c_str(), movedFolder.c_str()));
     ASSERT_TRUE(MoveFileA(movedFolder.c_str(), folder.c_str()));
+}
+
+// A kit two folders down, for the holds of the folders above it: base\p\kit\.
+class KitFolderHolds : public KitFolderFilesWin32 {
+protected:
+    void SetUp() override {
+        KitFolderFilesWin32::SetUp();
+        Folder("p");
+        Folder("p\\kit");
+        std::reverse(folders_.begin(), folders_.end());  // removed inside out
+        base_ = folder_;
+        kit_ = folder_ + "p\\kit\\";
+        FILE* ini = std::fopen((kit_ + "SETUP.INI").c_str(), "wb");
+        ASSERT_NE(ini, nullptr);
+        std::fputs(kIni, ini);
+        std::fclose(ini);
+        written_.push_back("p\\kit\\SETUP.INI");
+    }
+    std::string base_, kit_;
+};
+
+// A prior open with delete access, sharing everything, of the kit folder or of a folder above
+// it: the run cannot hold it, and a folder it cannot hold could be renamed under it. The seal
+// is then broken, and no file is read.
+TEST_F(KitFolderHolds, AFolderSomeoneMayDeleteCannotBeHeld) {
+    for (const std::string& attacked : {kit_, base_ + "p\\"}) {
+        const std::string folder = attacked.substr(0, attacked.size() - 1);
+        HANDLE attacker = CreateFileA(folder.c_str(), DELETE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        ASSERT_NE(attacker, INVALID_HANDLE_VALUE) << folder;
+        KitFolderFiles files(kit_);
+        EXPECT_EQ(FindKitSealFault(SealOfTwoFiles().data(), "SETUP", files),
+                  "the kit folder cannot be held")
+            << folder;
+        EXPECT_FALSE(files.Holds(kit_ + "SETUP.INI")) << folder;
+        CloseHandle(attacker);
+    }
+}
+
+// Held, no folder of the path can be renamed, so none can be put in its place; the folder's
+// identity stays the held one. Once the files are let go, the folders can be renamed again.
+TEST_F(KitFolderHolds, TheFoldersAboveTheKitCannotBeRenamedWhileHeld) {
+    const std::string p = base_ + "p", kit = kit_.substr(0, kit_.size() - 1);
+    {
+        KitFolderFiles files(kit_);
+        ASSERT_TRUE(files.HoldFolder());
+        for (const std::string& folder : {kit, p}) {
+            EXPECT_FALSE(MoveFileA(folder.c_str(), (folder + "-moved").c_str())) << folder;
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION)) << folder;
+        }
+        EXPECT_FALSE(files.FolderReplaced());
+        // Others may still list the folders and open them as an ordinary program does.
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((kit_ + "*").c_str(), &found);
+        EXPECT_NE(search, INVALID_HANDLE_VALUE);
+        if (search != INVALID_HANDLE_VALUE) FindClose(search);
+    }
+    ASSERT_TRUE(MoveFileA(p.c_str(), (p + "-moved").c_str()));
+    ASSERT_TRUE(MoveFileA((p + "-moved").c_str(), p.c_str()));
+}
+
+// The private copy of the INI: the profile API reads it while it is held, nobody may write or
+// delete it meanwhile, and it is gone once the files are let go.
+TEST_F(KitFolderHolds, ThePrivateCopyIsReadByTheProfileApiAndHeld) {
+    std::string copy;
+    {
+        KitFolderFiles files(kit_);
+        ASSERT_EQ(files.Digest("SETUP.INI", 1000).status, FileDigestStatus::Hashed);
+        ASSERT_TRUE(files.MakePrivateCopy(kit_ + "SETUP.INI", base_));
+        copy = files.PrivateCopyPath();
+        EXPECT_EQ(copy.rfind(base_ + "KIT", 0), 0u) << copy;
+        char value[64] = "";
+        EXPECT_EQ(GetPrivateProfileStringA("Windows NT - Privileged", "Command", "", value,
+                                           sizeof value, copy.c_str()),
+                  8u);
+        EXPECT_STREQ(value, "tool.exe");
+        HANDLE writer = CreateFileA(copy.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
+        EXPECT_FALSE(DeleteFileA(copy.c_str()));
+    }
+    EXPECT_EQ(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace
