@@ -153,10 +153,12 @@ void LintCommands(const Kit& kit, const KitExplanation& explanation, FindingList
         const CommandPlace place{kit, findings, category};
         const std::string word = MacroWord(command.value);
         if (!word.empty())
-            place.Add(FindingCode::KC211,
+            place.Add(FindingCode::KC115,
                       "the " + std::string(Key(kCommandKey)) + " holds " + Quoted(word) +
-                          ", which is not expanded there: the program receives it as written",
-                      "use an environment reference (%NAME%) or a path relative to the kit");
+                          ", a macro token SETUP.EXE never expands there: the program receives "
+                          "it as written and the command fails",
+                      "use an environment reference (%NAME%), or a path relative to the kit "
+                      "folder, which is the program's current folder");
         if (!category.expandOk || category.launched.empty()) continue;
         const bool valueQuoted = kit.ini.AnswersWithoutQuotes(command.key->value);
         LintProgram(place, category.launched, valueQuoted);

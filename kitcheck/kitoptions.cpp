@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "kitcheck/ignores.h"
+
 namespace {
 
 // Reads a value into the options; false with a reason when the value is malformed.
@@ -128,6 +130,10 @@ bool ReadStrict(const std::string&, KitOptions& options, std::string&) {
     return true;
 }
 
+bool ReadIgnore(const std::string& value, KitOptions& options, std::string& error) {
+    return ReadIgnoredCodes(value, options.ignore, error);
+}
+
 bool ReadSeal(const std::string&, KitOptions& options, std::string&) {
     options.seal = true;
     return true;
@@ -158,6 +164,9 @@ const OptionRow kOptions[] = {
                         "(932 JP, 1251 RU, 1252 otherwise)", ReadCodePage},
     {"--format", "text|json|sarif", "the report's form; default text", ReadFormat},
     {"--strict", nullptr, "a warning fails the check too (exit status 1)", ReadStrict},
+    {"--ignore", "CODE[,CODE...]", "count these warnings and notes as ignored: they do not "
+                                   "fail --strict (repeatable; errors cannot be ignored)",
+     ReadIgnore},
     {"--seal", nullptr, "once the check passes, seal the utility's INI and lookup files into "
                         "it, in place (before signing it)", ReadSeal},
     {"--help", nullptr, "this text", ReadHelp},

@@ -225,6 +225,14 @@ void WriteJsonReport(const KitReport& report, std::ostream& out) {
     json.Key("seal");
     WriteSealObject(json, report);
 
+    // The findings not ignored by severity, and the ignored ones.
+    json.Key("counts").BeginObject();
+    json.Key("errors").Number(static_cast<long long>(report.findings.Count(Severity::Error)));
+    json.Key("warnings").Number(static_cast<long long>(report.findings.Count(Severity::Warning)));
+    json.Key("notes").Number(static_cast<long long>(report.findings.Count(Severity::Note)));
+    json.Key("ignored").Number(static_cast<long long>(report.findings.CountIgnored()));
+    json.EndObject();
+
     json.Key("findings").BeginArray();
     for (const Finding& finding : report.findings.All()) {
         json.BeginObject();
@@ -235,6 +243,11 @@ void WriteJsonReport(const KitReport& report, std::ostream& out) {
         json.Key("column").Number(finding.column);
         json.Member("message", FindingText(report, finding, finding.message));
         json.Member("hint", FindingText(report, finding, finding.hint));
+        json.Key("ignored");
+        if (finding.ignored == IgnoredBy::Nothing)
+            json.Null();
+        else
+            json.String(IgnoredByName(finding.ignored));
         json.EndObject();
     }
     json.EndArray();

@@ -237,6 +237,7 @@ void WriteTextReport(const KitReport& report, std::ostream& out, bool colour) {
     const Kit& kit = report.kit;
     const KitExplanation& explanation = report.explanation;
     for (const Finding& finding : report.findings.All()) {
+        if (finding.ignored != IgnoredBy::Nothing) continue;
         out << HostTextShown(finding.file) << ':';
         if (finding.line) out << finding.line << ':' << finding.column << ':';
         out << ' ';
@@ -248,7 +249,18 @@ void WriteTextReport(const KitReport& report, std::ostream& out, bool colour) {
     }
     out << report.findings.Count(Severity::Error) << " errors, "
         << report.findings.Count(Severity::Warning) << " warnings, "
-        << report.findings.Count(Severity::Note) << " notes\n";
+        << report.findings.Count(Severity::Note) << " notes";
+    // Ignored findings stay out of the lines editors pick up, and are counted and named here.
+    const std::size_t ignored = report.findings.CountIgnored();
+    if (ignored) out << ", " << ignored << " ignored";
+    out << '\n';
+    for (const Finding& finding : report.findings.All()) {
+        if (finding.ignored == IgnoredBy::Nothing) continue;
+        out << "  ignored [" << CodeText(finding.code) << "] " << HostTextShown(finding.file);
+        if (finding.line) out << ':' << finding.line << ':' << finding.column;
+        out << " (" << (finding.ignored == IgnoredBy::Option ? "--ignore" : "a comment")
+            << "): " << FindingText(report, finding, finding.message) << '\n';
+    }
 
     const KitTextWriter text(out, kit.iniCodePage);
     out << "\nKit " << text.Host(kit.folder) << ", INI " << text.Host(kit.iniPath) << ", utility "

@@ -292,9 +292,34 @@ const FixtureKit kKits[] = {
      {{Code::KC302, N, "SETUP.INI", 2, 9},
       {Code::KC209, W, "SETUP.INI", 2, 10},
       {Code::KC210, W, "SETUP.INI", 4, 9},
-      {Code::KC211, W, "SETUP.INI", 6, 9},
+      {Code::KC115, E, "SETUP.INI", 6, 9},
       {Code::KC212, W, "SETUP.INI", 6, 9},
       {Code::KC209, W, "SETUP.INI", 10, 9}}},
+    {"macro tokens in commands, of every kind",
+     "[Windows NT - Privileged]\n"
+     "Command=%SystemRoot%\\System32\\msiexec.exe /i $INSDIRLONG$\\Tool.msi\n"
+     "[Windows 98]\n"
+     "Command=C:\\Tools\\a.exe /log $YYYYMMDD$.log\n"
+     "[Windows 95]\n"
+     "Command=C:\\Tools\\a.exe /price 5$ and 7$\n",
+     {},
+     {},
+     false,
+     {{Code::KC115, E, "SETUP.INI", 2, 9}, {Code::KC115, E, "SETUP.INI", 4, 9}}},
+    {"ignore comments that name errors, retired codes or no code",
+     "; kitcheck: ignore KC101, KC224\n"
+     "[Windows 98]\n"
+     "; KITCHECK: Ignore kc211,KC999,\n"
+     "Command=C:\\Tools\\a.exe\n"
+     "; kitcheck: ignore these\n",
+     {},
+     {},
+     false,
+     {{Code::KC227, W, "SETUP.INI", 1, 20},
+      {Code::KC227, W, "SETUP.INI", 3, 20},
+      {Code::KC227, W, "SETUP.INI", 3, 26},
+      {Code::KC227, W, "SETUP.INI", 3, 32},
+      {Code::KC227, W, "SETUP.INI", 5, 20}}},
     {"a program the kit holds under another letter case",
      "[Windows 98]\n"
      "Command=TOOL /q\n"
