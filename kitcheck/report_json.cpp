@@ -4,6 +4,7 @@
 #include "host/jsonwriter.h"
 #include "kitcheck/keytable.h"
 #include "kitcheck/report.h"
+#include "kitcheck/rules.h"
 #include "host/textcodec.h"
 
 namespace {
@@ -51,6 +52,12 @@ void WriteChecks(JsonWriter& json, const char* name, const std::vector<CheckEntr
                 json.Null();
         }
         json.Key("number").Number(entry.number);
+        const std::string never = WhyNeverHolds(entry);
+        json.Key("never_holds");
+        if (never.empty())
+            json.Null();
+        else
+            json.String(CodePageToUtf8(never, codePage));
         if (entry.kind != CheckEntryKind::Path && !entry.drive) {
             json.Key("minimum");
             if (entry.minimum.empty())

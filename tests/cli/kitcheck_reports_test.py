@@ -116,12 +116,12 @@ def test_json_report_tells_everything(kitcheck, root):
         "visible": False, "message": None,
         "path_checks": [
             {"text": "$PROGFILES$\\Tool\\tool.exe", "kind": "path",
-             "expanded": "P:\\Programs\\Tool\\tool.exe", "number": 1024},
+             "expanded": "P:\\Programs\\Tool\\tool.exe", "number": 1024, "never_holds": None},
             {"text": "$INSDIRLONG$\\DONE-$YYYY$.TXT", "kind": "path",
-             "expanded": "E:\\Kit Folder\\DONE-2007.TXT", "number": -1}],
+             "expanded": "E:\\Kit Folder\\DONE-2007.TXT", "number": -1, "never_holds": None}],
         "space_checks": [
-            {"text": "C:", "kind": "drive", "drive": "C", "number": 10},
-            {"text": "%DATADRIVE%", "kind": "drive", "drive": "D", "number": -1}],
+            {"text": "C:", "kind": "drive", "drive": "C", "number": 10, "never_holds": None},
+            {"text": "%DATADRIVE%", "kind": "drive", "drive": "D", "number": -1, "never_holds": None}],
         "ignored_entries": [";12"],
         "quiet_exit_codes": [
             {"outcome": "already installed", "code": 0},
