@@ -46,6 +46,8 @@ def make_kit(root):
     os.makedirs(kit)
     with open(os.path.join(kit, "SETUP.INI"), "wb") as out:
         out.write(b"\r\n".join(INI_LINES) + b"\r\n")
+    with open(os.path.join(kit, "tool.msi"), "wb") as out:  # the package the Command names
+        out.write(b"MSI")
     with open(os.path.join(kit, "RuzIreDE.LKP"), "wb") as out:  # code page 1252
         out.write(b'46BDA767 0 "5.00 FT2" "5.00 FT2 (Ausgabe f\xfcr Deutschland)"\r\n')
     with open(os.path.join(kit, "ruzireru.lkp"), "wb") as out:  # code page 1251
