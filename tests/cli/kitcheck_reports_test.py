@@ -77,8 +77,8 @@ def kit_file(kit, name):
         return f.read()
 
 
-def run(kitcheck, form, kit):
-    completed = subprocess.run([kitcheck, "--format", form] + OPTIONS + [kit],
+def run(kitcheck, form, kit, extra=()):
+    completed = subprocess.run([kitcheck, "--format", form] + OPTIONS + list(extra) + [kit],
                                capture_output=True, timeout=60)
     assert completed.stderr == b"", completed.stderr
     return completed.returncode, completed.stdout
@@ -201,7 +201,8 @@ def test_sarif_report_meets_the_schema(kitcheck, root):
         out.write(b'0 0 "a" "b"\n0 ; 0 "c" "d"\n')
     # Sealed with another INI: SETUP.EXE would launch nothing.
     seal_setup(kit, [("SETUP.INI", b"[Windows 98]\r\n")])
-    status, output = run(kitcheck, "sarif", kit)
+    # The notes on categories without a section are ignored: SARIF marks them suppressed.
+    status, output = run(kitcheck, "sarif", kit, ["--ignore", "KC301"])
     assert status == 1, status
     sarif_path = os.path.join(root, "report.sarif")
     with open(sarif_path, "wb") as out:
@@ -233,9 +234,14 @@ def test_sarif_report_meets_the_schema(kitcheck, root):
             assert location["region"]["startColumn"] >= 1
 
     # The same findings as the JSON report, and the same seal as the run's property.
-    _, json_output = run(kitcheck, "json", kit)
+    _, json_output = run(kitcheck, "json", kit, ["--ignore", "KC301"])
     report = json.loads(json_output.decode("utf-8"))
     findings = report["findings"]
+    suppressed = [(r["ruleId"], r["suppressions"]) for r in run_["results"] if "suppressions" in r]
+    assert suppressed and all(code == "KC301" and kinds[0]["kind"] == "external"
+                              for code, kinds in suppressed), suppressed
+    assert [f["code"] for f in findings if f["ignored"] == "option"] == [c for c, _ in suppressed]
+    assert report["counts"]["ignored"] == len(suppressed), report["counts"]
     assert [(r["ruleId"], r["locations"][0]["physicalLocation"].get("region", {}).get("startLine", 0))
             for r in run_["results"]] == [(f["code"], f["line"]) for f in findings]
     assert ("KC109", 2) in [(f["code"], f["line"]) for f in findings]
