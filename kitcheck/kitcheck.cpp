@@ -7,6 +7,7 @@
 #include "kitcheck/kitmodel.h"
 #include "kitcheck/kitoptions.h"
 #include "kitcheck/kitsealing.h"
+#include "kitcheck/lookuptemplate.h"
 #include "kitcheck/report.h"
 #include "kitcheck/rules.h"
 
@@ -84,6 +85,10 @@ int RunKitcheck(const std::vector<std::string>& arguments, std::ostream& out, st
         return kKitUnusable;
     }
 
+    if (options.lookupTemplate >= 0) {
+        WriteLookupTemplate(kit, ExplainKit(kit), options.lookupTemplate, out);
+        return kKitClean;
+    }
     KitCheck check;
     for (KitStep step : kKitSteps) step(kit, check);
 

@@ -28,6 +28,7 @@ struct KitOptions {
     ReportFormat format = ReportFormat::Text;  // --format
     bool strict = false;     // --strict: a warning fails the check too
     bool seal = false;       // --seal: seal the utility once the check has passed
+    int lookupTemplate = -1;  // --lookup-template: the language whose box texts to print
     std::vector<FindingCode> ignore;  // --ignore: warnings and notes counted as ignored
     bool help = false;       // --help
     bool version = false;    // --version
