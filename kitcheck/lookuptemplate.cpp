@@ -34,6 +34,27 @@ struct BoxText {
 
 }  // namespace
 
+std::vector<std::string> BoxTexts(const KitExplanation& explanation) {
+    std::vector<std::string> texts;
+    for (const CategoryExplanation& category : explanation.categories)
+        for (KitKeyIndex key : {kMessageTitleKey, kMessageTextKey}) {
+            const ReadValue& read = category.keys[key];
+            if (!category.section || !read.key || read.value.empty()) continue;
+            bool known = false;
+            for (const std::string& text : texts) known = known || text == read.value;
+            if (!known) texts.push_back(read.value);
+        }
+    return texts;
+}
+
+bool HasTranslation(const LookupFileEntry& file, const std::string& text) {
+    if (!file.check.taken) return false;
+    const std::uint32_t key = TextKey(text.c_str());
+    for (const LookupRecordEntry& record : file.check.records)
+        if (record.key == key) return true;
+    return false;
+}
+
 void WriteLookupTemplate(const Kit& kit, const KitExplanation& explanation, int language,
                          std::ostream& out) {
     std::vector<BoxText> texts;

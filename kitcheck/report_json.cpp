@@ -3,6 +3,7 @@
 #include "host/dllloader.h"
 #include "host/jsonwriter.h"
 #include "kitcheck/keytable.h"
+#include "kitcheck/lookuptemplate.h"
 #include "kitcheck/report.h"
 #include "kitcheck/rules.h"
 #include "host/textcodec.h"
@@ -225,6 +226,21 @@ void WriteJsonReport(const KitReport& report, std::ostream& out) {
         auto text = explanation.versionTexts.find(code);
         if (text != explanation.versionTexts.end())
             json.Member(code, CodePageToUtf8(text->second, LookupCodePage(kit.options, file.language)));
+    }
+    json.EndObject();
+    // Per language, the kit's box texts its file translates and those it does not.
+    json.Key("box_texts").BeginObject();
+    const std::vector<std::string> boxes = BoxTexts(explanation);
+    for (const LookupFileEntry& file : explanation.lookupFiles) {
+        json.Key(LanguageCode(file.language)).BeginObject();
+        for (bool translated : {true, false}) {
+            json.Key(translated ? "translated" : "missing").BeginArray();
+            for (const std::string& box : boxes)
+                if (HasTranslation(file, box) == translated)
+                    json.String(CodePageToUtf8(box, codePage));
+            json.EndArray();
+        }
+        json.EndObject();
     }
     json.EndObject();
     json.EndObject();

@@ -7,6 +7,7 @@
 
 #include "host/dllloader.h"
 #include "kitcheck/keytable.h"
+#include "kitcheck/lookuptemplate.h"
 #include "kitcheck/report.h"
 #include "kitcheck/rules.h"
 #include "host/textcodec.h"
@@ -321,6 +322,21 @@ void WriteTextReport(const KitReport& report, std::ostream& out, bool colour) {
                     EscapeControls(CodePageToUtf8(version->second,
                                                   LookupCodePage(kit.options, file.language))) +
                     "'";
+        // Which of the kit's box texts the file translates.
+        const std::vector<std::string> boxes = BoxTexts(explanation);
+        if (!boxes.empty() && file.kind != KitPathKind::Folder) {
+            std::string missing;
+            std::size_t translated = 0;
+            for (const std::string& box : boxes) {
+                if (HasTranslation(file, box)) {
+                    ++translated;
+                } else {
+                    missing += (missing.empty() ? "" : ", ") + std::string("'") + text.Kit(box) + "'";
+                }
+            }
+            line += "; box texts translated: " + std::to_string(translated) + " of " +
+                    std::to_string(boxes.size()) + (missing.empty() ? "" : " (not " + missing + ")");
+        }
         text.Row(LanguageName(file.language), line);
     }
     text.Row("Language", explanation.forcedLanguage >= 0

@@ -49,7 +49,8 @@ def make_kit(root):
     with open(os.path.join(kit, "tool.msi"), "wb") as out:  # the package the Command names
         out.write(b"MSI")
     with open(os.path.join(kit, "RuzIreDE.LKP"), "wb") as out:  # code page 1252
-        out.write(b'46BDA767 0 "5.00 FT2" "5.00 FT2 (Ausgabe f\xfcr Deutschland)"\r\n')
+        out.write(b'46BDA767 0 "5.00 FT2" "5.00 FT2 (Ausgabe f\xfcr Deutschland)"\r\n'
+                  b'0 0 "Ask an administrator." "Fragen Sie einen Administrator."\r\n')
     with open(os.path.join(kit, "ruzireru.lkp"), "wb") as out:  # code page 1251
         out.write(b'46BDA767 0 "5.00 FT2" "5.00 FT2 (\xf0\xf3\xf1)"\r\n')
     return kit
@@ -167,6 +168,11 @@ def test_json_report_tells_everything(kitcheck, root):
         "forced_language": "DE",
         "version_texts": {"DE": "5.00 FT2 (Ausgabe f\u00fcr Deutschland)",
                           "RU": "5.00 FT2 (\u0440\u0443\u0441)"},
+        "box_texts": {  # in the order of the categories: Windows 98 before Windows NT
+            "DE": {"translated": ["Ask an administrator."],
+                   "missing": ["Not supported.", "Caf\u00e9 Tool"]},
+            "RU": {"translated": [],
+                   "missing": ["Not supported.", "Caf\u00e9 Tool", "Ask an administrator."]}},
     }, report["lookup"]
 
     column = 11 + INI_LINES[4].decode().split("=", 1)[1].rindex(";12")
