@@ -12,6 +12,7 @@
 #include "kitcheck/rules.h"
 #include "host/textcodec.h"
 #include "launch/kitformat.h"
+#include "launch/runlogtext.h"
 
 namespace {
 
@@ -103,6 +104,13 @@ void WriteChecks(const KitTextWriter& text, const char* key, const std::vector<C
                                 NumberText(entry) + NeverMark(text, key, entry));
         } else {
             text.Row(label, DetectionText(text, entry) + NeverMark(text, key, entry));
+            // A version read below the minimum makes SETUP.EXE log what it found.
+            if (!entry.minimum.empty() && entry.fault.empty() &&
+                std::string(key) == Key(kCheckPathKey))
+                text.Row("", std::string("below it, the run log names the version found: "
+                                         "'Check path [") +
+                                 std::to_string(index - 1) + kLogCheckVersionFound +
+                                 "<as read> (below " + entry.minimum + ")'");
         }
     }
 }

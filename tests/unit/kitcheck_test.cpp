@@ -263,6 +263,11 @@ TEST(TextReport, EntriesThatNeverHoldAreMarked) {
     EXPECT_NE(run.out.find("(C:) -- never passes: a negative number"), std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("(D:)\n"), std::string::npos) << run.out;
+    // A version check's line of the run log when the version read is below its minimum.
+    EXPECT_NE(run.out.find(": below it, the run log names the version found: 'Check path [2] "
+                           "version on the machine : <as read> (below 1.0)'\n"),
+              std::string::npos)
+        << run.out;
 
     const KitRun json = Kitcheck({"--format", "json", kit.Folder()});
     EXPECT_NE(json.out.find("\"never_holds\": \"the C runtime reports a folder path"),
