@@ -249,6 +249,14 @@ void LintEntry(const ListPlace& list, const CheckEntry& entry) {
 
 }  // namespace
 
+std::string WhyNeverHolds(const CheckEntry& entry) {
+    if (!entry.givesCheck || !entry.fault.empty()) return "";
+    if (entry.drive) return DriveNeverPasses(entry);
+    if (entry.kind == CheckEntryKind::Path || entry.kind == CheckEntryKind::FileVersion)
+        return PathNeverFound(entry);
+    return "";
+}
+
 PathAnchor AnchorOf(const std::string& path) {
     const auto separator = [&](std::size_t at) {
         return at < path.size() && (path[at] == '\\' || path[at] == '/');

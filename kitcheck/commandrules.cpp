@@ -2,6 +2,8 @@
 // names, read as CreateProcessA reads a command line without an application name: a quoted
 // program up to its closing quote, otherwise the text up to the first blank - and where that
 // text holds blanks before the program's extension, Windows tries the shorter paths first.
+#include <vector>
+
 #include "host/text.h"
 #include "kitcheck/keytable.h"
 #include "kitcheck/rules.h"
@@ -81,12 +83,111 @@ std::string BelowKitFolder(const Kit& kit, const std::string& path) {
     return "";
 }
 
+// The arguments after the program, split as the C runtime splits a command line: blanks
+// separate them, double quotes group blanks into one and are taken off.
+std::vector<std::string> CommandArguments(const std::string& text) {
+    std::vector<std::string> arguments;
+    std::string argument;
+    bool quoted = false, inArgument = false;
+    for (char c : text) {
+        if (c == '"') {
+            quoted = !quoted;
+            inArgument = true;
+        } else if ((c == ' ' || c == '\t') && !quoted) {
+            if (inArgument) arguments.push_back(argument);
+            argument.clear();
+            inArgument = false;
+        } else {
+            argument += c;
+            inArgument = true;
+        }
+    }
+    if (inArgument) arguments.push_back(argument);
+    return arguments;
+}
+
+bool EndsWithNoCase(const std::string& text, const char* ending) {
+    const std::string tail(ending);
+    return text.size() > tail.size() &&
+           FindNoCase(text.substr(text.size() - tail.size()), tail) == 0;
+}
+
+bool EqualNoCase(const std::string& a, const char* b) {
+    return a.size() == std::string(b).size() && FindNoCase(a, b) == 0;
+}
+
+// The files the arguments name: the operand of msiexec's /i, /p and /update (a list of patches
+// separated by ';'), each transform of TRANSFORMS= (but ':name', a transform inside the
+// package), and any argument ending in a package, patch, transform or program extension.
+std::vector<std::string> NamedFiles(const std::string& program,
+                                    const std::vector<std::string>& arguments) {
+    static const char* const kFileEndings[] = {".msi", ".msp", ".mst", ".exe", ".cmd", ".bat"};
+    const std::size_t slash = program.find_last_of("\\/");
+    const std::string name = slash == std::string::npos ? program : program.substr(slash + 1);
+    const bool msiexec = EqualNoCase(name, "msiexec") || EqualNoCase(name, "msiexec.exe");
+    std::vector<std::string> files;
+    const auto addList = [&](const std::string& list) {
+        std::size_t at = 0;
+        while (at <= list.size()) {
+            std::size_t end = list.find(';', at);
+            if (end == std::string::npos) end = list.size();
+            const std::string item = list.substr(at, end - at);
+            if (!item.empty() && item[0] != ':') files.push_back(item);
+            at = end + 1;
+        }
+    };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (msiexec && i + 1 < arguments.size() &&
+            (EqualNoCase(argument, "/i") || EqualNoCase(argument, "/p") ||
+             EqualNoCase(argument, "/update") || EqualNoCase(argument, "-i") ||
+             EqualNoCase(argument, "-p") || EqualNoCase(argument, "-update"))) {
+            addList(arguments[++i]);
+            continue;
+        }
+        if (msiexec && FindNoCase(argument, "TRANSFORMS=") == 0) {
+            addList(argument.substr(11));
+            continue;
+        }
+        if (argument.empty() || argument[0] == '/' || argument[0] == '-' ||
+            argument.find('=') != std::string::npos)
+            continue;
+        for (const char* ending : kFileEndings)
+            if (EndsWithNoCase(argument, ending)) {
+                files.push_back(argument);
+                break;
+            }
+    }
+    return files;
+}
+
+// Each relative file the arguments name that the kit folder, the program's current folder,
+// does not hold.
+void LintNamedFiles(const CommandPlace& place, const std::string& program,
+                    const std::string& arguments) {
+    for (const std::string& file : NamedFiles(program, CommandArguments(arguments))) {
+        // A variable the options do not know, or a path that is not read in the kit folder.
+        if (file.find('%') != std::string::npos || AnchorOf(file) != PathAnchor::Relative)
+            continue;
+        std::string hostPath;
+        KitPathKind kind;
+        if (ResolveKitName(place.kit.folder, file, hostPath, kind) && kind == KitPathKind::File)
+            continue;
+        place.Add(FindingCode::KC228,
+                  "the " + std::string(Key(kCommandKey)) + " names " + Quoted(file) +
+                      ", which the kit does not hold: the program looks for it in the kit "
+                      "folder, its current folder",
+                  "add the file to the kit, or correct its path (relative to the kit folder)");
+    }
+}
+
 void LintProgram(const CommandPlace& place, const std::string& launched, bool valueQuoted) {
     const Kit& kit = place.kit;
     std::string program;
     if (launched[0] == '"') {
         const std::size_t close = launched.find('"', 1);
         program = launched.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+        if (close != std::string::npos) LintNamedFiles(place, program, launched.substr(close + 1));
     } else {
         const std::size_t end = ProgramEnd(launched);
         const std::size_t blank = launched.find_first_of(" \t");
@@ -104,6 +205,7 @@ void LintProgram(const CommandPlace& place, const std::string& launched, bool va
             return;
         }
         program = launched.substr(0, blank);
+        if (blank != std::string::npos) LintNamedFiles(place, program, launched.substr(blank));
     }
     // A variable the options do not know: the program is not known either.
     if (program.empty() || program.find('%') != std::string::npos) return;
@@ -153,10 +255,12 @@ void LintCommands(const Kit& kit, const KitExplanation& explanation, FindingList
         const CommandPlace place{kit, findings, category};
         const std::string word = MacroWord(command.value);
         if (!word.empty())
-            place.Add(FindingCode::KC211,
+            place.Add(FindingCode::KC115,
                       "the " + std::string(Key(kCommandKey)) + " holds " + Quoted(word) +
-                          ", which is not expanded there: the program receives it as written",
-                      "use an environment reference (%NAME%) or a path relative to the kit");
+                          ", a macro token SETUP.EXE never expands there: the program receives "
+                          "it as written and the command fails",
+                      "use an environment reference (%NAME%), or a path relative to the kit "
+                      "folder, which is the program's current folder");
         if (!category.expandOk || category.launched.empty()) continue;
         const bool valueQuoted = kit.ini.AnswersWithoutQuotes(command.key->value);
         LintProgram(place, category.launched, valueQuoted);

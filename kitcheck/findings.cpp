@@ -12,7 +12,25 @@ constexpr FindingRule kFindingRules[] = {
 #undef FINDING_RULE
 };
 
+constexpr RetiredRule kRetiredRules[] = {
+    {"KC211", FindingCode::KC115},  // a warning until the macro token in Command became an error
+};
+const std::size_t kRetiredRuleCount = sizeof(kRetiredRules) / sizeof(kRetiredRules[0]);
+
 namespace {
+
+constexpr bool SameText(const char* a, const char* b) {
+    while (*a && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
+// No rule takes a retired code.
+constexpr bool RetiredCodesUnused() {
+    for (const RetiredRule& retired : kRetiredRules)
+        for (const FindingRule& rule : kFindingRules)
+            if (SameText(retired.code, rule.code)) return false;
+    return true;
+}
 
 constexpr bool TextBefore(const char* a, const char* b) {
     while (*a && *a == *b) ++a, ++b;
@@ -49,6 +67,8 @@ static_assert(NamesNumber(kFindingRules[static_cast<std::size_t>(FindingCode::KC
 
 // FindingList::Sort orders findings of one place by their code's enumerator; with the rows in
 // ascending code order, that is the order of the codes' texts.
+static_assert(RetiredCodesUnused(), "findingrules.def: a retired code is never reused");
+
 static_assert(CodesAscend(), "findingrules.def: the rows must stand in ascending code order");
 
 const std::size_t kFindingRuleCount = sizeof(kFindingRules) / sizeof(kFindingRules[0]);
@@ -63,6 +83,10 @@ const char* SeverityText(Severity severity) {
         return "note";
     }
     return "note";
+}
+
+const char* IgnoredByName(IgnoredBy by) {
+    return by == IgnoredBy::Option ? "option" : by == IgnoredBy::Comment ? "comment" : nullptr;
 }
 
 const FindingRule& RuleOf(FindingCode code) {
@@ -87,7 +111,16 @@ void FindingList::Add(FindingCode code, const std::string& file, unsigned line, 
 
 std::size_t FindingList::Count(Severity severity) const {
     return std::size_t(std::count_if(findings_.begin(), findings_.end(),
-                                     [&](const Finding& f) { return f.severity == severity; }));
+                                     [&](const Finding& f) {
+                                         return f.severity == severity &&
+                                                f.ignored == IgnoredBy::Nothing;
+                                     }));
+}
+
+std::size_t FindingList::CountIgnored() const {
+    return std::size_t(std::count_if(findings_.begin(), findings_.end(), [](const Finding& f) {
+        return f.ignored != IgnoredBy::Nothing;
+    }));
 }
 
 void FindingList::Sort() {

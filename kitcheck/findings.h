@@ -36,6 +36,20 @@ const FindingRule& RuleOf(FindingCode code);
 // The code as the reports print it: "KC101".
 const char* CodeText(FindingCode code);
 
+// Codes of rules that were retired: no rule takes them again, and naming one (to ignore it)
+// says which rule finds what it found.
+struct RetiredRule {
+    const char* code;
+    FindingCode successor;
+};
+extern const RetiredRule kRetiredRules[];
+extern const std::size_t kRetiredRuleCount;
+
+// How a finding is ignored: not at all, by --ignore, or by a "; kitcheck: ignore" comment.
+enum class IgnoredBy { Nothing, Option, Comment };
+// How the reports name it: "option", "comment" (null for Nothing).
+const char* IgnoredByName(IgnoredBy by);
+
 struct Finding {
     FindingCode code{};
     Severity severity = Severity::Note;
@@ -45,6 +59,7 @@ struct Finding {
     std::string message;   // one line; kit texts in their code page, as read
     std::string hint;      // one line: what to do about it
     int codePage = 0;      // the code page of the kit texts in the message; 0: the INI's
+    IgnoredBy ignored = IgnoredBy::Nothing;  // a warning or note the author said they know
 };
 
 // Findings in the order they are made; Add takes the severity from the rule table.
@@ -53,7 +68,10 @@ public:
     void Add(FindingCode code, const std::string& file, unsigned line, unsigned column,
              const std::string& message, const std::string& hint, int codePage = 0);
     const std::vector<Finding>& All() const { return findings_; }
+    std::vector<Finding>& Mutable() { return findings_; }
+    // The findings of a severity that are not ignored, and the ignored ones.
     std::size_t Count(Severity severity) const;
+    std::size_t CountIgnored() const;
     // Sorted by file, line, column, then code, so reports do not depend on the rules' order.
     void Sort();
 

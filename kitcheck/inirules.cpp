@@ -7,6 +7,7 @@
 
 #include "host/codepage.h"
 #include "host/iniutils.h"
+#include "kitcheck/ignores.h"
 #include "kitcheck/keytable.h"
 #include "kitcheck/rules.h"
 #include "launch/kitformat.h"
@@ -388,6 +389,7 @@ FindingList LintKit(const Kit& kit, const KitExplanation& explanation) {
     for (std::size_t i = 0; i < count; ++i)
         if (entries[i].rule) entries[i].rule(kit, explanation, findings);
     LintLookupFiles(kit, explanation, findings);
+    LintIgnoreComments(kit, findings);
     findings.Sort();
     return findings;
 }

@@ -3,9 +3,11 @@
 
 #include "kitcheck/explain.h"
 #include "kitcheck/findings.h"
+#include "kitcheck/ignores.h"
 #include "kitcheck/kitmodel.h"
 #include "kitcheck/kitoptions.h"
 #include "kitcheck/kitsealing.h"
+#include "kitcheck/lookuptemplate.h"
 #include "kitcheck/report.h"
 #include "kitcheck/rules.h"
 
@@ -19,7 +21,7 @@ struct KitCheck {
     KitSealReport seal;
 };
 
-// Whether the findings fail the check: an error, or with --strict a warning.
+// Whether the findings fail the check: an error, or with --strict a warning not ignored.
 bool Fails(const FindingList& findings, const KitOptions& options) {
     return findings.Count(Severity::Error) ||
            (options.strict && findings.Count(Severity::Warning));
@@ -32,6 +34,7 @@ void ExplainStep(const Kit& kit, KitCheck& check) { check.explanation = ExplainK
 void LintStep(const Kit& kit, KitCheck& check) {
     check.findings = LintKit(kit, check.explanation);
     LintSealLeftovers(kit, check.findings);
+    ApplyIgnores(kit, check.findings);
     check.findings.Sort();
 }
 
@@ -52,6 +55,7 @@ void SealReportStep(const Kit& kit, KitCheck& check) {
     check.seal = ExamineKitSeal(kit);
     check.seal.sealedNow = check.sealing.sealed;
     LintKitSeal(kit, check.seal, check.findings);
+    ApplyIgnores(kit, check.findings);
     check.findings.Sort();
 }
 
@@ -81,6 +85,10 @@ int RunKitcheck(const std::vector<std::string>& arguments, std::ostream& out, st
         return kKitUnusable;
     }
 
+    if (options.lookupTemplate >= 0) {
+        WriteLookupTemplate(kit, ExplainKit(kit), options.lookupTemplate, out);
+        return kKitClean;
+    }
     KitCheck check;
     for (KitStep step : kKitSteps) step(kit, check);
 

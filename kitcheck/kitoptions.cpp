@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/languages.h"
+#include "host/text.h"
+#include "kitcheck/ignores.h"
+
 namespace {
 
 // Reads a value into the options; false with a reason when the value is malformed.
@@ -128,6 +132,20 @@ bool ReadStrict(const std::string&, KitOptions& options, std::string&) {
     return true;
 }
 
+bool ReadIgnore(const std::string& value, KitOptions& options, std::string& error) {
+    return ReadIgnoredCodes(value, options.ignore, error);
+}
+
+bool ReadLookupTemplate(const std::string& value, KitOptions& options, std::string& error) {
+    for (int language = 0; language < kLanguageCount; ++language)
+        if (value.size() == 2 && FindNoCase(value, LanguageCode(language)) == 0) {
+            options.lookupTemplate = language;
+            return true;
+        }
+    error = "--lookup-template wants a language code: EN, FR, DE, ES, RU, IT or JP";
+    return false;
+}
+
 bool ReadSeal(const std::string&, KitOptions& options, std::string&) {
     options.seal = true;
     return true;
@@ -158,6 +176,12 @@ const OptionRow kOptions[] = {
                         "(932 JP, 1251 RU, 1252 otherwise)", ReadCodePage},
     {"--format", "text|json|sarif", "the report's form; default text", ReadFormat},
     {"--strict", nullptr, "a warning fails the check too (exit status 1)", ReadStrict},
+    {"--ignore", "CODE[,CODE...]", "count these warnings and notes as ignored: they do not "
+                                   "fail --strict (repeatable; errors cannot be ignored)",
+     ReadIgnore},
+    {"--lookup-template", "LANG", "print the lookup records of every box text for language "
+                                  "LANG (DE, FR...) to translate, instead of the report",
+     ReadLookupTemplate},
     {"--seal", nullptr, "once the check passes, seal the utility's INI and lookup files into "
                         "it, in place (before signing it)", ReadSeal},
     {"--help", nullptr, "this text", ReadHelp},

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "kitcheck/findings.h"
+
 enum class ReportFormat { Text, Json, Sarif };
 
 struct KitOptions {
@@ -26,6 +28,8 @@ struct KitOptions {
     ReportFormat format = ReportFormat::Text;  // --format
     bool strict = false;     // --strict: a warning fails the check too
     bool seal = false;       // --seal: seal the utility once the check has passed
+    int lookupTemplate = -1;  // --lookup-template: the language whose box texts to print
+    std::vector<FindingCode> ignore;  // --ignore: warnings and notes counted as ignored
     bool help = false;       // --help
     bool version = false;    // --version
 };

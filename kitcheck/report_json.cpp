@@ -3,7 +3,9 @@
 #include "host/dllloader.h"
 #include "host/jsonwriter.h"
 #include "kitcheck/keytable.h"
+#include "kitcheck/lookuptemplate.h"
 #include "kitcheck/report.h"
+#include "kitcheck/rules.h"
 #include "host/textcodec.h"
 
 namespace {
@@ -51,6 +53,12 @@ void WriteChecks(JsonWriter& json, const char* name, const std::vector<CheckEntr
                 json.Null();
         }
         json.Key("number").Number(entry.number);
+        const std::string never = WhyNeverHolds(entry);
+        json.Key("never_holds");
+        if (never.empty())
+            json.Null();
+        else
+            json.String(CodePageToUtf8(never, codePage));
         if (entry.kind != CheckEntryKind::Path && !entry.drive) {
             json.Key("minimum");
             if (entry.minimum.empty())
@@ -220,10 +228,33 @@ void WriteJsonReport(const KitReport& report, std::ostream& out) {
             json.Member(code, CodePageToUtf8(text->second, LookupCodePage(kit.options, file.language)));
     }
     json.EndObject();
+    // Per language, the kit's box texts its file translates and those it does not.
+    json.Key("box_texts").BeginObject();
+    const std::vector<std::string> boxes = BoxTexts(explanation);
+    for (const LookupFileEntry& file : explanation.lookupFiles) {
+        json.Key(LanguageCode(file.language)).BeginObject();
+        for (bool translated : {true, false}) {
+            json.Key(translated ? "translated" : "missing").BeginArray();
+            for (const std::string& box : boxes)
+                if (HasTranslation(file, box) == translated)
+                    json.String(CodePageToUtf8(box, codePage));
+            json.EndArray();
+        }
+        json.EndObject();
+    }
+    json.EndObject();
     json.EndObject();
 
     json.Key("seal");
     WriteSealObject(json, report);
+
+    // The findings not ignored by severity, and the ignored ones.
+    json.Key("counts").BeginObject();
+    json.Key("errors").Number(static_cast<long long>(report.findings.Count(Severity::Error)));
+    json.Key("warnings").Number(static_cast<long long>(report.findings.Count(Severity::Warning)));
+    json.Key("notes").Number(static_cast<long long>(report.findings.Count(Severity::Note)));
+    json.Key("ignored").Number(static_cast<long long>(report.findings.CountIgnored()));
+    json.EndObject();
 
     json.Key("findings").BeginArray();
     for (const Finding& finding : report.findings.All()) {
@@ -235,6 +266,11 @@ void WriteJsonReport(const KitReport& report, std::ostream& out) {
         json.Key("column").Number(finding.column);
         json.Member("message", FindingText(report, finding, finding.message));
         json.Member("hint", FindingText(report, finding, finding.hint));
+        json.Key("ignored");
+        if (finding.ignored == IgnoredBy::Nothing)
+            json.Null();
+        else
+            json.String(IgnoredByName(finding.ignored));
         json.EndObject();
     }
     json.EndArray();

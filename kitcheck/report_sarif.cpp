@@ -79,6 +79,15 @@ void WriteSarifReport(const KitReport& report, std::ostream& out) {
         }
         json.EndObject();
         json.EndObject().EndArray();
+        // An ignored finding is suppressed: in the source by a comment, outside it by --ignore.
+        if (finding.ignored != IgnoredBy::Nothing) {
+            json.Key("suppressions").BeginArray().BeginObject();
+            json.Member("kind", finding.ignored == IgnoredBy::Comment ? "inSource" : "external");
+            json.Member("justification", finding.ignored == IgnoredBy::Comment
+                                             ? "a \"; kitcheck: ignore\" comment of the INI file"
+                                             : "kitcheck --ignore");
+            json.EndObject().EndArray();
+        }
         json.Key("properties").BeginObject();
         json.Member("hint", FindingText(report, finding, finding.hint));
         json.EndObject();

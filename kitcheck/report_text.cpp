@@ -7,9 +7,12 @@
 
 #include "host/dllloader.h"
 #include "kitcheck/keytable.h"
+#include "kitcheck/lookuptemplate.h"
 #include "kitcheck/report.h"
+#include "kitcheck/rules.h"
 #include "host/textcodec.h"
 #include "launch/kitformat.h"
+#include "launch/runlogtext.h"
 
 namespace {
 
@@ -73,6 +76,15 @@ std::string DetectionText(const KitTextWriter& text, const CheckEntry& entry) {
     return what + "  (" + text.Kit(entry.text) + ")";
 }
 
+// An entry that can never hold says so, and why, after what it tests.
+std::string NeverMark(const KitTextWriter& text, const char* key, const CheckEntry& entry) {
+    const std::string why = WhyNeverHolds(entry);
+    if (why.empty()) return "";
+    return std::string(" -- ") + (std::string(key) == Key(kCheckPathKey) ? "never found: "
+                                                                          : "never passes: ") +
+           text.Kit(why);
+}
+
 void WriteChecks(const KitTextWriter& text, const char* key, const std::vector<CheckEntry>& entries) {
     unsigned index = 0;
     for (const CheckEntry& entry : entries) {
@@ -85,13 +97,20 @@ void WriteChecks(const KitTextWriter& text, const char* key, const std::vector<C
             const std::string drive = entry.driveLetter ? std::string(1, entry.driveLetter) + ":"
                                                         : "'" + text.Kit(entry.driveText) + "' (no drive)";
             text.Row(label, "drive " + drive + " has at least " + NumberText(entry) + " free  (" +
-                                text.Kit(entry.text) + ")");
+                                text.Kit(entry.text) + ")" + NeverMark(text, key, entry));
         } else if (entry.kind == CheckEntryKind::Path) {
             const std::string path = entry.expanded ? text.Kit(entry.path) : "(too long to test)";
             text.Row(label, "path " + text.Kit(entry.text) + " -> " + path + ", " +
-                                NumberText(entry));
+                                NumberText(entry) + NeverMark(text, key, entry));
         } else {
-            text.Row(label, DetectionText(text, entry));
+            text.Row(label, DetectionText(text, entry) + NeverMark(text, key, entry));
+            // A version read below the minimum makes SETUP.EXE log what it found.
+            if (!entry.minimum.empty() && entry.fault.empty() &&
+                std::string(key) == Key(kCheckPathKey))
+                text.Row("", std::string("below it, the run log names the version found: "
+                                         "'Check path [") +
+                                 std::to_string(index - 1) + kLogCheckVersionFound +
+                                 "<as read> (below " + entry.minimum + ")'");
         }
     }
 }
@@ -150,13 +169,24 @@ std::string WindowText(const KitTextWriter& text, const CategoryExplanation& cat
            "); /D always shows it, unless with /Q";
 }
 
-void WriteCategory(const KitTextWriter& text, const CategoryExplanation& category, int debug) {
+// Whether the utility's seal is broken, so that SETUP.EXE shows its broken-seal box and
+// launches nothing, whatever the category.
+bool SealBroken(const KitSealReport& seal) {
+    return seal.state == KitSealState::Damaged ||
+           (seal.state == KitSealState::Sealed && !seal.mismatches.empty());
+}
+
+void WriteCategory(const KitTextWriter& text, const CategoryExplanation& category, int debug,
+                   bool sealBroken) {
     std::ostream& out = text.out_;
     out << '\n' << category.name;
     if (category.section)
         out << "  (section at line " << category.section->place.line << ")\n";
     else
         out << "  (no section)\n";
+    if (sealBroken)
+        text.Row("Outcome", "launches nothing: the seal is broken, so SETUP.EXE shows its "
+                            "broken-seal box whatever this section says");
     if (category.nothingToDo) {
         text.Row("Outcome", std::string("nothing to do (no ") + Key(kCommandKey) + ", no " +
                                 Key(kMessageTextKey) + ")");
@@ -168,9 +198,11 @@ void WriteCategory(const KitTextWriter& text, const CategoryExplanation& categor
         text.Row(Key(kCommandKey), "none: nothing is launched");
     } else {
         text.Row(Key(kCommandKey), text.Kit(command));
-        text.Row("Launched as", category.expandOk ? text.Kit(category.launched)
-                                                  : "nothing: the expansion is too long");
-        text.Row("Window", WindowText(text, category, debug));
+        if (!sealBroken) {
+            text.Row("Launched as", category.expandOk ? text.Kit(category.launched)
+                                                      : "nothing: the expansion is too long");
+            text.Row("Window", WindowText(text, category, debug));
+        }
     }
     const std::string& message = category.keys[kMessageTextKey].value;
     if (message.empty())
@@ -237,6 +269,7 @@ void WriteTextReport(const KitReport& report, std::ostream& out, bool colour) {
     const Kit& kit = report.kit;
     const KitExplanation& explanation = report.explanation;
     for (const Finding& finding : report.findings.All()) {
+        if (finding.ignored != IgnoredBy::Nothing) continue;
         out << HostTextShown(finding.file) << ':';
         if (finding.line) out << finding.line << ':' << finding.column << ':';
         out << ' ';
@@ -248,7 +281,18 @@ void WriteTextReport(const KitReport& report, std::ostream& out, bool colour) {
     }
     out << report.findings.Count(Severity::Error) << " errors, "
         << report.findings.Count(Severity::Warning) << " warnings, "
-        << report.findings.Count(Severity::Note) << " notes\n";
+        << report.findings.Count(Severity::Note) << " notes";
+    // Ignored findings stay out of the lines editors pick up, and are counted and named here.
+    const std::size_t ignored = report.findings.CountIgnored();
+    if (ignored) out << ", " << ignored << " ignored";
+    out << '\n';
+    for (const Finding& finding : report.findings.All()) {
+        if (finding.ignored == IgnoredBy::Nothing) continue;
+        out << "  ignored [" << CodeText(finding.code) << "] " << HostTextShown(finding.file);
+        if (finding.line) out << ':' << finding.line << ':' << finding.column;
+        out << " (" << (finding.ignored == IgnoredBy::Option ? "--ignore" : "a comment")
+            << "): " << FindingText(report, finding, finding.message) << '\n';
+    }
 
     const KitTextWriter text(out, kit.iniCodePage);
     out << "\nKit " << text.Host(kit.folder) << ", INI " << text.Host(kit.iniPath) << ", utility "
@@ -263,7 +307,7 @@ void WriteTextReport(const KitReport& report, std::ostream& out, bool colour) {
     out << '\n';
 
     for (const CategoryExplanation& category : explanation.categories)
-        WriteCategory(text, category, explanation.debug);
+        WriteCategory(text, category, explanation.debug, SealBroken(report.seal));
 
     out << "\nRun log\n";
     WriteKeyRows(text, KeyGroup::RunLog, explanation.control);
@@ -286,6 +330,21 @@ void WriteTextReport(const KitReport& report, std::ostream& out, bool colour) {
                     EscapeControls(CodePageToUtf8(version->second,
                                                   LookupCodePage(kit.options, file.language))) +
                     "'";
+        // Which of the kit's box texts the file translates.
+        const std::vector<std::string> boxes = BoxTexts(explanation);
+        if (!boxes.empty() && file.kind != KitPathKind::Folder) {
+            std::string missing;
+            std::size_t translated = 0;
+            for (const std::string& box : boxes) {
+                if (HasTranslation(file, box)) {
+                    ++translated;
+                } else {
+                    missing += (missing.empty() ? "" : ", ") + std::string("'") + text.Kit(box) + "'";
+                }
+            }
+            line += "; box texts translated: " + std::to_string(translated) + " of " +
+                    std::to_string(boxes.size()) + (missing.empty() ? "" : " (not " + missing + ")");
+        }
         text.Row(LanguageName(file.language), line);
     }
     text.Row("Language", explanation.forcedLanguage >= 0

@@ -24,6 +24,11 @@ void LintCommands(const Kit& kit, const KitExplanation& explanation, FindingList
 // Every rule, the findings sorted by place.
 FindingList LintKit(const Kit& kit, const KitExplanation& explanation);
 
+// Why a check entry can never hold - a path never found, a drive check never passing - or
+// empty (also for an entry that gives no check or is malformed: those say so themselves). The
+// findings KC106 and KC107 and the explanation give the same reason.
+std::string WhyNeverHolds(const CheckEntry& entry);
+
 // A kit text quoted in a message: in single quotes, as written (the reports escape it).
 std::string Quoted(const std::string& text);
 

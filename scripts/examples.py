@@ -194,8 +194,16 @@ def block_autorun(tools):
 
 
 def block_kitcheck_report(tools):
+    # The kit as README's first steps leave it: with ExampleTool.msi, which wixl builds (an empty
+    # stand-in here, so that this block needs no wixl; kitcheck reads no package).
+    def make():
+        folder = os.path.join(tools.folder, "report")
+        shutil.copytree(EXAMPLE_KIT, os.path.join(folder, "examples", "kit"))
+        open(os.path.join(folder, "examples", "kit", "ExampleTool.msi"), "wb").close()
+        return folder
+    folder = tools.once("report-kit", make)
     arguments = ["--date", REPORT_DATE, "examples/kit"]
-    return fenced("text", "$ kitcheck %s\n%s" % (" ".join(arguments), tools.kitcheck(arguments, ROOT)))
+    return fenced("text", "$ kitcheck %s\n%s" % (" ".join(arguments), tools.kitcheck(arguments, folder)))
 
 
 # A kit with faults: an INI file and a lookup file, each with what the report shows.

@@ -46,8 +46,11 @@ def make_kit(root):
     os.makedirs(kit)
     with open(os.path.join(kit, "SETUP.INI"), "wb") as out:
         out.write(b"\r\n".join(INI_LINES) + b"\r\n")
+    with open(os.path.join(kit, "tool.msi"), "wb") as out:  # the package the Command names
+        out.write(b"MSI")
     with open(os.path.join(kit, "RuzIreDE.LKP"), "wb") as out:  # code page 1252
-        out.write(b'46BDA767 0 "5.00 FT2" "5.00 FT2 (Ausgabe f\xfcr Deutschland)"\r\n')
+        out.write(b'46BDA767 0 "5.00 FT2" "5.00 FT2 (Ausgabe f\xfcr Deutschland)"\r\n'
+                  b'0 0 "Ask an administrator." "Fragen Sie einen Administrator."\r\n')
     with open(os.path.join(kit, "ruzireru.lkp"), "wb") as out:  # code page 1251
         out.write(b'46BDA767 0 "5.00 FT2" "5.00 FT2 (\xf0\xf3\xf1)"\r\n')
     return kit
@@ -75,8 +78,8 @@ def kit_file(kit, name):
         return f.read()
 
 
-def run(kitcheck, form, kit):
-    completed = subprocess.run([kitcheck, "--format", form] + OPTIONS + [kit],
+def run(kitcheck, form, kit, extra=()):
+    completed = subprocess.run([kitcheck, "--format", form] + OPTIONS + list(extra) + [kit],
                                capture_output=True, timeout=60)
     assert completed.stderr == b"", completed.stderr
     return completed.returncode, completed.stdout
@@ -116,12 +119,12 @@ def test_json_report_tells_everything(kitcheck, root):
         "visible": False, "message": None,
         "path_checks": [
             {"text": "$PROGFILES$\\Tool\\tool.exe", "kind": "path",
-             "expanded": "P:\\Programs\\Tool\\tool.exe", "number": 1024},
+             "expanded": "P:\\Programs\\Tool\\tool.exe", "number": 1024, "never_holds": None},
             {"text": "$INSDIRLONG$\\DONE-$YYYY$.TXT", "kind": "path",
-             "expanded": "E:\\Kit Folder\\DONE-2007.TXT", "number": -1}],
+             "expanded": "E:\\Kit Folder\\DONE-2007.TXT", "number": -1, "never_holds": None}],
         "space_checks": [
-            {"text": "C:", "kind": "drive", "drive": "C", "number": 10},
-            {"text": "%DATADRIVE%", "kind": "drive", "drive": "D", "number": -1}],
+            {"text": "C:", "kind": "drive", "drive": "C", "number": 10, "never_holds": None},
+            {"text": "%DATADRIVE%", "kind": "drive", "drive": "D", "number": -1, "never_holds": None}],
         "ignored_entries": [";12"],
         "quiet_exit_codes": [
             {"outcome": "already installed", "code": 0},
@@ -165,6 +168,11 @@ def test_json_report_tells_everything(kitcheck, root):
         "forced_language": "DE",
         "version_texts": {"DE": "5.00 FT2 (Ausgabe f\u00fcr Deutschland)",
                           "RU": "5.00 FT2 (\u0440\u0443\u0441)"},
+        "box_texts": {  # in the order of the categories: Windows 98 before Windows NT
+            "DE": {"translated": ["Ask an administrator."],
+                   "missing": ["Not supported.", "Caf\u00e9 Tool"]},
+            "RU": {"translated": [],
+                   "missing": ["Not supported.", "Caf\u00e9 Tool", "Ask an administrator."]}},
     }, report["lookup"]
 
     column = 11 + INI_LINES[4].decode().split("=", 1)[1].rindex(";12")
@@ -199,7 +207,8 @@ def test_sarif_report_meets_the_schema(kitcheck, root):
         out.write(b'0 0 "a" "b"\n0 ; 0 "c" "d"\n')
     # Sealed with another INI: SETUP.EXE would launch nothing.
     seal_setup(kit, [("SETUP.INI", b"[Windows 98]\r\n")])
-    status, output = run(kitcheck, "sarif", kit)
+    # The notes on categories without a section are ignored: SARIF marks them suppressed.
+    status, output = run(kitcheck, "sarif", kit, ["--ignore", "KC301"])
     assert status == 1, status
     sarif_path = os.path.join(root, "report.sarif")
     with open(sarif_path, "wb") as out:
@@ -231,9 +240,14 @@ def test_sarif_report_meets_the_schema(kitcheck, root):
             assert location["region"]["startColumn"] >= 1
 
     # The same findings as the JSON report, and the same seal as the run's property.
-    _, json_output = run(kitcheck, "json", kit)
+    _, json_output = run(kitcheck, "json", kit, ["--ignore", "KC301"])
     report = json.loads(json_output.decode("utf-8"))
     findings = report["findings"]
+    suppressed = [(r["ruleId"], r["suppressions"]) for r in run_["results"] if "suppressions" in r]
+    assert suppressed and all(code == "KC301" and kinds[0]["kind"] == "external"
+                              for code, kinds in suppressed), suppressed
+    assert [f["code"] for f in findings if f["ignored"] == "option"] == [c for c, _ in suppressed]
+    assert report["counts"]["ignored"] == len(suppressed), report["counts"]
     assert [(r["ruleId"], r["locations"][0]["physicalLocation"].get("region", {}).get("startLine", 0))
             for r in run_["results"]] == [(f["code"], f["line"]) for f in findings]
     assert ("KC109", 2) in [(f["code"], f["line"]) for f in findings]

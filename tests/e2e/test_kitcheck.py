@@ -163,6 +163,7 @@ def test_windows_kitcheck_reports_what_the_native_one_does(kit):
                "D:\\Kits\\Example"]
     example = os.path.join(kit.folder, "example")
     shutil.copytree(os.path.join(examplekit.EXAMPLES, "kit"), example)
+    open(os.path.join(example, "ExampleTool.msi"), "wb").close()  # the package the kit names
     # A second kit with faults of every part: sections, keys, checks, commands, lookup files.
     faulty = os.path.join(kit.folder, "faulty")
     os.makedirs(os.path.join(faulty, "Setup"))

@@ -70,6 +70,7 @@ done
 # kitcheck from PATH on the example kit, from outside the checkout.
 work=$(mktemp -d)
 cp -r examples/kit "$work/kit"
+: > "$work/kit/ExampleTool.msi"  # the package wixl builds, as README's steps leave the kit
 (cd "$work" && kitcheck kit) > "$work/kitcheck.txt" || fail "kitcheck kit: $(cat "$work/kitcheck.txt")"
 grep -q '^0 errors, 0 warnings, 0 notes$' "$work/kitcheck.txt" || fail "kitcheck: $(head -3 "$work/kitcheck.txt")"
 # kitcheck for Windows is the package's KITCHECK.EXE: a console PE file for i386.

@@ -15,6 +15,7 @@
 #include "host/platform.h"
 #include "kitcheck/kitoptions.h"
 #include "kitfixture.h"
+#include "sealfixture.h"
 
 namespace {
 
@@ -239,6 +240,61 @@ TEST(TextReport, EnableDebugShowsTheProgramInTheExplanationToo) {
               std::string::npos)
         << run.out;
     EXPECT_EQ(run.out.find("hidden (Visible=No)"), std::string::npos) << run.out;
+}
+
+// An entry that can never hold is marked where the explanation lists it, with the reason its
+// finding gives; an entry that can hold is not.
+TEST(TextReport, EntriesThatNeverHoldAreMarked) {
+    TempKit kit;
+    kit.Write("SETUP.INI",
+              "[Windows 98]\nCommand=C:\\a.exe\n"
+              "CheckPath=C:\\Tool\\, C:\\Tool\\a.ini, C:\\Tool\\*.ini;>=1.0\n"
+              "FreeSpace=\\DRIVE_C:;-5, \\DRIVE_D:;5\n");
+    const KitRun run = Kitcheck({kit.Folder()});
+    EXPECT_NE(run.out.find("C:\\Tool\\, any size -- never found: the C runtime reports a folder "
+                           "path that ends in a backslash as missing\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("C:\\Tool\\a.ini, any size\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("(C:\\Tool\\*.ini;>=1.0) -- never found: the C runtime reports a path "
+                           "with wildcards"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("(C:) -- never passes: a negative number"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("(D:)\n"), std::string::npos) << run.out;
+    // A version check's line of the run log when the version read is below its minimum.
+    EXPECT_NE(run.out.find(": below it, the run log names the version found: 'Check path [2] "
+                           "version on the machine : <as read> (below 1.0)'\n"),
+              std::string::npos)
+        << run.out;
+
+    const KitRun json = Kitcheck({"--format", "json", kit.Folder()});
+    EXPECT_NE(json.out.find("\"never_holds\": \"the C runtime reports a folder path"),
+              std::string::npos)
+        << json.out;
+}
+
+// With a broken seal SETUP.EXE launches nothing in any category: no section says what it
+// would launch.
+TEST(TextReport, ABrokenSealLaunchesNothingInEverySection) {
+    const std::string ini = "[Windows 98]\nCommand=C:\\Tools\\a.exe /q\n"
+                            "[Windows 95]\nCommand=C:\\Tools\\b.exe\n";
+    TempKit kit;
+    kit.Write("SETUP.INI", ini);
+    kit.Write("SETUP.EXE", sealtest::BuiltExecutable(sealtest::SealOfTexts("SETUP", {{"SETUP.INI", ini}})));
+    KitRun run = Kitcheck({kit.Folder()});
+    EXPECT_NE(run.out.find("Launched as   : C:\\Tools\\a.exe /q"), std::string::npos)
+        << "sealed and unchanged: " << run.out;
+
+    kit.Write("SETUP.INI", ini + "; changed\n");
+    run = Kitcheck({kit.Folder()});
+    EXPECT_EQ(run.out.find("Launched as"), std::string::npos) << run.out;
+    std::size_t sections = 0;
+    for (std::size_t at = 0; (at = run.out.find("Outcome       : launches nothing: the seal is "
+                                                "broken", at)) != std::string::npos; ++at)
+        ++sections;
+    EXPECT_EQ(sections, 5u) << run.out;
 }
 
 // The utility's name is the kit's own spelling of its file, which Windows reports to it: the

@@ -93,7 +93,8 @@ const FixtureKit kKits[] = {
      "[Unrecognized]\n"
      "MessageTitle=Tool\n"
      "MessageText=Not supported here.\n",
-     {{"Setup/Tool.exe", "MZ"}, {"RuzIreDE.LKP", kGermanLookup}, {"RuzIreFR.LKP", kFrenchLookup}},
+     {{"Setup/Tool.exe", "MZ"}, {"tool.MSI", ""}, {"RuzIreDE.LKP", kGermanLookup},
+      {"RuzIreFR.LKP", kFrenchLookup}},
      {},
      true,
      {}},
@@ -292,9 +293,54 @@ const FixtureKit kKits[] = {
      {{Code::KC302, N, "SETUP.INI", 2, 9},
       {Code::KC209, W, "SETUP.INI", 2, 10},
       {Code::KC210, W, "SETUP.INI", 4, 9},
-      {Code::KC211, W, "SETUP.INI", 6, 9},
+      {Code::KC228, W, "SETUP.INI", 4, 9},
+      {Code::KC115, E, "SETUP.INI", 6, 9},
       {Code::KC212, W, "SETUP.INI", 6, 9},
       {Code::KC209, W, "SETUP.INI", 10, 9}}},
+    {"macro tokens in commands, of every kind",
+     "[Windows NT - Privileged]\n"
+     "Command=%SystemRoot%\\System32\\msiexec.exe /i $INSDIRLONG$\\Tool.msi\n"
+     "[Windows 98]\n"
+     "Command=C:\\Tools\\a.exe /log $YYYYMMDD$.log\n"
+     "[Windows 95]\n"
+     "Command=C:\\Tools\\a.exe /price 5$ and 7$\n",
+     {},
+     {},
+     false,
+     {{Code::KC115, E, "SETUP.INI", 2, 9},
+      {Code::KC228, W, "SETUP.INI", 2, 9},
+      {Code::KC115, E, "SETUP.INI", 4, 9}}},
+    {"ignore comments that name errors, retired codes or no code",
+     "; kitcheck: ignore KC101, KC224\n"
+     "[Windows 98]\n"
+     "; KITCHECK: Ignore kc211,KC999,\n"
+     "Command=C:\\Tools\\a.exe\n"
+     "; kitcheck: ignore these\n",
+     {},
+     {},
+     false,
+     {{Code::KC227, W, "SETUP.INI", 1, 20},
+      {Code::KC227, W, "SETUP.INI", 3, 20},
+      {Code::KC227, W, "SETUP.INI", 3, 26},
+      {Code::KC227, W, "SETUP.INI", 3, 32},
+      {Code::KC227, W, "SETUP.INI", 5, 20}}},
+    {"files the command's arguments name",
+     "[Windows NT - Privileged]\n"
+     "Command=msiexec /I Setup\\Tool.msi TRANSFORMS=de.mst;:embedded;Missing.mst /qn\n"
+     "[Windows NT - Non-Privileged]\n"
+     "Command=\"C:\\Windows\\System32\\MsiExec.exe\" /update \"a b.msp;Fix.MSP\" /p Gone.msp\n"
+     "[Windows 98]\n"
+     "Command=C:\\Tools\\run.exe helper.CMD /log:x.bat LOG=y.exe %TEMP%\\z.bat C:\\abs.msi notes.txt\n"
+     "[Windows 95]\n"
+     "Command=C:\\Tools\\run.exe \"Sub Dir\\Setup Tool.exe\" Missing\\setup.exe\n",
+     {{"setup/tool.MSI", ""}, {"DE.MST", ""}, {"a b.msp", ""}, {"fix.msp", ""},
+      {"Helper.cmd", ""}, {"sub dir/setup tool.EXE", ""}, {"Missing/", ""}},
+     {},
+     false,
+     {{Code::KC210, W, "SETUP.INI", 2, 9},
+      {Code::KC228, W, "SETUP.INI", 2, 9},
+      {Code::KC228, W, "SETUP.INI", 4, 9},
+      {Code::KC228, W, "SETUP.INI", 8, 9}}},
     {"a program the kit holds under another letter case",
      "[Windows 98]\n"
      "Command=TOOL /q\n"
@@ -432,7 +478,10 @@ const FixtureKit kKits[] = {
      {},
      {},
      false,
-     {{Code::KC221, W, "SETUP.INI", 2, 9}, {Code::KC221, W, "SETUP.INI", 4, 9}}},
+     {{Code::KC221, W, "SETUP.INI", 2, 9},
+      {Code::KC228, W, "SETUP.INI", 2, 9},
+      {Code::KC221, W, "SETUP.INI", 4, 9},
+      {Code::KC228, W, "SETUP.INI", 4, 9}}},
     {"check paths relative to the current folder",
      "[Windows 98]\n"
      "Command=C:\\Tools\\a.exe\n"

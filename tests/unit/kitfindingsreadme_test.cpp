@@ -39,6 +39,17 @@ TEST(KitFindingsReadme, TheGuideListsEveryRuleOnceWithItsSeverity) {
                 << code << " stands in two rows of the guide's findings table";
     }
 
+    // A retired code stands in the table as retired, so no author wonders where it went.
+    for (std::size_t i = 0; i < kRetiredRuleCount; ++i) {
+        auto row = documented.find(kRetiredRules[i].code);
+        if (row == documented.end()) {
+            ADD_FAILURE() << kRetiredRules[i].code << " (retired) is missing from docs/kitcheck.md";
+            continue;
+        }
+        EXPECT_EQ(row->second, "retired") << kRetiredRules[i].code;
+        documented.erase(row);
+    }
+
     for (std::size_t i = 0; i < kFindingRuleCount; ++i) {
         const FindingRule& rule = kFindingRules[i];
         auto row = documented.find(rule.code);

@@ -56,10 +56,11 @@ private:
     std::string folder_;
 };
 
-// An INI file with a section for every category and nothing to report.
+// An INI file with a section for every category and nothing to report (its package on a share,
+// so that a kit of this file alone holds every file it names).
 const char kCleanIni[] =
     "[Windows NT - Privileged]\n"
-    "Command=%SystemRoot%\\System32\\msiexec.exe /i Tool.msi /qn\n"
+    "Command=%SystemRoot%\\System32\\msiexec.exe /i \\\\SERVER\\Packages\\Tool.msi /qn\n"
     "[Windows NT - Non-Privileged]\n"
     "MessageText=Ask an administrator.\n"
     "[Windows 98]\n"
