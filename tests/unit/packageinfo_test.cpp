@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "identity/checksum.h"
@@ -25,19 +24,15 @@ TEST_F(VersionText, InTheTranslatorsLanguage) {
     EXPECT_EQ(PackageInfo::VersionText(english), "5.00 FT2");  // English reads no file
 }
 
-TEST(PackageInfo, CopyrightNoticeIsOneConstantLine) {
-    const char* notice = PackageInfo::CopyrightNotice();
-    const std::size_t length = std::strlen(notice);
-    ASSERT_GT(length, 2u);
-    EXPECT_EQ(notice[0], '\n');
-    EXPECT_EQ(notice[length - 1], '\n');
-    EXPECT_EQ(std::strchr(notice + 1, '\n'), notice + length - 1);  // a single line
-    EXPECT_EQ(PackageInfo::CopyrightNotice(), notice);
+TEST(PackageInfo, TheCopyrightNoticeIsItsOneLine) {
+    EXPECT_STREQ(PackageInfo::CopyrightNotice(),
+                 "\nCopyright (c) 2007 Orvanex Software. All rights reserved.\n");
 }
 
 TEST(PackageInfo, NamesForThePackageTokens) {
     EXPECT_STREQ(kPackageName, "Orvanex Launch Utility");
-    EXPECT_EQ(std::string(kPackageFullName), std::string(kPackageName) + " " + kPackageVersion);
+    EXPECT_STREQ(kPackageVersion, "5.00 FT2");
+    EXPECT_STREQ(kPackageFullName, "Orvanex Launch Utility 5.00 FT2");
 }
 
 }  // namespace
