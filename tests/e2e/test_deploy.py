@@ -18,14 +18,15 @@ LIMITED = "Windows NT - Non-Privileged"
 section = harness.section
 
 
-def start(kit, mode, args, record="exit.txt"):
+def start(kit, mode, args, record="exit.txt", env=None):
     """Runs the kit's SETUP.EXE through STARTER.EXE (mode plain, limited or station) with the
-    given switches, in the kit folder; answers the whole exit code STARTER recorded."""
+    given switches, in the kit folder, with `env` on top of the run's environment; answers the
+    whole exit code STARTER recorded."""
     path = kit.path(record)
     if os.path.exists(path):
         os.remove(path)
     command = '"%s" %s' % (kit.windows_path(kit.exe_name), args)
-    kit.run_program("STARTER.EXE", mode, record, command.strip(), kit.windows_path(), timeout=180)
+    kit.run_program("STARTER.EXE", mode, record, command.strip(), kit.windows_path(), timeout=180, env=env)
     text = (kit.read(record) or b"").decode("latin-1").strip()
     assert text.startswith("exit="), (mode, args, text, kit.read(kit.base_name + ".TXT"))
     return int(text[5:])
@@ -173,13 +174,53 @@ def test_exit_codes_of_each_outcome(kit):
         ("missing program", section(NT, Command="NOSUCH.EXE"), 2),
         ("not a program", section(NT, Command=kit.windows_path("BAD.EXE")), 193),
         ("nothing to launch", section("Windows 98", Command=kit.child_command()), 50),
+        ("command too long", section(NT, Command=kit.child_command() + " pad=%LAUNCH_E2E_PAD%%LAUNCH_E2E_PAD2%"),
+         206),
     ]
+    # Two values for the command too long, as one environment value holds at most 32767
+    # characters.
+    long_values = {"LAUNCH_E2E_PAD": "p" * 20000, "LAUNCH_E2E_PAD2": "q" * 20000}
     kit.write("BAD.EXE", "not a program")
     for name, ini, code in cases:
         fresh(kit)
         kit.write_ini(ini)
-        assert start(kit, "plain", "/Q") == code, (name, log_of(kit))
-        assert start(kit, "plain", "") == 0, name
+        env = long_values if "%LAUNCH_E2E_PAD%" in ini else None
+        assert start(kit, "plain", "/Q", env=env) == code, (name, log_of(kit))
+        assert start(kit, "plain", "", env=env) == 0, name
+
+
+# No Windows refuses memory on demand: FAULTYSETUP.EXE, SETUP.EXE built from its own sources
+# with a platform seam that refuses every allocation of the program's objects, runs the kit.
+def test_refused_memory_launches_nothing_and_quiet_ends_with_8(kit):
+    shutil.copy(kit.environment.program("FAULTYSETUP.EXE"), kit.path(kit.exe_name))
+    kit.write_ini(harness.all_sections(Command=kit.child_command()))
+    fault = {"LAUNCH_E2E_FAULT": "allocation"}
+    for args, code in (("/D /Q", 8), ("/D", 0)):
+        fresh(kit)
+        assert start(kit, "plain", args, env=fault) == code, (args, log_of(kit))
+        assert loglines.block(loglines.LAUNCH_NO_MEMORY.text) in log_of(kit), (args, log_of(kit))
+        assert kit.child_record() is None, args
+
+
+# An unattended run turns the system's error boxes off (SEM_FAILCRITICALERRORS and
+# SEM_NOOPENFILEERRORBOX) for itself and, as Windows passes a process's error mode on, for the
+# program it launches; a run without /Q leaves the mode as it found it. The child asks SETUP.EXE
+# for its mode while the run waits for it. Wine starts every process with the mode 0, whatever
+# its parent's, so under Wine the child's own mode shows nothing: on Windows the field test's
+# unattended scenario holds that half.
+QUIET_MODES = 0x0001 | 0x8000  # SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX
+
+
+def test_quiet_turns_the_error_boxes_off_for_the_run_and_its_program(kit):
+    kit.write_ini(section(NT, Command=kit.child_command(error_mode=True)))
+    for args, modes in ((["/D", "/Q"], QUIET_MODES), (["/D"], 0)):
+        fresh(kit)
+        kit.run(wine_args=args)
+        record = kit.child_record()
+        assert record is not None and record["parent-errormode"].isdigit(), (args, record)
+        parent = int(record["parent-errormode"])
+        assert parent & QUIET_MODES == modes, (args, record)
+        assert int(record["errormode"]) in (parent, 0), (args, record)
 
 
 def test_a_broken_seal_with_quiet_shows_no_box_and_ends_with_its_code(kit):
