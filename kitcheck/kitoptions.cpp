@@ -233,7 +233,8 @@ std::string KitUsage() {
     for (const OptionRow& row : kOptions) {
         std::string left = std::string("  ") + row.name;
         if (row.argument) left += std::string(" ") + row.argument;
-        if (left.size() < 32) left.resize(32, ' ');
+        // The help text starts in column 33, or two blanks after a longer option.
+        left.resize(left.size() < 32 ? 32 : left.size() + 1, ' ');
         text += left + " " + row.help + "\n";
     }
     return text;

@@ -21,7 +21,7 @@ struct KitReport {
 // One line per finding (FILE:LINE:COL: SEVERITY: MESSAGE [CODE]), then the explanation as a
 // table per category. colour: severities in colour (for a terminal).
 void WriteTextReport(const KitReport& report, std::ostream& out, bool colour);
-// One JSON object (schema in README, "Checking a kit").
+// One JSON object (its members in docs/kitcheck.md, "The JSON report").
 void WriteJsonReport(const KitReport& report, std::ostream& out);
 // SARIF 2.1.0: one run, the rule table as its rules, a result per finding.
 void WriteSarifReport(const KitReport& report, std::ostream& out);

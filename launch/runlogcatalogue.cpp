@@ -13,7 +13,7 @@ constexpr LogPiece T(const char* text) { return {text, LogValue::None, nullptr};
 constexpr LogPiece V(LogValue value, const char* shown) { return {nullptr, value, shown}; }
 constexpr LogPiece Text(const char* shown) { return V(LogValue::Text, shown); }
 constexpr LogPiece Number(const char* shown) { return V(LogValue::Number, shown); }
-// A printf format with one conversion of the value, and the value README shows in its place.
+// A printf format with one conversion of the value, and the value the guide shows in its place.
 constexpr LogPiece Format(const char* format, LogValue value, const char* shown) {
     return {format, value, shown};
 }

@@ -1,7 +1,8 @@
 // The catalogue of the run log's lines: each line SETUP.EXE writes, as the texts of
 // launch/runlogtext.h it is written from and the values between them. SETUP.EXE itself does not
-// link it; the tests render from it the lines they expect, hold README's table of lines against
-// it, and hold kitrun's Python module of line patterns (kitrun/kitrun/loglines.py) against it.
+// link it; the tests render from it the lines they expect, hold the guide's table of lines
+// (docs/run-log.md) against it, and hold kitrun's Python module of line patterns
+// (kitrun/kitrun/loglines.py) against it.
 #ifndef LAUNCH_RUNLOGCATALOGUE_H
 #define LAUNCH_RUNLOGCATALOGUE_H
 
@@ -24,20 +25,20 @@ struct LogPiece {
     const char* text;   // the fixed text or format (a trailing line end is not part of the
                         // line); null for a value
     LogValue value;     // None for a fixed text
-    const char* shown;  // how README's table shows the value: "<path>", "i", "...", "81"
+    const char* shown;  // how the guide's table shows the value: "<path>", "i", "...", "81"
 };
 
 struct LogLineEntry {
     const char* name;    // the line's name in kitrun/kitrun/loglines.py
-    bool inGuideTable;   // README's table of lines has it (the banner's lines are shown apart)
+    bool inGuideTable;   // the guide's table of lines has it (the banner's lines stand apart)
     LogPiece pieces[8];  // ended by a piece without text
 };
 
-// Every line, in the order README's table names them (the banner's lines first).
+// Every line, in the order the guide's table names them (the banner's lines first).
 const LogLineEntry* RunLogLines(std::size_t* count);
 const LogLineEntry* FindRunLogLine(const std::string& name);
 
-// The line as README's table writes it: "Check path [i] found : <path> (<n>). Package ...".
+// The line as the guide's table writes it: "Check path [i] found : <path> (<n>). Package ...".
 std::string GuideForm(const LogLineEntry& line);
 // The line as kitrun's module writes it, each value as {text}, {number}, {hex} or {exitcode}:
 // "Check path [{number}] found : {text} ({number}). Package already installed".

@@ -6,7 +6,7 @@
 // A text ends in '\n' where the code writes the line end in the same insertion, unflushed;
 // lines without one are ended by Endl where they are written (launch/runlog.h says which).
 // launch/runlogcatalogue.h lists every line as these texts and its values, the form that the
-// tests and README's table of lines are held against.
+// tests and the guide's table of lines are held against.
 //
 // Each text is a pointer to a literal rather than a named array: the compiler aligns a named
 // array of 32 bytes or more to 32 bytes in the image, which would cost SETUP.EXE padding that a

@@ -40,6 +40,11 @@ strip --remove-section=.comment --remove-section=.note --strip-unneeded "$stage/
 install -m 0755 kitrun/bin/kitrun "$stage/usr/bin/kitrun"
 sed '1s|^#!/usr/bin/env bash$|#!/bin/bash|' scripts/sign.sh > "$stage/usr/bin/kitsign"
 chmod 0755 "$stage/usr/bin/kitsign"
+sign_version=$("$stage/usr/bin/kitsign" --version)
+if [ "$sign_version" != "kitsign $version" ]; then
+  echo "package-deb: kitsign says '$sign_version', kitrun $version" >&2
+  exit 1
+fi
 for file in kitrun/kitrun/*.py kitrun/kitrun/report.schema.json; do
   install -m 0644 "$file" "$stage/usr/lib/python3/dist-packages/kitrun/"
 done

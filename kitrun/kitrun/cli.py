@@ -1,7 +1,9 @@
 """kitrun's command line: runs a kit under Wine as one kind of machine and reports each run.
 
-    kitrun KIT [--as PERSONA] [--locale ll_CC] [--exe NAME] [--runs N] [--args "/D"]
-               [--press OK|close] [--screenshot DIR] [--timeout S] [--format text|json]
+    kitrun KIT [options]
+
+The options are the parser's arguments below, one call each, which --help prints; a test holds
+them against kitrun(1) and the guide's table of kitrun's options.
 
 Exit status: 0 when every run behaved, 1 when one did not (a crash, a box left open, a
 timeout, a utility that could not be started), 2 for a usage error or a kit that cannot be run.
@@ -36,7 +38,8 @@ def parse(arguments):
     parser.add_argument("--screenshot", metavar="DIR", help="save each message box as a PNG file here")
     parser.add_argument("--timeout", type=float, default=120, metavar="S",
                         help="seconds a run may take (default 120)")
-    parser.add_argument("--format", choices=("text", "json"), default="text")
+    parser.add_argument("--format", choices=("text", "json"), default="text",
+                        help="the report's form (default text)")
     parser.add_argument("--build", metavar="DIR",
                         help="a Windows build folder of the source tree (default: the checkout's "
                         "build/windows, else the installed package's files)")

@@ -90,14 +90,14 @@ def starts_as(line, *kinds):
     return any(line.startswith(kind.prefix) for kind in kinds)
 
 
-# The banner, before the lines of README's table.
+# The banner, before the lines of the guide's table.
 BANNER_RULE = Line("**********************")
 BANNER_TITLE = Line("Win32 Launch Utility")
 BANNER_VERSION = Line("Version : Aug 21 2007 ({text}). Run date : {text}")
 COMMAND_LINE = Line("Command line : {text}")
 SEAL_BOX_NOT_SHOWN = Line("Message box could not be shown")
 
-# README's table of lines, in its order.
+# The guide's table of lines, in its order.
 LOG_OF_KIT_IN_TEMP = Line("Run log of the kit in {text}, which cannot be written")
 KIT_FOLDER_NO_ANSI_NAME = Line("The kit folder has no name in the ANSI code page")
 KIT_SEAL_BROKEN = Line("Kit seal broken: {text}. Nothing launched")

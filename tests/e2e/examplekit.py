@@ -1,4 +1,4 @@
-"""The worked example kit of README, assembled in a folder: examples/kit (SETUP.INI), the
+"""The worked example kit of README.md, assembled in a folder: examples/kit (SETUP.INI), the
 MSI package built from examples/exampletool/ExampleTool.wxs with wixl, and SETUP.EXE. Shared
 by scripts/demo.py and the end-to-end test of the example."""
 

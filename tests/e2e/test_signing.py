@@ -14,12 +14,15 @@ import tempfile
 import threading
 
 import harness
+import kitrun
 from kitrun import loglines
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SIGN = os.path.join(ROOT, "scripts", "sign.sh")
 URL = "https://kits.example.test/tool"
 SOFTHSM_MODULE = "/usr/lib/softhsm/libsofthsm2.so"
+NO_TIME_STAMP_WARNING = ("warning: no time stamp (--timestamp URL): the signature stops verifying "
+                         "when the certificate expires")
 
 
 def run(command, folder, env=None, check=True):
@@ -130,7 +133,7 @@ def code_offset(exe):
     return raw_pointer + raw_size // 2
 
 
-def assert_verified(material, exe, what, time_stamped=False):
+def assert_verified(material, exe, what, time_stamped=False, url=URL):
     extra = ["-TSA-CAfile", material.path("tsa.pem")] if time_stamped else []
     result = material.verify(exe, *extra)
     text = result.stdout
@@ -138,7 +141,10 @@ def assert_verified(material, exe, what, time_stamped=False):
                                                                              result.stderr)
     assert re.search(r"Message digest algorithm\s*: SHA256", text), (what, text)
     assert "Text description: Orvanex Launch Utility" in text, (what, text)
-    assert "URL description: %s" % URL in text, (what, text)
+    if url:
+        assert "URL description: %s" % url in text, (what, text)
+    else:
+        assert "URL description" not in text, (what, text)
     if time_stamped:
         assert "Timestamp Server Signature verification: ok" in text, (what, text)
     else:
@@ -151,19 +157,25 @@ def test_signed_from_every_kind_of_key_verifies_and_a_changed_byte_does_not(kit)
     server = TimeStampServer(material)
     try:
         cases = [
-            ("PEM certificate and key", ["--cert", "author.pem", "--key", "author.key"], False),
+            ("PEM certificate and key", ["--cert", "author.pem", "--key", "author.key"], False,
+             URL),
             ("PKCS#12 with its password", ["--pkcs12", "author.p12", "--pass-file",
-                                           "password.txt"], False),
+                                           "password.txt"], False, URL),
             ("PKCS#11 token with its PIN",
              ["--pkcs11-module", SOFTHSM_MODULE, "--cert", "author.pem",
-              "--key", "pkcs11:token=kit;object=author", "--pass-file", "pin.txt"], False),
+              "--key", "pkcs11:token=kit;object=author", "--pass-file", "pin.txt"], False, URL),
             ("PEM with a time stamp", ["--cert", "author.pem", "--key", "author.key",
-                                       "--timestamp", server.url], True),
+                                       "--timestamp", server.url], True, URL),
+            ("PEM without a URL", ["--cert", "author.pem", "--key", "author.key"], False, None),
         ]
-        for number, (what, signer, time_stamped) in enumerate(cases):
+        for number, (what, signer, time_stamped, url) in enumerate(cases):
             signed = material.path("signed-%d.exe" % number)
-            material.sign(signer + ["--url", URL, unsigned, signed])
-            assert_verified(material, signed, what, time_stamped)
+            result = material.sign(signer + (["--url", url] if url else []) + [unsigned, signed])
+            assert result.stdout.endswith("sign.sh: signed %s\n" % signed), (what, result.stdout)
+            # A signature without a time stamp stops verifying when the certificate expires:
+            # the signer is told so, and only then.
+            assert (NO_TIME_STAMP_WARNING in result.stderr) != time_stamped, (what, result.stderr)
+            assert_verified(material, signed, what, time_stamped, url)
     finally:
         server.stop()
 
@@ -207,7 +219,6 @@ def test_a_signer_given_wrongly_signs_nothing(kit):
     unsigned = os.path.join(kit.environment.build_dir, "launch", "SETUP.EXE")
     cases = [
         ("no key at all", ["--url", URL]),
-        ("no URL", ["--cert", "author.pem", "--key", "author.key"]),
         ("a certificate without its key", ["--cert", "author.pem", "--url", URL]),
         ("PKCS#12 mixed with PEM", ["--pkcs12", "author.p12", "--key", "author.key",
                                     "--url", URL]),
@@ -222,3 +233,54 @@ def test_a_signer_given_wrongly_signs_nothing(kit):
         assert result.returncode != 0, (what, result.stdout)
         assert not os.path.exists(target), what
     assert not [name for name in os.listdir(material.folder) if name.startswith(".signing")]
+
+
+def test_the_installed_command_wants_a_file_and_speaks_as_kitsign(kit):
+    """The script as the package installs it, a copy named kitsign outside a source tree, and
+    the same script inside a source tree (a scratch one, so that the build is not signed)."""
+    material = Material(kit.path("signing"))
+    unsigned = os.path.join(kit.environment.build_dir, "launch", "SETUP.EXE")
+    installed = material.path("bin/kitsign")
+    tree = material.path("tree")
+    os.makedirs(os.path.dirname(installed))
+    for folder in ("scripts", "launch", "build/windows/launch"):
+        os.makedirs(os.path.join(tree, folder))
+    shutil.copy(SIGN, installed)
+    shutil.copy(SIGN, os.path.join(tree, "scripts", "sign.sh"))
+    shutil.copy(os.path.join(ROOT, "CMakePresets.json"), tree)
+    built = os.path.join(tree, "build", "windows", "launch", "SETUP.EXE")
+    shutil.copy(unsigned, built)
+    shutil.copy(unsigned, material.path("SETUP.EXE"))
+    key = ["--cert", "author.pem", "--key", "author.key"]
+
+    cases = [
+        # what, command, exit status, stdout's first line, stderr's first line
+        ("--version", [installed, "--version"], 0, "kitsign " + kitrun.VERSION, ""),
+        ("-h", [installed, "-h"], 0, "usage: kitsign [options] FILE [OUT]", ""),
+        ("no FILE", [installed] + key, 2, "",
+         "kitsign: no FILE given: kitsign [options] FILE [OUT]"),
+        ("an unknown option", [installed, "--cert", "author.pem", "--keyfile", "author.key",
+                               "SETUP.EXE"], 2, "", "kitsign: unknown option --keyfile"),
+        ("a value missing", [installed, "SETUP.EXE", "--cert"], 2, "",
+         "kitsign: --cert wants a value: CERT.pem"),
+        ("three files", [installed] + key + ["SETUP.EXE", "a.exe", "b.exe"], 2, "",
+         "kitsign: one FILE and at most one OUT: SETUP.EXE a.exe b.exe"),
+        ("a missing FILE", [installed] + key + ["NOSUCH.EXE"], 1, "",
+         "kitsign: no file NOSUCH.EXE"),
+        ("the source tree's --version", ["bash", os.path.join(tree, "scripts", "sign.sh"),
+                                         "--version"], 0, "sign.sh " + kitrun.VERSION, ""),
+    ]
+    for what, command, status, out, err in cases:
+        result = run(command, material.folder, check=False)
+        assert result.returncode == status, (what, result.returncode, result.stdout,
+                                             result.stderr)
+        assert (result.stdout.splitlines() or [""])[0] == out, (what, result.stdout)
+        assert (result.stderr.splitlines() or [""])[0] == err, (what, result.stderr)
+        assert "build/windows" not in result.stdout + result.stderr, (what, result.stderr)
+    with open(material.path("SETUP.EXE"), "rb") as copy, open(unsigned, "rb") as original:
+        assert copy.read() == original.read(), "a usage error changed SETUP.EXE"
+
+    # Inside a source tree, FILE is the build's SETUP.EXE when none is given.
+    result = run(["bash", os.path.join(tree, "scripts", "sign.sh")] + key, material.folder)
+    assert result.stdout.endswith("sign.sh: signed %s\n" % built), result.stdout
+    assert_verified(material, built, "the source tree's default FILE", url=None)

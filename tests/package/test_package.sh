@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Debian package as a kit author gets it: built by scripts/package-deb.sh, checked with
 # lintian (no tag beyond those packaging/lintian-expected.txt explains), installed with
-# `apt-get install ./<package>.deb`, kitcheck and kitrun used from PATH on the example kit
-# (kitrun through its own tests, pointed at the installed command, with the installed
-# SETUP.EXE and RUNKIT.EXE), then removed: nothing of it may stay. Runs as root (CI does).
+# `apt-get install ./<package>.deb`, kitcheck, kitrun and kitsign used from PATH on the example
+# kit (kitrun through its own tests, pointed at the installed command, with the installed
+# SETUP.EXE and RUNKIT.EXE; kitsign through the guide's signing walkthrough), then removed:
+# nothing of it may stay. Runs as root (CI does).
 #
 #   bash tests/package/test_package.sh
 set -euo pipefail
@@ -43,8 +44,14 @@ trap 'apt-get purge -y -q "$package" >/dev/null 2>&1 || true' EXIT
 [ "$(command -v kitsign)" = /usr/bin/kitsign ] || fail "kitsign is not /usr/bin/kitsign"
 [ "$(kitcheck --version)" = "kitcheck $version" ] || fail "kitcheck --version: $(kitcheck --version)"
 [ "$(kitrun --version)" = "kitrun $version" ] || fail "kitrun --version: $(kitrun --version)"
-usage=$(kitsign --help 2>&1 || true)  # the usage text, with status 2
+[ "$(kitsign --version)" = "kitsign $version" ] || fail "kitsign --version: $(kitsign --version)"
+usage=$(kitsign --help) || fail "kitsign --help ends with status $?"
 grep -q -- '--timestamp URL' <<< "$usage" || fail "kitsign --help: $usage"
+# The installed kitsign has no file of its own to sign: FILE is required, wherever it runs.
+status=0
+message=$(kitsign --cert author.pem --key author.key 2>&1) || status=$?
+[ "$status" = 2 ] && [[ "$message" == "kitsign: no FILE given: "* ]] ||
+  fail "kitsign without FILE (status $status): $message"
 for page in kitcheck kitrun kitsign; do
   man -w "$page" >/dev/null 2>&1 || [ -f "/usr/share/man/man1/$page.1.gz" ] || fail "no man page $page(1)"
 done
@@ -64,6 +71,14 @@ data = open("/usr/share/kitrun/KITCHECK.EXE", "rb").read(4096)
 pe = struct.unpack_from("<I", data, 0x3C)[0]
 assert data[pe:pe + 4] == b"PE\0\0" and struct.unpack_from("<H", data, pe + 4)[0] == 0x14C
 PY
+rm -rf "$work"
+
+# The guide's signing walkthrough, as written, with the installed tools on a copy of the example
+# kit holding the package's SETUP.EXE.
+work=$(mktemp -d)
+cp -r examples/kit "$work/kit"
+cp /usr/share/kitrun/SETUP.EXE "$work/kit/"
+python3 tests/package/walkthrough.py docs/security.md signing "$work" || fail "the signing walkthrough"
 rm -rf "$work"
 
 # kitrun from PATH: install then find it installed, and its usage errors.

@@ -1,6 +1,6 @@
-// README's table of findings (under "What it reports") held against kitcheck's rule table: every
-// rule is listed once with its severity, and every code the guide lists is a rule. A row of
-// the guide may name several codes of one severity ("KC202, KC203").
+// The table of findings in docs/kitcheck.md (under "What it reports") held against kitcheck's
+// rule table: every rule is listed once with its severity, and every code the guide lists is a
+// rule. A row of the guide may name several codes of one severity ("KC202, KC203").
 #include <gtest/gtest.h>
 
 #include <map>
@@ -29,28 +29,29 @@ std::vector<std::string> CodesOfCell(const std::string& cell) {
 }
 
 TEST(KitFindingsReadme, TheGuideListsEveryRuleOnceWithItsSeverity) {
-    const std::vector<ReadmeRow> rows = ReadmeTable("### What it reports", 0);
+    const std::vector<ReadmeRow> rows = ReadmeTable("docs/kitcheck.md", "## What it reports", 0);
     ASSERT_FALSE(rows.empty());
     std::map<std::string, std::string> documented;  // code: severity, as the guide gives them
     for (const ReadmeRow& row : rows) {
         ASSERT_EQ(row.size(), 3u) << "a row of code | severity | finding: " << row[0];
         for (const std::string& code : CodesOfCell(row[0]))
             EXPECT_TRUE(documented.emplace(code, row[1]).second)
-                << code << " stands in two rows of README's findings table";
+                << code << " stands in two rows of the guide's findings table";
     }
 
     for (std::size_t i = 0; i < kFindingRuleCount; ++i) {
         const FindingRule& rule = kFindingRules[i];
         auto row = documented.find(rule.code);
         if (row == documented.end()) {
-            ADD_FAILURE() << rule.code << " is missing from README's findings table";
+            ADD_FAILURE() << rule.code << " is missing from the findings table of docs/kitcheck.md";
             continue;
         }
-        EXPECT_EQ(row->second, SeverityText(rule.severity)) << rule.code << "'s severity in README";
+        EXPECT_EQ(row->second, SeverityText(rule.severity))
+            << rule.code << "'s severity in docs/kitcheck.md";
         documented.erase(row);
     }
     for (const auto& row : documented)
-        ADD_FAILURE() << "README's findings table lists '" << row.first
+        ADD_FAILURE() << "The findings table of docs/kitcheck.md lists '" << row.first
                       << "', which is no code of kitcheck's rules";
 }
 

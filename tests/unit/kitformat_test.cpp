@@ -1,6 +1,6 @@
-// The kit format's tables: README's key and section tables say what they hold (a README row
-// changed, added or dropped fails here), and each category's machine is one that SETUP.EXE's
-// own category test puts in that category.
+// The kit format's tables: the key and section tables of docs/ini-format.md say what they hold
+// (a row of the guide changed, added or dropped fails here), and each category's machine is one
+// that SETUP.EXE's own category test puts in that category.
 #include "launch/kitformat.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +15,13 @@
 
 namespace {
 
-// README writes an empty default as "empty", any other in backticks.
+// The guide writes an empty default as "empty", any other in backticks.
 std::string ReadmeDefault(const std::string& cell) { return cell == "empty" ? "" : Unquoted(cell); }
 
-// A table of keys in README: name -> default, each name once.
+// A table of keys in docs/ini-format.md: name -> default, each name once.
 std::map<std::string, std::string> ReadmeKeys(const std::string& heading, unsigned index) {
     std::map<std::string, std::string> keys;
-    for (const ReadmeRow& row : ReadmeTable(heading, index)) {
+    for (const ReadmeRow& row : ReadmeTable("docs/ini-format.md", heading, index)) {
         if (row.size() < 2) {
             ADD_FAILURE() << "short row under " << heading;
             continue;
@@ -40,19 +40,22 @@ std::map<std::string, std::string> CodeKeys(const KitKey (&table)[N]) {
 }
 
 TEST(KitFormatReadme, ControlKeysAndDefaults) {
-    EXPECT_EQ(ReadmeKeys("### Section `Control`", 0), CodeKeys(kControlKeys));
+    EXPECT_EQ(ReadmeKeys("### Section `Control`", 0), CodeKeys(kControlKeys))
+        << "the table of [Control]'s keys in docs/ini-format.md";
 }
 
 TEST(KitFormatReadme, CategoryKeysAndDefaults) {
-    EXPECT_EQ(ReadmeKeys("### The section of the operating system", 1), CodeKeys(kCategoryKeys));
+    EXPECT_EQ(ReadmeKeys("### The section of the operating system", 1), CodeKeys(kCategoryKeys))
+        << "the table of a category section's keys in docs/ini-format.md";
 }
 
 TEST(KitFormatReadme, CategorySections) {
     std::multiset<std::string> readme, code;
-    for (const ReadmeRow& row : ReadmeTable("### The section of the operating system", 0))
+    for (const ReadmeRow& row :
+         ReadmeTable("docs/ini-format.md", "### The section of the operating system", 0))
         readme.insert(Unquoted(row[0]));
     for (const CategorySection& section : kCategorySections) code.insert(section.name);
-    EXPECT_EQ(readme, code);
+    EXPECT_EQ(readme, code) << "the table of sections in docs/ini-format.md";
 }
 
 // kitcheck describes each category by its machine; SETUP.EXE must name that machine's

@@ -34,9 +34,11 @@ ReadmeRow SplitRow(const std::string& line) {
 
 }  // namespace
 
-std::vector<ReadmeRow> ReadmeTable(const std::string& heading, unsigned index) {
-    std::ifstream readme(README_PATH);
-    EXPECT_TRUE(readme.good()) << "cannot read " << README_PATH;
+std::vector<ReadmeRow> ReadmeTable(const std::string& file, const std::string& heading,
+                                   unsigned index) {
+    const std::string path = std::string(DOCUMENTS_ROOT) + "/" + file;
+    std::ifstream readme(path);
+    EXPECT_TRUE(readme.good()) << "cannot read " << path;
     std::string line;
     bool underHeading = false;
     unsigned tablesSeen = 0;
@@ -64,7 +66,7 @@ std::vector<ReadmeRow> ReadmeTable(const std::string& heading, unsigned index) {
         if (tablesSeen == index) rows.push_back(SplitRow(line));
     }
     if (inTable && tablesSeen == index) return rows;
-    ADD_FAILURE() << "README.md has no table " << index << " under \"" << heading << "\"";
+    ADD_FAILURE() << file << " has no table " << index << " under \"" << heading << "\"";
     return std::vector<ReadmeRow>();
 }
 

@@ -1,5 +1,5 @@
-// The catalogue of the run log's lines against what reads the same lines elsewhere: README's
-// table of lines, kitrun's Python module of line patterns and the seal's reasons.
+// The catalogue of the run log's lines against what reads the same lines elsewhere: the table
+// of lines in docs/run-log.md, kitrun's Python module of line patterns and the seal's reasons.
 #include "launch/runlogcatalogue.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@ std::vector<std::string> Quoted(const std::string& cell) {
 
 std::vector<std::string> GuideLines() {
     std::vector<std::string> lines;
-    for (const ReadmeRow& row : ReadmeTable("## The run log"))
+    for (const ReadmeRow& row : ReadmeTable("docs/run-log.md", "## The banner and the lines"))
         for (const std::string& text : Quoted(row.at(0))) lines.push_back(text);
     return lines;
 }
@@ -57,13 +57,13 @@ std::vector<std::pair<std::string, std::string>> PythonAssignments(const std::re
 
 }  // namespace
 
-// README's table names every line of the catalogue's table part, in the same order and words;
+// The guide's table names every line of the catalogue's table part, in the same order and words;
 // a row changed, added or dropped on either side fails.
 TEST(RunLogCatalogueTest, ReadmeTableOfLinesIsTheCatalogue) {
     std::vector<std::string> catalogue;
     for (const LogLineEntry& line : AllLines())
         if (line.inGuideTable) catalogue.push_back(GuideForm(line));
-    EXPECT_EQ(GuideLines(), catalogue);
+    EXPECT_EQ(GuideLines(), catalogue) << "the table of lines in docs/run-log.md";
 }
 
 // kitrun's module has each line of the catalogue under its name, in the same order.

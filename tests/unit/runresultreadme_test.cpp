@@ -1,5 +1,5 @@
-// README's table of /Q exit codes against launch/runresult.h: a deployment tool's author reads
-// the table, SETUP.EXE exits with the constants.
+// The table of /Q exit codes in docs/deploying.md against launch/runresult.h: a deployment
+// tool's author reads the table, SETUP.EXE exits with the constants.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,7 +11,7 @@
 
 namespace {
 
-// Windows' name of each fixed result code, as README names it.
+// Windows' name of each fixed result code, as the guide names it.
 const std::map<unsigned long, std::string> kNamedResults = {
     {kResultNoMemory, "ERROR_NOT_ENOUGH_MEMORY"},
     {kResultNothingToLaunch, "ERROR_NOT_SUPPORTED"},
@@ -26,7 +26,8 @@ TEST(RunResultReadme, EveryNamedCodeIsTheConstantOfItsName) {
     // own code, the launch's error or 0.
     std::map<unsigned long, std::string> readme;
     unsigned done = 0;
-    for (const ReadmeRow& row : ReadmeTable("### The unattended command line")) {
+    for (const ReadmeRow& row :
+         ReadmeTable("docs/deploying.md", "## The unattended command line")) {
         ASSERT_EQ(row.size(), 2u) << row[0];
         const std::string& cell = row[1];
         char* end = nullptr;
@@ -41,7 +42,7 @@ TEST(RunResultReadme, EveryNamedCodeIsTheConstantOfItsName) {
         ASSERT_EQ(rest.compare(0, 2, " ("), 0) << cell;
         EXPECT_TRUE(readme.emplace(code, Unquoted(rest)).second) << code << " is listed twice";
     }
-    EXPECT_EQ(readme, kNamedResults);
+    EXPECT_EQ(readme, kNamedResults) << "the table of /Q exit codes in docs/deploying.md";
     EXPECT_EQ(done, 1u) << "one row gives 0: already installed";
 }
 
