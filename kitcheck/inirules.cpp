@@ -9,7 +9,7 @@
 #include "host/iniutils.h"
 #include "kitcheck/rules.h"
 #include "launch/kitformat.h"
-#include "kitcheck/textcodec.h"
+#include "host/textcodec.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "identity/translator.h"
 #include "kitcheck/kitfile.h"
 #include "kitcheck/rules.h"
-#include "kitcheck/textcodec.h"
+#include "host/textcodec.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The JSON report: the values used, the explanation per category, the debug and lookup file
 // facts, the utility's seal and the findings, kit texts converted from their code page to UTF-8.
 #include "host/dllloader.h"
-#include "kitcheck/jsonwriter.h"
+#include "host/jsonwriter.h"
 #include "kitcheck/report.h"
-#include "kitcheck/textcodec.h"
+#include "host/textcodec.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // utility's seal as the run's "seal" property.
 #include <cstdio>
 
-#include "kitcheck/jsonwriter.h"
+#include "host/jsonwriter.h"
 #include "kitcheck/kitfile.h"
 #include "kitcheck/report.h"
 

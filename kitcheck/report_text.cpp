@@ -7,7 +7,7 @@
 
 #include "host/dllloader.h"
 #include "kitcheck/report.h"
-#include "kitcheck/textcodec.h"
+#include "host/textcodec.h"
 #include "launch/kitformat.h"
 
 namespace {

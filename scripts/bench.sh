@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-windows_targets=(setup e2e_child e2e_closebox bench_minlaunch bench_stampchild bench_pollcycle
+windows_targets=(setup fieldtest_child fieldtest_closebox bench_minlaunch bench_stampchild bench_pollcycle
                  bench_winprobe bench_callprobe)
 
 echo "== 64-bit Windows build (MinSizeRel, the measuring build): build/bench-windows64"

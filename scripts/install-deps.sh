@@ -6,7 +6,8 @@
 # OpenSSL's PKCS#11 engine). OpenSSL's headers also serve the fuzz targets as a reference SHA-256.
 # wixl (msitools) builds the worked example's MSI package; lintian and dpkg-dev check and build
 # the Debian package of the tools, python3-jsonschema checks kitrun's JSON report; the SARIF
-# validator from the npm registry checks kitcheck's SARIF output against the 2.1.0 schema.
+# validator from the npm registry checks kitcheck's SARIF output against the 2.1.0 schema, and
+# action-validator (npm) the hosted-CI workflow of the field test.
 # Safe to run again: apt-get skips what is already there.
 set -euo pipefail
 
@@ -83,5 +84,15 @@ if [ ! -x "$sarif_validator" ]; then
   else
     echo "install-deps: the SARIF validator could not be installed" >&2
   fi
+fi
+# The hosted-CI workflow's checker (.github/workflows/fieldtest.yml cannot run here): an npm
+# package that runs with Debian's nodejs.
+action_tools=/opt/launch-tools/action-validator
+if [ ! -x "$action_tools/node_modules/.bin/action-validator" ]; then
+  command -v npm >/dev/null || { apt-get update -q && apt-get install -y -q --no-install-recommends npm; }
+  command -v node >/dev/null || { apt-get update -q && apt-get install -y -q --no-install-recommends nodejs; }
+  mkdir -p "$action_tools"
+  npm install --prefix "$action_tools" --no-audit --no-fund --loglevel=error \
+    @action-validator/cli@0.6.0 @action-validator/core@0.6.0 >/dev/null
 fi
 echo "install-deps: done"

@@ -7,9 +7,12 @@
 #   3. end-to-end tests of the real SETUP.EXE under Wine with Xvfb;
 #   4. the 64-bit measuring build (SETUP.EXE and the end-to-end helpers, not the unit tests) and
 #      a short end-to-end smoke run of it under 64-bit Wine, so that build cannot rot;
-#   5. kitrun's tests on the example kit (layers 2 to 5 in two waves of two, each layer in its
-#      own prefix; the fuzz run and the 64-bit build go beside the first wave);
-#   6. the Debian package: built, checked with lintian, installed, used, removed.
+#   5. kitrun's tests on the example kit;
+#   6. the field test's zip: its programs' imports, then FIELDTEST.EXE under Wine in a 32-bit and
+#      a 64-bit prefix (layers 2 to 6 in two waves of two slots, each layer in its own prefix;
+#      the fuzz run and the 64-bit build go beside the first wave), and the form of its
+#      hosted-CI workflow;
+#   7. the Debian package: built, checked with lintian, installed, used, removed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -47,6 +50,11 @@ step "Windows build"
 cmake --preset windows >/dev/null
 cmake --build --preset windows
 
+step "the field test's zip: every program imports only Windows' own libraries; its hosted-CI workflow's form"
+python3 tests/fieldtest/check_zip.py --build build/windows
+/opt/launch-tools/action-validator/node_modules/.bin/action-validator .github/workflows/fieldtest.yml
+echo "workflow: 1 passed, 0 failed"
+
 # The Wine layers run in two waves, the layers of a wave at once, each in a prefix of its own
 # (Wine runs wait more than they compute, but on a 2-core machine emulating 32-bit Wine more
 # than two layers at once stretch the runs past their time limits): first the Win32 unit tests
@@ -75,8 +83,14 @@ report_wave() {
   done
   layers=()
 }
-step "Wine layers, first wave: Win32 unit tests, end-to-end tests; beside them the fuzz targets and the 64-bit build"
-layer win32 python3 tests/win32/run_win32.py --build build/windows
+# The field test runs after the layer of its slot that ends first (the Win32 unit tests, the
+# 64-bit smoke run), in a prefix of its own: 32-bit in the first wave, 64-bit in the second.
+step "Wine layers, first wave: Win32 unit tests then the field test in a 32-bit prefix, end-to-end tests; beside them the fuzz targets and the 64-bit build"
+layer win32-then-fieldtest32 bash -c '
+  status=0
+  python3 tests/win32/run_win32.py --build build/windows || status=1
+  python3 tests/fieldtest/run_fieldtest.py --build build/windows --arch win32 || status=1
+  exit $status'
 layer e2e python3 tests/e2e/run_e2e.py --build build/windows
 layer fuzz-and-64-bit-build nice -n 19 bash -c '
   set -e
@@ -84,19 +98,23 @@ layer fuzz-and-64-bit-build nice -n 19 bash -c '
   bash scripts/fuzz.sh 5
   echo "== 64-bit build (SETUP.EXE, the end-to-end helpers and kitrun'"'"'s starter)"
   cmake --preset windows64 >/dev/null
-  cmake --build --preset windows64 --target setup e2e_child e2e_closebox e2e_sessionmsg \
-    e2e_starter e2e_planted runkit'
+  cmake --build --preset windows64 --target setup fieldtest_child fieldtest_closebox e2e_sessionmsg \
+    e2e_starter fieldtest_planted runkit'
 report_wave
-step "Wine layers, second wave: kitrun, 64-bit smoke run"
+step "Wine layers, second wave: kitrun, 64-bit smoke run then the field test in a 64-bit prefix"
 layer kitrun python3 kitrun/tests/test_kitrun.py --build build/windows
-layer e2e64 python3 tests/e2e/run_e2e.py --build build/windows64 --wine64 \
-  -k test_debug_switch_writes_banner_and_command_line \
-  -k test_agent_lines_surround_the_script \
-  -k test_environment_references_are_expanded_for_log_and_child \
-  -k test_program_files_and_date_offset_tokens \
-  -k test_progfiles_is_the_program_files_folder_of_the_build \
-  -k test_one_shipped_language_wins_whatever_the_locale \
-  -k test_session_end_gives_up_the_wait
+layer e2e64-then-fieldtest64 bash -c '
+  status=0
+  python3 tests/e2e/run_e2e.py --build build/windows64 --wine64 \
+    -k test_debug_switch_writes_banner_and_command_line \
+    -k test_agent_lines_surround_the_script \
+    -k test_environment_references_are_expanded_for_log_and_child \
+    -k test_program_files_and_date_offset_tokens \
+    -k test_progfiles_is_the_program_files_folder_of_the_build \
+    -k test_one_shipped_language_wins_whatever_the_locale \
+    -k test_session_end_gives_up_the_wait || status=1
+  python3 tests/fieldtest/run_fieldtest.py --build build/windows --arch win64 || status=1
+  exit $status'
 report_wave
 [ "$failed" = 0 ]
 

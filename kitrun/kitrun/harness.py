@@ -69,13 +69,17 @@ def all_sections(**keys):
 
 class WineEnvironment:
     """A private Wine prefix with a warm wineserver, and an Xvfb display. `loader` starts every
-    Windows program of the run (WINE64 for the programs of a 64-bit build)."""
+    Windows program of the run (WINE64 for the programs of a 64-bit build); `arch` is the
+    prefix's kind: "win64" (a 64-bit Windows, where 32-bit programs run under WOW64) or "win32"
+    (a 32-bit Windows)."""
 
-    def __init__(self, build_dir, keep=False, loader=WINE, program_folders=()):
+    def __init__(self, build_dir, keep=False, loader=WINE, program_folders=(), arch="win64"):
         self.build_dir = os.path.abspath(build_dir)
-        # Where the Windows programs of the harness are looked for: the build's own folders,
-        # then those given (an installed kitrun's data folder).
-        self.program_folders = [os.path.join(self.build_dir, "tests", "e2e"),
+        # Where the Windows programs of the harness are looked for: the build's own folders (the
+        # field test's programs, the end-to-end tests' own, kitrun's starter), then those given
+        # (an installed kitrun's data folder).
+        self.program_folders = [os.path.join(self.build_dir, "fieldtest"),
+                                os.path.join(self.build_dir, "tests", "e2e"),
                                 os.path.join(self.build_dir, "kitrun")] + list(program_folders)
         self.loader = loader
         self.root = tempfile.mkdtemp(prefix="launch-e2e-")
@@ -96,7 +100,7 @@ class WineEnvironment:
             "WINEPREFIX": self.prefix,
             "WINEDEBUG": "-all",
             "WINEDLLOVERRIDES": "mscoree,mshtml=",
-            "WINEARCH": "win64",
+            "WINEARCH": arch,
         })
         self.env.pop("DISPLAY", None)
 

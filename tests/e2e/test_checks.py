@@ -68,59 +68,12 @@ def test_second_of_three_path_checks_found(kit):
     assert not launched(kit)
 
 
-def test_size_that_matches_and_one_that_does_not(kit):
-    tool = make_file(kit, "tool.exe", 512)
-    write_script(kit, check_path="%s;511, %s;512" % (tool, tool))
-    result = kit.run("/D")
-    assert check_lines(result) == [
-        loglines.CHECK_PATH_FAILED(0, tool, 511),
-        loglines.CHECK_PATH_FOUND(1, tool, 512),
-        loglines.PACKAGE_INSTALLED.text,
-    ], result.log
-    assert not launched(kit)
-
-
 def test_size_mismatch_alone_lets_the_launch_go_ahead(kit):
     tool = make_file(kit, "tool.exe", 512)
     write_script(kit, check_path="%s;513" % tool)
     result = kit.run("/D")
     assert check_lines(result) == [
         loglines.CHECK_PATH_FAILED(0, tool, 513),
-        loglines.PACKAGE_NOT_INSTALLED.text,
-        loglines.DISK_SPACE_COMPLETED.text,
-    ], result.log
-    assert launched(kit)
-
-
-def test_folder_found_but_not_with_a_trailing_backslash_and_by_size_0_only(kit):
-    os.makedirs(kit.path("App"))
-    folder = kit.windows_path("App")
-    # The C runtime's _stat reports a folder path that ends in a backslash as missing, and a
-    # folder's size as 0; kits rely on both, so they stay so.
-    cases = [
-        ("%s\\,%s" % (folder, folder), [loglines.CHECK_PATH_FAILED(0, folder + "\\", -1),
-                                        loglines.CHECK_PATH_FOUND(1, folder, -1)]),
-        ("%s;1,%s;0" % (folder, folder), [loglines.CHECK_PATH_FAILED(0, folder, 1),
-                                         loglines.CHECK_PATH_FOUND(1, folder, 0)]),
-    ]
-    for check_path, lines in cases:
-        if os.path.exists(kit.log_path()):
-            os.remove(kit.log_path())
-        write_script(kit, check_path=check_path)
-        result = kit.run("/D")
-        assert check_lines(result) == lines + [loglines.PACKAGE_INSTALLED.text], \
-            result.log
-        assert not launched(kit)
-
-
-def test_bare_drive_and_wildcards_are_never_found(kit):
-    make_file(kit, "tool.exe", 1)
-    pattern = kit.windows_path("*.exe")
-    write_script(kit, check_path="C:,%s" % pattern)
-    result = kit.run("/D")
-    assert check_lines(result) == [
-        loglines.CHECK_PATH_FAILED(0, "C:", -1),
-        loglines.CHECK_PATH_FAILED(1, pattern, -1),
         loglines.PACKAGE_NOT_INSTALLED.text,
         loglines.DISK_SPACE_COMPLETED.text,
     ], result.log
@@ -184,31 +137,6 @@ def test_environment_reference_in_a_check_path(kit):
 # such path is also longer than the 260 characters Windows file names may have, so it is not
 # found cut or whole. The unit tests and the Win32 tests hold that rule; the drive entries of
 # test_faults.py show it end to end, where only the first character counts.
-
-
-def test_drive_check_that_passes(kit):
-    write_script(kit, free_space="\\DRIVE_C:;1")
-    result = kit.run("/D")
-    assert check_lines(result) == [
-        loglines.PACKAGE_NOT_INSTALLED.text,
-        loglines.DISK_SPACE_OK(0, "C:", 1),
-        loglines.DISK_SPACE_COMPLETED.text,
-    ], result.log
-    assert launched(kit)
-
-
-def test_drive_check_asking_more_than_the_drive_has(kit):
-    too_much = free_bytes_of_c(kit) // MB * 2 + 10000
-    assert too_much < 2 ** 31, "the test needs a megabyte count within 32 bits"
-    write_script(kit, free_space="\\drive_c:;1, \\DRIVE_C:;%d ,\\DRIVE_C:;1" % too_much)
-    result = kit.run("/D")
-    assert check_lines(result) == [
-        loglines.PACKAGE_NOT_INSTALLED.text,
-        loglines.DISK_SPACE_OK(0, "c:", 1),
-        loglines.DISK_SPACE_FAILED(1, "C:", too_much),
-        loglines.INSUFFICIENT_SPACE.text,
-    ], result.log
-    assert not launched(kit)
 
 
 def test_drive_that_cannot_be_asked_fails(kit):

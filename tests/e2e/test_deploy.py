@@ -1,12 +1,13 @@
 """Deploying a kit: an administrator under UAC (a limited token from STARTER.EXE's
-CreateProcessAsUserA with the linked token), unattended runs with /Q and their exit codes (read
-by STARTER.EXE: Wine's Unix exit status keeps 8 bits), a window station without WSF_VISIBLE,
-the launched program's exit code line and Log=Yes."""
+CreateProcessAsUserA with the linked token) restarted once with administrator rights, without
+a library planted beside it; a broken seal under /Q (the exit code read by STARTER.EXE: Wine's
+Unix exit status keeps 8 bits); the launched program's exit code line. The field test's
+deploy/ scenarios check the /Q exit codes, the limited token's runs without a restart, a window
+station without WSF_VISIBLE and Log=Yes, under Wine in the test command too."""
 
 import os
 import shutil
 import subprocess
-import time
 
 import harness
 from kitrun import loglines
@@ -100,7 +101,7 @@ def test_the_restart_loads_no_library_planted_in_the_kit_folder(kit):
     # Both runs, the limited one that restarts (MPR, the shell's "runas") and the one it
     # started, load every library from the system folder, with a copy of each planted beside
     # them and Wine told to prefer those copies.
-    marker = os.path.join(kit.environment.build_dir, "tests", "e2e", "PLANTED.DLL")
+    marker = kit.environment.program("PLANTED.DLL")
     for library in test_security.PLANTED:
         shutil.copy(marker, kit.path(test_security.file_name(library)))
     write_uac_ini(kit)
@@ -121,30 +122,6 @@ def test_the_restart_loads_no_library_planted_in_the_kit_folder(kit):
     assert loaded.get("mpr.dll", "").lower().startswith("c:\\windows\\"), sorted(loaded)
 
 
-def test_an_installed_package_asks_for_no_rights(kit):
-    write_uac_ini(kit, privileged={"CheckPath": "$INSDIR$\\installed.txt"})
-    kit.write("installed.txt", "x")
-    assert start(kit, "limited", "/D") == 0
-    log = log_of(kit)
-    assert log.count(loglines.COMMAND_LINE.prefix) == 1, log
-    assert loglines.RESTARTING_ELEVATED.text not in log
-    assert loglines.block(loglines.PACKAGE_INSTALLED.text) in log, log
-    assert kit.child_record("user.txt") is None and kit.child_record("admin.txt") is None
-
-
-def test_elevate_no_or_quiet_stays_non_privileged(kit):
-    for control, args, code in (({"Elevate": "No"}, "/D", 0), (None, "/D /Q", 7)):
-        fresh(kit)
-        write_uac_ini(kit, control=control)
-        assert start(kit, "limited", args) == code, (control, args)
-        log = log_of(kit)
-        assert log.count(loglines.COMMAND_LINE.prefix) == 1, log
-        assert loglines.RESTARTING_ELEVATED.text not in log, log
-        assert loglines.LIMITED_ADMINISTRATOR.prefix not in log, log
-        assert loglines.OPERATING_SYSTEM(LIMITED) in log, log
-        assert kit.child_record("user.txt") is not None, (control, args)
-
-
 def test_an_ordinary_wine_run_never_restarts(kit):
     write_uac_ini(kit)
     result = kit.run("/D")
@@ -154,39 +131,6 @@ def test_an_ordinary_wine_run_never_restarts(kit):
 
 
 # ----- unattended runs
-
-
-def test_quiet_logs_the_box_and_goes_on(kit):
-    kit.write_ini(section(NT, Command=kit.child_command(), MessageTitle="Kit",
-                          MessageText="Close every program"))
-    result = kit.run(wine_args=["/D", "/Q"], timeout=60)  # a box would wait: nothing closes it
-    assert loglines.block(loglines.BOX_NOT_SHOWN_QUIET("Kit", "Close every program")) in result.log, result.log
-    assert kit.child_record() is not None
-
-
-def test_exit_codes_of_each_outcome(kit):
-    present = "$INSDIR$\\" + kit.exe_name
-    cases = [
-        ("child 0", section(NT, Command=kit.child_command()), 0),
-        ("child 3010", section(NT, Command=kit.child_command(exit_code=3010)), 3010),
-        ("installed", section(NT, Command=kit.child_command(), CheckPath=present), 0),
-        ("no space", section(NT, Command=kit.child_command(), FreeSpace="\\DRIVE_C:;999999999"), 112),
-        ("missing program", section(NT, Command="NOSUCH.EXE"), 2),
-        ("not a program", section(NT, Command=kit.windows_path("BAD.EXE")), 193),
-        ("nothing to launch", section("Windows 98", Command=kit.child_command()), 50),
-        ("command too long", section(NT, Command=kit.child_command() + " pad=%LAUNCH_E2E_PAD%%LAUNCH_E2E_PAD2%"),
-         206),
-    ]
-    # Two values for the command too long, as one environment value holds at most 32767
-    # characters.
-    long_values = {"LAUNCH_E2E_PAD": "p" * 20000, "LAUNCH_E2E_PAD2": "q" * 20000}
-    kit.write("BAD.EXE", "not a program")
-    for name, ini, code in cases:
-        fresh(kit)
-        kit.write_ini(ini)
-        env = long_values if "%LAUNCH_E2E_PAD%" in ini else None
-        assert start(kit, "plain", "/Q", env=env) == code, (name, log_of(kit))
-        assert start(kit, "plain", "", env=env) == 0, name
 
 
 # No Windows refuses memory on demand: FAULTYSETUP.EXE, SETUP.EXE built from its own sources
@@ -240,16 +184,6 @@ def test_a_broken_seal_with_quiet_shows_no_box_and_ends_with_its_code(kit):
 # ----- no visible desktop
 
 
-def test_no_box_on_a_window_station_nobody_sees(kit):
-    kit.write_ini(section(NT, Command=kit.child_command(), MessageText="Insert the next disk"))
-    started = time.monotonic()
-    assert start(kit, "station", "/D") == 0
-    log = log_of(kit)
-    assert time.monotonic() - started < 60, log
-    assert loglines.block(loglines.BOX_NO_DESKTOP.text) in log, log
-    assert kit.child_record() is None
-
-
 # ----- logging
 
 
@@ -258,16 +192,4 @@ def test_the_childs_exit_code_is_logged_before_main_exit(kit):
     result = kit.run("/D")
     lines = script_lines(result.log)
     assert lines[-2:] == [loglines.COMMAND_EXIT_CODE(3010), loglines.MAIN_EXIT.text], result.log
-
-
-def test_log_yes_keeps_a_hidden_program_hidden(kit):
-    kit.write_ini(section("Control", Log="Yes") + section(NT, Command=kit.child_command(), Visible="No"))
-    result = kit.run("")
-    assert loglines.block(loglines.LAUNCHING(kit.child_command())) in result.log, result.log
-    assert kit.child_record()["show"] == "0"
-    # EnableDebug keeps forcing the program visible.
-    fresh(kit)
-    kit.write_ini(section("Control", EnableDebug="Yes") + section(NT, Command=kit.child_command(), Visible="No"))
-    kit.run("")
-    assert kit.child_record()["show"] == "1"
 

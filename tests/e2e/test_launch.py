@@ -168,18 +168,6 @@ def test_a_long_expansion_is_launched_whole(kit):
     assert record["cmdline"] == kit.child_command() + " pad=" + "p" * 3000
 
 
-def test_a_missing_program_fails_with_status_2(kit):
-    kit.write_ini(section(NT, Command="NOSUCH.EXE /q"))
-    result = kit.run("/D")
-    assert result.returncode == 0
-    assert launch_lines(result) == [
-        loglines.LAUNCHING("NOSUCH.EXE /q"),
-        loglines.LAUNCH_FAILED(2),
-    ], result.log
-    assert result.log.index(loglines.LAUNCH_FAILED.prefix) \
-        < result.log.index(loglines.block(loglines.MAIN_EXIT.text))
-
-
 def test_a_child_past_one_cycle_gets_one_waiting_line(kit):
     kit.write_ini(section(NT, Command=kit.child_command(sleep_ms=2000, exit_code=1)))
     result = kit.run("/D")
@@ -199,19 +187,6 @@ def test_a_child_that_exits_with_259_still_ends_the_wait(kit):
     assert kit.child_record().get("ended") == "1"
     assert result.log.count(loglines.WAITING.text) == 1, result.log
     assert loglines.block(loglines.MAIN_EXIT.text) in result.log
-
-
-def test_message_box_only_uses_the_default_title_and_launches_nothing(kit):
-    kit.write_ini(section(NT, MessageText="Insert the second disk"))
-    result = kit.run("/D", close_box="Orvanex - SETUP.EXE")
-    assert result.returncode == 0
-    box = kit.read("closebox.txt")
-    assert box is not None, result.log
-    assert box.decode("latin-1").replace("\r\n", "\n") == \
-        "title=Orvanex - SETUP.EXE\ntext=Insert the second disk\n"
-    assert loglines.block(loglines.MESSAGE_TITLE(""), loglines.MESSAGE_TEXT("Insert the second disk")) in result.log
-    assert loglines.LAUNCHING.prefix not in result.log
-    assert loglines.block(loglines.DISK_SPACE_COMPLETED.text) in result.log
 
 
 def test_message_box_with_title_then_launch(kit):

@@ -91,8 +91,7 @@ def test_insdir_is_short_and_insdirlong_is_long(kit):
 @harness.exclusive
 def test_planted_shfolder_dll_is_never_loaded(kit):
     # A user who can write to the kit folder plants shfolder.dll beside SETUP.EXE.
-    shutil.copy(os.path.join(kit.environment.build_dir, "tests", "e2e", "PLANTED.DLL"),
-                kit.path("shfolder.dll"))
+    shutil.copy(kit.environment.program("PLANTED.DLL"), kit.path("shfolder.dll"))
 
     # Windows loads a library of the application's folder before the system's copy; Wine
     # prefers its own built-in shfolder.dll unless told otherwise, so both runs here ask Wine

@@ -212,7 +212,7 @@ def assert_nothing_planted_was_loaded(kit, output, what):
 
 @harness.exclusive  # a session end reaches every window; the registry values are the prefix's
 def test_no_library_planted_in_the_kit_folder_is_loaded(kit):
-    marker = os.path.join(kit.environment.build_dir, "tests", "e2e", "PLANTED.DLL")
+    marker = kit.environment.program("PLANTED.DLL")
     for library in PLANTED:
         shutil.copy(marker, kit.path(file_name(library)))
     trap = planted_environment(kit)

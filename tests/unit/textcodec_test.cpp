@@ -1,12 +1,12 @@
 // What the reports print of a text: everything that would change how a terminal or an editor
 // shows the line is escaped, and everything else, letters of any script included, stays.
-#include "kitcheck/textcodec.h"
+#include "host/textcodec.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "kitcheck/jsonwriter.h"
+#include "host/jsonwriter.h"
 
 namespace {
 

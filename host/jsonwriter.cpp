@@ -1,8 +1,8 @@
-#include "kitcheck/jsonwriter.h"
+#include "host/jsonwriter.h"
 
 #include <cstdio>
 
-#include "kitcheck/textcodec.h"
+#include "host/textcodec.h"
 
 std::string JsonString(const std::string& utf8) {
     const std::string text = WellFormedUtf8(utf8);

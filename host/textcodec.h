@@ -1,7 +1,7 @@
-// Kit texts for the reports: bytes of a Windows code page turned into UTF-8, and escaped where
-// they hold control characters.
-#ifndef KITCHECK_TEXTCODEC_H
-#define KITCHECK_TEXTCODEC_H
+// Texts for reports: bytes of a Windows code page turned into UTF-8, and escaped where they
+// hold control characters (kitcheck's and the field test's reports).
+#ifndef HOST_TEXTCODEC_H
+#define HOST_TEXTCODEC_H
 
 #include <cstddef>
 #include <cstdint>
@@ -34,7 +34,7 @@ std::size_t Utf8CodePointAt(const std::string& text, std::size_t at, std::uint32
 // backslash stays.
 std::string EscapeControls(const std::string& text);
 
-// A path or a text of the machine kitcheck runs on (a file name, an option's value) in UTF-8:
+// A path or a text of the machine the program runs on (a file name, an option's value) in UTF-8:
 // its bytes made well-formed on POSIX systems, converted from the ANSI code page on Windows.
 std::string HostTextToUtf8(const std::string& text);
 

@@ -1,7 +1,7 @@
 // A small writer of indented JSON for the JSON and SARIF reports. Strings are taken as UTF-8
 // (made well-formed) and escaped as JSON wants; the writer puts the commas and the indentation.
-#ifndef KITCHECK_JSONWRITER_H
-#define KITCHECK_JSONWRITER_H
+#ifndef HOST_JSONWRITER_H
+#define HOST_JSONWRITER_H
 
 #include <ostream>
 #include <string>

@@ -1,6 +1,6 @@
 // Code page conversion through the system: to UTF-16, then to UTF-8; host file names from the
 // ANSI code page.
-#include "kitcheck/textcodec.h"
+#include "host/textcodec.h"
 
 #include <string>
 

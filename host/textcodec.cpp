@@ -1,7 +1,7 @@
 // The portable half of the text conversion: well-formed UTF-8 and escapes. The conversion
 // from a code page is the system's (textcodec_posix.cpp: iconv; textcodec_win32.cpp:
 // MultiByteToWideChar), through ConvertCodePage.
-#include "kitcheck/textcodec.h"
+#include "host/textcodec.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // Code page conversion through iconv, which knows the Windows code pages as CPnnn; host
 // file names as they are, in UTF-8.
-#include "kitcheck/textcodec.h"
+#include "host/textcodec.h"
 
 #include <iconv.h>
 
