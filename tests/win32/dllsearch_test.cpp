@@ -118,11 +118,11 @@ std::string ReadFile(const std::string& path) {
 }
 
 // A folder of its own holding a copy of this program and, under the name of a system library,
-// the marker library of the end-to-end tests (tests/e2e/PLANTED.DLL beside this program's build
-// folder), which appends a line to PLANTED.TXT beside itself whenever it is loaded. Wine loads
-// its built-in library whatever lies beside a program unless the name is overridden native
-// first: the children get that override for the planted name through WINEDLLOVERRIDES, as
-// test_security.py gives it to SETUP.EXE (on Windows the variable means nothing).
+// the marker library of the field test and the end-to-end tests (PLANTED.DLL of the build's
+// fieldtest folder), which appends a line to PLANTED.TXT beside itself whenever it is loaded.
+// Wine loads its built-in library whatever lies beside a program unless the name is overridden
+// native first: the children get that override for the planted name through WINEDLLOVERRIDES,
+// as test_security.py gives it to SETUP.EXE (on Windows the variable means nothing).
 class PlantedLibrary : public ::testing::Test {
 protected:
     static constexpr const char* kName = "dwmapi.dll";  // a name setup programs are attacked with
@@ -132,8 +132,9 @@ protected:
         const DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
         ASSERT_GT(length, 0u);
         std::string build(self, length);
-        build.erase(build.rfind('\\'));  // ...\tests\win32
-        const std::string marker = build.substr(0, build.rfind('\\')) + "\\e2e\\PLANTED.DLL";
+        build.erase(build.rfind('\\'));  // <build>\tests\win32
+        build.erase(build.rfind('\\'));  // <build>\tests
+        const std::string marker = build.substr(0, build.rfind('\\')) + "\\fieldtest\\PLANTED.DLL";
         GetTempPathA(MAX_PATH, temp);
         folder_ = std::string(temp) + "dllsearch_test\\";
         CreateDirectoryA(folder_.c_str(), nullptr);
