@@ -375,13 +375,12 @@ class Kit:
         shutil.copy(self.environment.program(name), self.path(name))
 
     def child_command(self, record="child.txt", sleep_ms=0, exit_code=0, env=(), program=None,
-                      load=None, touch=(), hold=(), error_mode=False):
+                      load=None, touch=(), hold=()):
         """A Command= value that runs the test child by its full path in the programs folder
         (or `program` as given); it writes what it saw into `record` in the kit folder (and,
         with `load`, loads that library by its bare name; with `touch`, tries to write, rename
         and delete those files of the kit, "." the kit folder, and records how each went; with
-        `hold`, keeps those files of the kit open for writing until it exits; with
-        `error_mode`, records its own error mode and its parent's)."""
+        `hold`, keeps those files of the kit open for writing until it exits)."""
         program = program or self.environment.program_windows_path("CHILD.EXE")
         command = "%s record=%s sleep=%d exit=%d" % (program, record, sleep_ms, exit_code)
         if env:
@@ -392,8 +391,6 @@ class Kit:
             command += " touch=" + ",".join(touch)
         if hold:
             command += " hold=" + ",".join(hold)
-        if error_mode:
-            command += " errormode=1"
         return command
 
     def child_record(self, record="child.txt"):

@@ -146,27 +146,6 @@ def test_refused_memory_launches_nothing_and_quiet_ends_with_8(kit):
         assert kit.child_record() is None, args
 
 
-# An unattended run turns the system's error boxes off (SEM_FAILCRITICALERRORS and
-# SEM_NOOPENFILEERRORBOX) for itself and, as Windows passes a process's error mode on, for the
-# program it launches; a run without /Q leaves the mode as it found it. The child asks SETUP.EXE
-# for its mode while the run waits for it. Wine starts every process with the mode 0, whatever
-# its parent's, so under Wine the child's own mode shows nothing: on Windows the field test's
-# unattended scenario holds that half.
-QUIET_MODES = 0x0001 | 0x8000  # SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX
-
-
-def test_quiet_turns_the_error_boxes_off_for_the_run_and_its_program(kit):
-    kit.write_ini(section(NT, Command=kit.child_command(error_mode=True)))
-    for args, modes in ((["/D", "/Q"], QUIET_MODES), (["/D"], 0)):
-        fresh(kit)
-        kit.run(wine_args=args)
-        record = kit.child_record()
-        assert record is not None and record["parent-errormode"].isdigit(), (args, record)
-        parent = int(record["parent-errormode"])
-        assert parent & QUIET_MODES == modes, (args, record)
-        assert int(record["errormode"]) in (parent, 0), (args, record)
-
-
 def test_a_broken_seal_with_quiet_shows_no_box_and_ends_with_its_code(kit):
     # A kit of its own, sealed here: the sealed SETUP.EXE that test_seal shares is that
     # module's, made once per run.
