@@ -264,9 +264,13 @@ Outcome ProfileApiAgrees(FieldRun& run) {
         WriteBytes(path, c.bytes);
         const IniFile reader = IniFile::Parse(c.bytes, int(GetACP()));
         std::vector<std::pair<std::string, std::string>> questions;
-        for (const KitKey& key : kControlKeys) questions.push_back({kControlSection, key.name});
-        for (const CategorySection& category : kCategorySections)
-            for (const KitKey& key : kCategoryKeys) questions.push_back({category.name, key.name});
+        for (const KitKey& key : kKitKeys) {
+            if (key.section == KeySection::Control) {
+                questions.push_back({kControlSection, key.name});
+                continue;
+            }
+            for (const CategorySection& category : kCategorySections) questions.push_back({category.name, key.name});
+        }
         bool differs = false;
         std::string first;
         for (const auto& question : questions) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/dllloader.h"
+#include "host/growingtext.h"
 #include "host/platform.h"
 #include "host/systemfunctions_win32.h"
 
@@ -77,12 +78,14 @@ int Win32MsiProductInstalled(const char* productCode) {
 int Win32MsiProductVersion(const char* productCode, std::string* version) {
     const MsiFunctions* msi = Msi();
     if (!msi) return 0;
-    char buffer[64];
-    DWORD size = sizeof(buffer);
-    if (msi->MsiGetProductInfoA(productCode, "VersionString", buffer, &size) != ERROR_SUCCESS)
-        return 0;
-    version->assign(buffer, size < sizeof(buffer) ? size : sizeof(buffer) - 1);
-    return 1;
+    return ReadGrowingText(
+        [&](char* buffer, unsigned long* size) {
+            DWORD room = *size;
+            const UINT result = msi->MsiGetProductInfoA(productCode, "VersionString", buffer, &room);
+            *size = room;
+            return unsigned(result);
+        },
+        *version);
 }
 
 int Win32QueryRegistry(int root, const char* key, const char* valueName, int view,

@@ -11,7 +11,3 @@ const char kPackageVersion[] = "5.00 FT2";
 std::string PackageInfo::VersionText(Translator& translator) {
     return Translate(translator, kPackageVersion, kUtilityComponent, kTranslateAsSelected);
 }
-
-const char* PackageInfo::CopyrightNotice() {
-    return "\nCopyright (c) 2007 Orvanex Software. All rights reserved.\n";
-}

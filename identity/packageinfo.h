@@ -1,5 +1,5 @@
 // The package's identity texts for the run log's banner: the version text, translated when a
-// lookup file of the user's language has it, and the copyright notice line.
+// lookup file of the user's language has it, and the names its translations may hold.
 #ifndef IDENTITY_PACKAGEINFO_H
 #define IDENTITY_PACKAGEINFO_H
 
@@ -20,8 +20,6 @@ public:
     // The package version text, translated when a lookup file of the translator's language
     // has it.
     static std::string VersionText(Translator& translator);
-    // The copyright notice line: begins and ends with a line feed.
-    static const char* CopyrightNotice();
 };
 
 #endif

@@ -6,26 +6,22 @@
 #include <cstring>
 
 #include "host/text.h"
+#include "kitcheck/keytable.h"
 #include "kitcheck/rules.h"
 #include "launch/kitformat.h"
 #include "tokenize/datemacros.h"
 
 namespace {
 
-enum class ListKind { CheckPath, FreeSpace };
-
 struct ListPlace {
     const Kit& kit;
     FindingList& findings;
-    ListKind kind;
-    unsigned line;  // the key's line
+    KitKeyIndex key;  // CheckPath or FreeSpace
+    unsigned line;    // the key's line
 
     void Add(FindingCode code, const CheckEntry& entry, unsigned offset, const std::string& message,
              const std::string& hint) const {
         findings.Add(code, kit.iniPath, line, entry.column + offset, message, hint);
-    }
-    const char* Key() const {
-        return kCategoryKeys[kind == ListKind::CheckPath ? kCheckPathKey : kFreeSpaceKey].name;
     }
 };
 
@@ -84,7 +80,7 @@ std::string DriveNeverPasses(const CheckEntry& entry) {
 
 void LintNeverHolds(const ListPlace& list, const CheckEntry& entry, const std::string& why) {
     if (why.empty()) return;
-    if (list.kind == ListKind::CheckPath)
+    if (list.key == kCheckPathKey)
         list.Add(FindingCode::KC106, entry, 0,
                  "check " + Quoted(entry.text) + " can never be found: " + why,
                  "write a path that can exist, or remove the entry");
@@ -146,7 +142,7 @@ void LintTokens(const ListPlace& list, const CheckEntry& entry) {
         const std::size_t inEntry = entry.written.find(word);
         list.Add(FindingCode::KC208, entry, inEntry == std::string::npos ? 0 : unsigned(inEntry),
                  "in check " + Quoted(entry.text) + ", " + TokenProblem(word),
-                 "write the token exactly as listed in README (letter case counts)");
+                 "write the token exactly as setup.ini(5) lists it (letter case counts)");
     }
 }
 
@@ -176,29 +172,41 @@ bool IsDetection(const CheckEntry& entry) {
     return entry.kind != CheckEntryKind::Path && entry.kind != CheckEntryKind::DiskSpace;
 }
 
+// The path a path or file version check tests: whether it can ever be found and, when it can,
+// what it is anchored to.
+void LintFilePath(const ListPlace& list, const CheckEntry& entry) {
+    const std::string neverFound = PathNeverFound(entry);
+    LintNeverHolds(list, entry, neverFound);
+    if (neverFound.empty()) LintAnchor(list, entry);
+}
+
+// An entry of the path kinds in FreeSpace, where a disk space check belongs; `passes` says
+// when it passes.
+void LintNotDiskSpace(const ListPlace& list, const CheckEntry& entry, const std::string& what,
+                      const std::string& passes) {
+    list.Add(FindingCode::KC206, entry, 0,
+             what + " " + Quoted(entry.written) + " in " + Key(kFreeSpaceKey) +
+                 ": it passes only when " + passes,
+             "write a disk space check as \\DRIVE_X:;N, or move the entry to " +
+                 std::string(Key(kCheckPathKey)));
+}
+
 void LintDetection(const ListPlace& list, const CheckEntry& entry) {
     if (!entry.fault.empty())
         list.Add(FindingCode::KC114, entry, entry.faultOffset,
                  "check " + Quoted(entry.text) + " is malformed and never found: " + entry.fault,
                  "write \\MSI:{ProductCode}, \\REG:ROOT\\Key\\Name, \\REG:ROOT\\Key\\ or "
-                 "path;>=V as README shows, V being 1 to 4 numbers separated by dots");
-    if (list.kind == ListKind::FreeSpace)
-        list.Add(FindingCode::KC206, entry, 0,
-                 "entry " + Quoted(entry.written) +
-                     " in FreeSpace: it passes only when what it looks for is found",
-                 "write a disk space check as \\DRIVE_X:;N, or move the entry to CheckPath");
-    if (entry.kind == CheckEntryKind::FileVersion && entry.fault.empty()) {
-        const std::string neverFound = PathNeverFound(entry);
-        LintNeverHolds(list, entry, neverFound);
-        if (neverFound.empty()) LintAnchor(list, entry);
-    }
+                 "path;>=V as setup.ini(5) shows, V being 1 to 4 numbers separated by dots");
+    if (list.key == kFreeSpaceKey)
+        LintNotDiskSpace(list, entry, "entry", "what it looks for is found");
+    if (entry.kind == CheckEntryKind::FileVersion && entry.fault.empty()) LintFilePath(list, entry);
     if (entry.expanded) LintTokens(list, entry);
 }
 
 void LintEntry(const ListPlace& list, const CheckEntry& entry) {
     if (!entry.givesCheck) {
         list.Add(FindingCode::KC105, entry, 0,
-                 "entry " + Quoted(entry.written) + " of " + list.Key() + " gives no check",
+                 "entry " + Quoted(entry.written) + " of " + Key(list.key) + " gives no check",
                  "write a path or \\DRIVE_X:;N before the ';', or remove the entry");
         return;
     }
@@ -214,12 +222,12 @@ void LintEntry(const ListPlace& list, const CheckEntry& entry) {
     if (entry.drive) {
         const std::string need =
             std::to_string(entry.number == -1 ? int(kDefaultFreeSpaceMegabytes) : entry.number);
-        if (list.kind == ListKind::CheckPath)
+        if (list.key == kCheckPathKey)
             list.Add(FindingCode::KC205, entry, 0,
-                     "disk space entry " + Quoted(entry.written) + " in CheckPath: when drive " +
-                         entry.driveText.substr(0, 1) + " has " + need +
+                     "disk space entry " + Quoted(entry.written) + " in " + Key(kCheckPathKey) +
+                         ": when drive " + entry.driveText.substr(0, 1) + " has " + need +
                          " MB free the package counts as installed and nothing is launched",
-                     "move the entry to FreeSpace");
+                     "move the entry to " + std::string(Key(kFreeSpaceKey)));
         LintNeverHolds(list, entry, DriveNeverPasses(entry));
         const std::string rest = entry.driveLetter ? entry.driveText.substr(1) : "";
         if (entry.driveLetter && !rest.empty() && rest != ":" && rest != ":\\")
@@ -230,15 +238,12 @@ void LintEntry(const ListPlace& list, const CheckEntry& entry) {
                      "write \\DRIVE_" + std::string(1, entry.driveLetter) + ":");
         return;
     }
-    if (list.kind == ListKind::FreeSpace)
-        list.Add(FindingCode::KC206, entry, 0,
-                 "path entry " + Quoted(entry.written) + " in FreeSpace: it passes only when " +
-                     Quoted(entry.path) + " exists" +
-                     (entry.number >= 0 ? " with " + std::to_string(entry.number) + " bytes" : ""),
-                 "write a disk space check as \\DRIVE_X:;N, or move the entry to CheckPath");
-    const std::string neverFound = PathNeverFound(entry);
-    LintNeverHolds(list, entry, neverFound);
-    if (neverFound.empty()) LintAnchor(list, entry);
+    if (list.key == kFreeSpaceKey)
+        LintNotDiskSpace(list, entry, "path entry",
+                         Quoted(entry.path) + " exists" +
+                             (entry.number >= 0 ? " with " + std::to_string(entry.number) + " bytes"
+                                                : ""));
+    LintFilePath(list, entry);
     if (entry.expanded) LintTokens(list, entry);
 }
 
@@ -255,17 +260,27 @@ PathAnchor AnchorOf(const std::string& path) {
     return PathAnchor::Relative;
 }
 
-void LintCheckLists(const Kit& kit, const KitExplanation& explanation, FindingList& findings) {
+namespace {
+
+// The entries of one list in every category that has the key.
+void LintLists(const Kit& kit, const KitExplanation& explanation, KitKeyIndex key,
+               FindingList& findings) {
     for (const CategoryExplanation& category : explanation.categories) {
-        if (category.checkPath.key) {
-            const ListPlace list{kit, findings, ListKind::CheckPath,
-                                 category.checkPath.key->valuePlace.line};
-            for (const CheckEntry& entry : category.pathChecks) LintEntry(list, entry);
-        }
-        if (category.freeSpace.key) {
-            const ListPlace list{kit, findings, ListKind::FreeSpace,
-                                 category.freeSpace.key->valuePlace.line};
-            for (const CheckEntry& entry : category.spaceChecks) LintEntry(list, entry);
-        }
+        const ReadValue& read = category.keys[key];
+        if (!read.key) continue;
+        const ListPlace list{kit, findings, key, read.key->valuePlace.line};
+        for (const CheckEntry& entry :
+             key == kCheckPathKey ? category.pathChecks : category.spaceChecks)
+            LintEntry(list, entry);
     }
+}
+
+}  // namespace
+
+void LintPathChecks(const Kit& kit, const KitExplanation& explanation, FindingList& findings) {
+    LintLists(kit, explanation, kCheckPathKey, findings);
+}
+
+void LintSpaceChecks(const Kit& kit, const KitExplanation& explanation, FindingList& findings) {
+    LintLists(kit, explanation, kFreeSpaceKey, findings);
 }

@@ -3,6 +3,7 @@
 // program up to its closing quote, otherwise the text up to the first blank - and where that
 // text holds blanks before the program's extension, Windows tries the shorter paths first.
 #include "host/text.h"
+#include "kitcheck/keytable.h"
 #include "kitcheck/rules.h"
 
 namespace {
@@ -13,7 +14,7 @@ struct CommandPlace {
     const CategoryExplanation& category;
 
     void Add(FindingCode code, const std::string& message, const std::string& hint) const {
-        const ReadValue& command = category.command;
+        const ReadValue& command = category.keys[kCommandKey];
         findings.Add(code, kit.iniPath, command.key->valuePlace.line, command.valueColumn,
                      message, hint);
     }
@@ -96,8 +97,9 @@ void LintProgram(const CommandPlace& place, const std::string& launched, bool va
                       "quotes" + (valueQuoted ? " once Windows has taken off the value's quotes"
                                               : "") +
                           ": Windows may start " + Quoted(launched.substr(0, blank) + ".exe"),
-                      valueQuoted ? "quote the program path inside the value: Command=\"\"" +
-                                        path + "\"" + launched.substr(end) + "\""
+                      valueQuoted ? "quote the program path inside the value: " +
+                                        std::string(Key(kCommandKey)) + "=\"\"" + path + "\"" +
+                                        launched.substr(end) + "\""
                                   : "put the program path in quotes: \"" + path + "\"");
             return;
         }
@@ -109,7 +111,8 @@ void LintProgram(const CommandPlace& place, const std::string& launched, bool va
     if (program.find_first_of("\\/:") == std::string::npos) {
         if (!KitHolds(kit, program))
             place.Add(FindingCode::KC210,
-                      "the Command names its program by the bare name " + Quoted(program) +
+                      "the " + std::string(Key(kCommandKey)) +
+                          " names its program by the bare name " + Quoted(program) +
                           ": Windows looks for it in the kit folder first, where anyone who can "
                           "write there can plant one",
                       "name it by a full path, for example %SystemRoot%\\System32\\" + program);
@@ -120,7 +123,7 @@ void LintProgram(const CommandPlace& place, const std::string& launched, bool va
     const PathAnchor anchor = AnchorOf(program);
     if (anchor == PathAnchor::RootRelative || anchor == PathAnchor::DriveRelative) {
         place.Add(FindingCode::KC221,
-                  "the Command starts " + Quoted(program) +
+                  "the " + std::string(Key(kCommandKey)) + " starts " + Quoted(program) +
                       (anchor == PathAnchor::RootRelative
                            ? " on the drive the kit was started from (with the kit on D:, "
                              "D:" + program + "), a program anyone who can write the kit's "
@@ -136,7 +139,8 @@ void LintProgram(const CommandPlace& place, const std::string& launched, bool va
         anchor == PathAnchor::Full ? BelowKitFolder(kit, program) : program;
     if (!relative.empty() && !KitHolds(kit, relative))
         place.Add(FindingCode::KC212,
-                  "the Command starts " + Quoted(program) + ", which the kit does not hold",
+                  "the " + std::string(Key(kCommandKey)) + " starts " + Quoted(program) +
+                      ", which the kit does not hold",
                   "add the program to the kit, or correct its path (relative to the kit folder)");
 }
 
@@ -144,16 +148,17 @@ void LintProgram(const CommandPlace& place, const std::string& launched, bool va
 
 void LintCommands(const Kit& kit, const KitExplanation& explanation, FindingList& findings) {
     for (const CategoryExplanation& category : explanation.categories) {
-        if (!category.command.key || category.command.value.empty()) continue;
+        const ReadValue& command = category.keys[kCommandKey];
+        if (!command.key || command.value.empty()) continue;
         const CommandPlace place{kit, findings, category};
-        const std::string word = MacroWord(category.command.value);
+        const std::string word = MacroWord(command.value);
         if (!word.empty())
             place.Add(FindingCode::KC211,
-                      "the Command holds " + Quoted(word) + ", which is not expanded there: the "
-                      "program receives it as written",
+                      "the " + std::string(Key(kCommandKey)) + " holds " + Quoted(word) +
+                          ", which is not expanded there: the program receives it as written",
                       "use an environment reference (%NAME%) or a path relative to the kit");
         if (!category.expandOk || category.launched.empty()) continue;
-        const bool valueQuoted = kit.ini.AnswersWithoutQuotes(category.command.key->value);
+        const bool valueQuoted = kit.ini.AnswersWithoutQuotes(command.key->value);
         LintProgram(place, category.launched, valueQuoted);
     }
 }

@@ -24,7 +24,8 @@
 
 namespace {
 
-// Reads a key as SETUP.EXE does and finds the line it comes from.
+// Reads a key as SETUP.EXE does, finds the line it comes from, and takes its value as its kind
+// says.
 ReadValue Read(const Kit& kit, const std::string& section, const KitKey& key) {
     ReadValue read;
     ReadKitKey(section.c_str(), key, kit.iniPath.c_str(), read.value);
@@ -33,7 +34,17 @@ ReadValue Read(const Kit& kit, const std::string& section, const KitKey& key) {
         const bool quoted = kit.ini.AnswersWithoutQuotes(read.key->value);
         read.valueColumn = read.key->valuePlace.column + (quoted ? 1 : 0);
     }
+    if (key.kind == KeyValueKind::Truth) read.truth = IsIniTrue(read.value);
+    if (key.kind == KeyValueKind::Choice) read.word = ChoiceOf(key, read.value);
     return read;
+}
+
+// Every key of one section, as SETUP.EXE reads them there.
+SectionValues ReadSection(const Kit& kit, const std::string& section, KeySection keys) {
+    SectionValues values;
+    for (int i = 0; i < kKitKeyCount; ++i)
+        if (kKitKeys[i].section == keys) values.of[i] = Read(kit, section, kKitKeys[i]);
+    return values;
 }
 
 // A detection entry: its target expanded as the check expands it, and its fault as the check
@@ -101,25 +112,18 @@ CategoryExplanation ExplainCategory(const Kit& kit, const RunStart& start) {
     CategoryExplanation category;
     category.name = OsCategory();
     category.section = kit.ini.FindSection(category.name.c_str());
-    const std::string& name = category.name;
-    category.command = Read(kit, name, kCategoryKeys[kCommandKey]);
-    category.title = Read(kit, name, kCategoryKeys[kMessageTitleKey]);
-    category.text = Read(kit, name, kCategoryKeys[kMessageTextKey]);
-    category.nothingToDo = category.command.value.empty() && category.text.value.empty();
-    category.checkPath = Read(kit, name, kCategoryKeys[kCheckPathKey]);
-    category.freeSpace = Read(kit, name, kCategoryKeys[kFreeSpaceKey]);
-    category.visible = Read(kit, name, kCategoryKeys[kVisibleKey]);
-    category.shown = IsIniTrue(category.visible.value) != 0;
-    category.shownTitle = ShownMessageTitle(category.title.value);
+    category.keys = ReadSection(kit, category.name, KeySection::Category);
+    const std::string& command = category.keys[kCommandKey].value;
+    category.nothingToDo = command.empty() && category.keys[kMessageTextKey].value.empty();
+    category.shownTitle = ShownMessageTitle(category.keys[kMessageTitleKey].value);
 
     unsigned needed = 0;
-    category.expandOk =
-        ExpandCommandLine(category.command.value.c_str(), category.launched, needed) != 0;
+    category.expandOk = ExpandCommandLine(command.c_str(), category.launched, needed) != 0;
 
     ProgramFilesCache programFiles = GivenProgramFilesFolder(kit.options.progfiles);
     CheckFolders folders = {{start.moduleFolder, start.longFolder}, &programFiles};
-    category.pathChecks = ExplainList(category.checkPath, folders);
-    category.spaceChecks = ExplainList(category.freeSpace, folders);
+    category.pathChecks = ExplainList(category.keys[kCheckPathKey], folders);
+    category.spaceChecks = ExplainList(category.keys[kFreeSpaceKey], folders);
     category.quietExits = QuietExitsOf(category);
     return category;
 }
@@ -135,7 +139,7 @@ void ExplainUac(KitExplanation& explanation) {
     const std::string limited = "an administrator under UAC (a limited token) takes " +
                                 explanation.categories[kNtNonPrivilegedCategory].name;
     explanation.uacPrompted = false;
-    if (privileged.command.value.empty()) {
+    if (privileged.keys[kCommandKey].value.empty()) {
         explanation.uac = "not prompted: " + limited + " (" + privileged.name +
                           " launches nothing)";
     } else if (!explanation.elevate) {
@@ -144,7 +148,8 @@ void ExplainUac(KitExplanation& explanation) {
         explanation.uacPrompted = true;
         explanation.uac = std::string("prompted for administrator rights") +
                           (GivesCheck(privileged.pathChecks)
-                               ? " unless a CheckPath check of " + privileged.name +
+                               ? " unless a " + std::string(kKitKeys[kCheckPathKey].name) +
+                                     " check of " + privileged.name +
                                      " finds the package"
                                : "") +
                           "; the elevated run takes " + privileged.name +
@@ -218,7 +223,7 @@ std::vector<QuietExit> QuietExitsOf(const CategoryExplanation& category) {
     if (category.nothingToDo) return {{"nothing to launch", kResultNothingToLaunch}};
     if (GivesCheck(category.pathChecks)) exits.push_back({"already installed", kResultDone});
     if (GivesCheck(category.spaceChecks)) exits.push_back({"not enough disk space", kResultDiskFull});
-    if (category.command.value.empty()) {
+    if (category.keys[kCommandKey].value.empty()) {
         exits.push_back({"nothing to launch", kResultNothingToLaunch});
     } else if (!category.expandOk) {
         exits.push_back({"command too long", kResultCommandTooLong});
@@ -243,11 +248,9 @@ KitExplanation ExplainKit(const Kit& kit) {
 
     const KitPlatformScope described(kit.machine);
     const RunStart start = DecideRunStart("");
-    explanation.enableDebug = Read(kit, kControlSection, kControlKeys[kEnableDebugKey]);
-    explanation.debug = IsIniTrue(explanation.enableDebug.value);
-    explanation.logKey = Read(kit, kControlSection, kControlKeys[kLogKey]);
-    explanation.logAlways = IsIniTrue(explanation.logKey.value);
-    explanation.elevateKey = Read(kit, kControlSection, kControlKeys[kElevateKey]);
+    explanation.control = ReadSection(kit, kControlSection, KeySection::Control);
+    explanation.debug = explanation.control[kEnableDebugKey].truth;
+    explanation.logAlways = explanation.control[kLogKey].truth;
     explanation.elevate = start.elevate;
     ExplainUac(explanation);
     RunStart debugStart = start;

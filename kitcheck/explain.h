@@ -12,6 +12,7 @@
 #include "identity/lookupcheck.h"
 #include "launch/checkentry.h"
 #include "kitcheck/kitmodel.h"
+#include "launch/kitformat.h"
 #include "launch/run.h"
 
 struct IniKey;
@@ -42,11 +43,21 @@ struct CheckEntry {
     std::string driveText;
 };
 
-// A value of the category's section as SETUP.EXE reads it, and where it stands.
+// A key's value as SETUP.EXE reads it, where it stands, and what SETUP.EXE makes of it by the
+// key's kind.
 struct ReadValue {
     std::string value;            // as ReadIniString gives it (default when missing or empty)
     const IniKey* key = nullptr;  // the line Windows answers from; null when there is none
     unsigned valueColumn = 0;     // the first byte of the value SETUP.EXE gets (past a quote)
+    int truth = 0;                // a truth key: IsIniTrue of the value
+    int word = 0;                 // a choice: the index of the word it reads as (ChoiceOf)
+};
+
+// The values of one section's keys, by the kit format's row (kKitKeys); the keys of the other
+// section stay unread.
+struct SectionValues {
+    ReadValue of[kKitKeyCount];
+    const ReadValue& operator[](KitKeyIndex key) const { return of[key]; }
 };
 
 // An outcome an unattended run (/Q) can end with in a category, and the exit code it gives.
@@ -60,13 +71,12 @@ const long kStartError = -2;   // the error code of the launch that failed (2, 3
 struct CategoryExplanation {
     std::string name;                       // the section name, as OsCategory gives it
     const IniSection* section = nullptr;    // the section Windows reads; null when missing
-    ReadValue command, title, text, checkPath, freeSpace, visible;
+    SectionValues keys;                     // the category section's keys
     bool nothingToDo = false;               // neither Command nor MessageText
     // The command as the child receives it: environment references expanded. expandOk is
     // false when it cannot be expanded within the command-line limit (nothing is launched).
     std::string launched;
     bool expandOk = true;
-    bool shown = true;                      // Visible's truth value, without /D
     std::string shownTitle;                 // the title the box shows (the default included)
     std::vector<CheckEntry> pathChecks;     // CheckPath entries
     std::vector<CheckEntry> spaceChecks;    // FreeSpace entries
@@ -87,12 +97,10 @@ struct LookupFileEntry {
 
 struct KitExplanation {
     std::vector<CategoryExplanation> categories;  // in the order of kCategorySections
+    SectionValues control;      // the keys of section Control
     int debug = 0;              // EnableDebug's truth value (no /D)
-    ReadValue enableDebug;
     int logAlways = 0;          // Log's truth value: every run logs, Visible still decides
-    ReadValue logKey;
     int elevate = 1;            // Elevate's truth value: a limited administrator may restart
-    ReadValue elevateKey;
     // Whether an administrator under UAC (a limited token) is asked for administrator rights,
     // and what the run does then, in words.
     bool uacPrompted = false;

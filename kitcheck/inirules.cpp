@@ -7,6 +7,7 @@
 
 #include "host/codepage.h"
 #include "host/iniutils.h"
+#include "kitcheck/keytable.h"
 #include "kitcheck/rules.h"
 #include "launch/kitformat.h"
 #include "host/textcodec.h"
@@ -80,11 +81,12 @@ unsigned Distance(const std::string& a, const std::string& b) {
     return row[b.size()];
 }
 
-template <std::size_t N>
-const char* Nearest(const std::string& name, const KitKey (&known)[N]) {
-    const char* best = known[0].name;
+// The key of the section whose name is nearest the given one (the first of those as near).
+const char* Nearest(const std::string& name, KeySection section) {
+    const char* best = nullptr;
     unsigned bestDistance = ~0u;
-    for (const KitKey& candidate : known) {
+    for (const KitKey& candidate : kKitKeys) {
+        if (candidate.section != section) continue;
         const unsigned distance = Distance(name, candidate.name);
         if (distance < bestDistance) {
             best = candidate.name;
@@ -94,10 +96,9 @@ const char* Nearest(const std::string& name, const KitKey (&known)[N]) {
     return best;
 }
 
-template <std::size_t N>
-bool IsKnown(const std::string& name, const KitKey (&known)[N]) {
-    for (const KitKey& candidate : known)
-        if (IniNamesEqual(name, candidate.name)) return true;
+bool IsKnown(const std::string& name, KeySection section) {
+    for (const KitKey& candidate : kKitKeys)
+        if (candidate.section == section && IniNamesEqual(name, candidate.name)) return true;
     return false;
 }
 
@@ -217,7 +218,7 @@ void LintTruthValue(const std::string& file, const char* key, const ReadValue& r
                     FindingList& findings) {
     if (!read.key || !read.key->hasValue) return;
     const std::string word = TruthWord(read.value);
-    const bool readTrue = IsIniTrue(read.value) != 0;
+    const bool readTrue = read.truth != 0;
     for (const TruthWordMeaning& meaning : kTruthWords)
         if (word == meaning.word && meaning.meansTrue != readTrue) {
             findings.Add(FindingCode::KC108, file, read.key->valuePlace.line, read.valueColumn,
@@ -231,9 +232,7 @@ void LintTruthValue(const std::string& file, const char* key, const ReadValue& r
 
 // The keys of a section SETUP.EXE reads: unknown names, lines without '=', names given twice,
 // cut and quoted values.
-template <std::size_t N>
-void LintKeys(const Kit& kit, const IniSection& section, const KitKey (&known)[N],
-              FindingList& findings) {
+void LintKeys(const Kit& kit, const IniSection& section, KeySection known, FindingList& findings) {
     const std::string& file = kit.iniPath;
     std::unordered_map<std::string, const IniKey*> firstOfName;
     for (const IniKey& key : section.keys) {
@@ -318,31 +317,53 @@ void LintEncoding(const Kit& kit, FindingList& findings) {
     }
 }
 
+// The values of one section's keys by their kinds: truth words that mean the opposite.
+void LintValues(const std::string& file, const SectionValues& values, KeySection section,
+                FindingList& findings) {
+    for (int i = 0; i < kKitKeyCount; ++i) {
+        const KitKey& key = kKitKeys[i];
+        if (key.section == section && key.kind == KeyValueKind::Truth)
+            LintTruthValue(file, key.name, values.of[i], findings);
+    }
+}
+
 }  // namespace
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
+// EnableDebug on: every run logs and shows its program, whatever Visible says.
+void LintDebugEnabled(const Kit& kit, const KitExplanation& explanation, FindingList& findings) {
+    const ReadValue& enableDebug = explanation.control[kEnableDebugKey];
+    if (!explanation.debug || !enableDebug.key) return;
+    findings.Add(FindingCode::KC213, kit.iniPath, enableDebug.key->valuePlace.line,
+                 enableDebug.valueColumn,
+                 std::string(Key(kEnableDebugKey)) + " is on: every run writes its log " +
+                     explanation.logPlace + " and shows the launched program, whatever " +
+                     Key(kVisibleKey) + " says",
+                 std::string("set ") + Key(kEnableDebugKey) +
+                     "=No for a kit that ships; use /D to debug one run");
+}
+
 // Elevate=No in a kit whose Privileged section installs while the Non-Privileged one only
 // shows a message: an administrator under UAC, who runs with a limited token, gets the message
 // and nothing is installed.
-static void LintElevateOff(const Kit& kit, const KitExplanation& explanation, FindingList& findings) {
-    if (explanation.elevate || !explanation.elevateKey.key) return;
-    const CategoryExplanation* privileged = nullptr;
-    const CategoryExplanation* limited = nullptr;
-    for (const CategoryExplanation& category : explanation.categories) {
-        if (category.name == kCategorySections[kNtPrivilegedCategory].name) privileged = &category;
-        if (category.name == kCategorySections[kNtNonPrivilegedCategory].name) limited = &category;
-    }
-    if (!privileged || !limited || privileged->command.value.empty() ||
-        !limited->command.value.empty() || limited->text.value.empty())
+void LintElevateOff(const Kit& kit, const KitExplanation& explanation, FindingList& findings) {
+    const ReadValue& elevate = explanation.control[kElevateKey];
+    if (explanation.elevate || !elevate.key) return;
+    const CategoryExplanation& privileged = explanation.categories[kNtPrivilegedCategory];
+    const CategoryExplanation& limited = explanation.categories[kNtNonPrivilegedCategory];
+    const std::string& limitedText = limited.keys[kMessageTextKey].value;
+    if (privileged.keys[kCommandKey].value.empty() || !limited.keys[kCommandKey].value.empty() ||
+        limitedText.empty())
         return;
-    findings.Add(FindingCode::KC223, kit.iniPath, explanation.elevateKey.key->valuePlace.line,
-                 explanation.elevateKey.valueColumn,
-                 "Elevate=" + explanation.elevateKey.value +
+    findings.Add(FindingCode::KC223, kit.iniPath, elevate.key->valuePlace.line,
+                 elevate.valueColumn,
+                 std::string(Key(kElevateKey)) + "=" + elevate.value +
                      ": an administrator under UAC runs with a limited token, gets the message " +
-                     Quoted(limited->text.value) + " of " + limited->name +
-                     " and the Command of " + privileged->name + " is never launched",
-                 "remove Elevate=No, so that SETUP.EXE asks for administrator rights");
+                     Quoted(limitedText) + " of " + limited.name + " and the " +
+                     Key(kCommandKey) + " of " + privileged.name + " is never launched",
+                 std::string("remove ") + Key(kElevateKey) +
+                     "=No, so that SETUP.EXE asks for administrator rights");
 }
 
 void LintIniFile(const Kit& kit, const KitExplanation& explanation, FindingList& findings) {
@@ -350,31 +371,22 @@ void LintIniFile(const Kit& kit, const KitExplanation& explanation, FindingList&
     LintSections(kit, explanation, findings);
     for (const CategoryExplanation& category : explanation.categories) {
         if (!category.section) continue;
-        LintKeys(kit, *category.section, kCategoryKeys, findings);
-        LintTruthValue(kit.iniPath, kCategoryKeys[kVisibleKey].name, category.visible, findings);
+        LintKeys(kit, *category.section, KeySection::Category, findings);
+        LintValues(kit.iniPath, category.keys, KeySection::Category, findings);
     }
     if (const IniSection* control = kit.ini.FindSection(kControlSection)) {
-        LintKeys(kit, *control, kControlKeys, findings);
-        LintTruthValue(kit.iniPath, kControlKeys[kEnableDebugKey].name, explanation.enableDebug,
-                       findings);
-        if (explanation.debug && explanation.enableDebug.key)
-            findings.Add(FindingCode::KC213, kit.iniPath, explanation.enableDebug.key->valuePlace.line,
-                         explanation.enableDebug.valueColumn,
-                         "EnableDebug is on: every run writes its log " + explanation.logPlace +
-                             " and shows the launched program, whatever Visible says",
-                         "set EnableDebug=No for a kit that ships; use /D to debug one run");
-        LintTruthValue(kit.iniPath, kControlKeys[kLogKey].name, explanation.logKey, findings);
-        LintTruthValue(kit.iniPath, kControlKeys[kElevateKey].name, explanation.elevateKey,
-                       findings);
-        LintElevateOff(kit, explanation, findings);
+        LintKeys(kit, *control, KeySection::Control, findings);
+        LintValues(kit.iniPath, explanation.control, KeySection::Control, findings);
     }
 }
 
 FindingList LintKit(const Kit& kit, const KitExplanation& explanation) {
     FindingList findings;
     LintIniFile(kit, explanation, findings);
-    LintCheckLists(kit, explanation, findings);
-    LintCommands(kit, explanation, findings);
+    std::size_t count = 0;
+    const KeyEntry* entries = KeyEntries(&count);
+    for (std::size_t i = 0; i < count; ++i)
+        if (entries[i].rule) entries[i].rule(kit, explanation, findings);
     LintLookupFiles(kit, explanation, findings);
     findings.Sort();
     return findings;

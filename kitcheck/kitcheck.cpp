@@ -31,6 +31,8 @@ void ExplainStep(const Kit& kit, KitCheck& check) { check.explanation = ExplainK
 
 void LintStep(const Kit& kit, KitCheck& check) {
     check.findings = LintKit(kit, check.explanation);
+    LintSealLeftovers(kit, check.findings);
+    check.findings.Sort();
 }
 
 // With --seal, and only when the check so far passes: the utility's seal block filled.

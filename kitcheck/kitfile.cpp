@@ -1,5 +1,6 @@
 #include "kitcheck/kitfile.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "host/text.h"
@@ -50,6 +51,26 @@ bool ResolveKitName(const std::string& hostFolder, const std::string& relative,
     }
     hostPath = at;
     return true;
+}
+
+bool IsReplacementLeftover(const std::string& name, std::string& original) {
+    const std::size_t mark = name.rfind(kReplacementMark);
+    if (name.size() < 2 || mark == std::string::npos || mark < 2) return false;
+    const std::string suffix = name.substr(mark + std::strlen(kReplacementMark));
+    bool fits = !suffix.empty();
+    if (name[0] == '.') {  // mkostemp's six letters and digits
+        fits = suffix.size() == 6;
+        for (char c : suffix) fits = fits && std::isalnum(static_cast<unsigned char>(c));
+    } else if (name[0] == '~') {  // the process number and the attempt, in decimal
+        const std::size_t dash = suffix.find('-');
+        fits = dash != std::string::npos && dash > 0 && dash + 1 < suffix.size();
+        for (std::size_t i = 0; i < suffix.size(); ++i)
+            fits = fits && (i == dash || std::isdigit(static_cast<unsigned char>(suffix[i])));
+    } else {
+        fits = false;
+    }
+    if (fits) original = name.substr(1, mark - 1);
+    return fits;
 }
 
 std::string JoinKitPath(const std::string& folder, const std::string& name) {

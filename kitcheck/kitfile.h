@@ -52,7 +52,17 @@ KitFileStatus ReadReplaceableKitFile(const std::string& path, std::size_t sizeLi
 // the original, so that the original's name holds either its old bytes or all the new ones,
 // and nothing else that shares or points to the original changes. The new file takes the
 // original's mode (and, where the system allows it, its owner); its time is the time of
-// writing. A replacement not committed removes its new file when it ends, unless abandoned.
+// writing. A replacement not committed removes its new file when it ends, unless abandoned,
+// and also when kitcheck is ended meanwhile by SIGINT, SIGTERM or SIGHUP (on Windows, by
+// Ctrl+C, Ctrl+Break or the console's closing). The new file is named after the original:
+// ".SETUP.EXE.kitcheck-a1B2c3" on POSIX systems, "~SETUP.EXE.kitcheck-1234-0" on Windows.
+const char kReplacementMark[] = ".kitcheck-";  // between the original's name and the suffix
+
+// Whether a file name is that of a replacement's new file, of either system's naming: one that
+// a replacement left where it never ended (a crash, a kill that no handler sees). `original`
+// gets the name of the file it was to replace.
+bool IsReplacementLeftover(const std::string& name, std::string& original);
+
 class KitFileReplacement {
 public:
     KitFileReplacement() = default;

@@ -6,11 +6,13 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "host/regularfile_posix.h"
 
@@ -29,6 +31,49 @@ public:
 private:
     int fd_;
 };
+
+// The new file of the replacement under way, removed when a signal from the terminal or the
+// session (Ctrl+C, kill, a closed terminal) ends kitcheck before the file is renamed: it is a
+// whole copy of what it replaces, hidden in the kit folder, and would be shipped with the kit.
+// Each signal is caught only while the file exists and only where it was not ignored, and once
+// the file is gone it is raised again as it was before, so it ends kitcheck as it would have.
+// One replacement is guarded at a time; the handler calls only async-signal-safe functions.
+const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+const int kEndingSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
+struct sigaction g_previousActions[kEndingSignalCount];
+bool g_caught[kEndingSignalCount];
+char g_newFile[4096];
+volatile sig_atomic_t g_newFileSet = 0;
+
+void RemoveNewFileAndEnd(int signal) {
+    if (g_newFileSet) unlink(g_newFile);
+    g_newFileSet = 0;
+    for (int i = 0; i < kEndingSignalCount; ++i)
+        if (kEndingSignals[i] == signal) sigaction(signal, &g_previousActions[i], nullptr);
+    raise(signal);  // delivered once the handler returns, with the action of before
+}
+
+void GuardNewFile(const std::string& path) {
+    if (path.size() >= sizeof g_newFile) return;  // left to the leftover warning
+    std::memcpy(g_newFile, path.c_str(), path.size() + 1);
+    g_newFileSet = 1;
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = RemoveNewFileAndEnd;
+    sigfillset(&action.sa_mask);  // no second signal while the first one removes the file
+    for (int i = 0; i < kEndingSignalCount; ++i) {
+        g_caught[i] = sigaction(kEndingSignals[i], nullptr, &g_previousActions[i]) == 0 &&
+                      g_previousActions[i].sa_handler != SIG_IGN &&
+                      sigaction(kEndingSignals[i], &action, nullptr) == 0;
+    }
+}
+
+void UnguardNewFile() {
+    for (int i = 0; i < kEndingSignalCount; ++i)
+        if (g_caught[i]) sigaction(kEndingSignals[i], &g_previousActions[i], nullptr);
+    std::memset(g_caught, 0, sizeof g_caught);
+    g_newFileSet = 0;
+}
 
 // What the system says of an object makes it unfit to be read.
 KitFileStatus Refusal(const struct stat& status, bool noLinks, std::size_t sizeLimit) {
@@ -101,7 +146,10 @@ KitFileStatus ReadReplaceableKitFile(const std::string& path, std::size_t sizeLi
 
 KitFileReplacement::~KitFileReplacement() {
     Close();
-    if (!keep_ && !newPath_.empty()) unlink(newPath_.c_str());
+    if (!keep_ && !newPath_.empty()) {
+        unlink(newPath_.c_str());
+        UnguardNewFile();
+    }
 }
 
 void KitFileReplacement::Close() {
@@ -114,8 +162,15 @@ bool KitFileReplacement::Begin(const std::string& path) {
     std::string folder, name;
     SplitKitPath(path, folder, name);
     // Created by this process alone (O_EXCL), readable by nobody else until it has its mode.
-    std::string pattern = JoinKitPath(folder, "." + name + ".kitcheck-XXXXXX");
+    std::string pattern = JoinKitPath(folder, "." + name + kReplacementMark + "XXXXXX");
+    // The signals wait until the file is created and guarded, so none comes between.
+    sigset_t ending, previous;
+    sigemptyset(&ending);
+    for (int signal : kEndingSignals) sigaddset(&ending, signal);
+    pthread_sigmask(SIG_BLOCK, &ending, &previous);
     const int fd = mkostemp(&pattern[0], O_CLOEXEC);
+    if (fd >= 0) GuardNewFile(pattern);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (fd < 0) return false;
     path_ = path;
     newPath_ = pattern;
@@ -150,6 +205,7 @@ bool KitFileReplacement::Commit(const KitFileIdentity& original) {
         return false;
     if (rename(newPath_.c_str(), path_.c_str()) != 0) return false;
     newPath_.clear();
+    UnguardNewFile();
     // The rename itself on the disk.
     std::string folder, name;
     SplitKitPath(path_, folder, name);
@@ -161,6 +217,7 @@ bool KitFileReplacement::Commit(const KitFileIdentity& original) {
 void KitFileReplacement::Abandon() {
     Close();
     keep_ = true;
+    UnguardNewFile();
 }
 
 KitPathKind KitPathKindOf(const std::string& path) { return PathKindOf(path); }

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "host/handle_win32.h"
 #include "host/windows_include.h"
@@ -45,6 +46,32 @@ KitFileStatus StatusOfError(DWORD error) {
                    error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH
                ? KitFileStatus::Missing
                : KitFileStatus::Unreadable;
+}
+
+// The new file of the replacement under way, deleted when the console ends kitcheck (Ctrl+C,
+// Ctrl+Break, the console closed) before the file is renamed: it is a whole copy of what it
+// replaces, in the kit folder, and would be shipped with the kit. The handler runs on a thread
+// of its own while the main thread may still write the file, which is therefore shared for
+// deletion: it is deleted at once and goes when the process ends and its handle closes. The
+// handler then lets the next one, the system's, end the process.
+char g_newFile[MAX_PATH * 4];
+volatile LONG g_newFileSet = 0;
+
+BOOL WINAPI DeleteNewFileOnConsoleEnd(DWORD) {
+    if (InterlockedExchange(&g_newFileSet, 0)) DeleteFileA(g_newFile);
+    return FALSE;
+}
+
+void GuardNewFile(const std::string& path) {
+    if (path.size() >= sizeof g_newFile) return;  // left to the leftover warning
+    std::memcpy(g_newFile, path.c_str(), path.size() + 1);
+    InterlockedExchange(&g_newFileSet, 1);
+    SetConsoleCtrlHandler(DeleteNewFileOnConsoleEnd, TRUE);
+}
+
+void UnguardNewFile() {
+    SetConsoleCtrlHandler(DeleteNewFileOnConsoleEnd, FALSE);
+    InterlockedExchange(&g_newFileSet, 0);
 }
 
 // What the attributes, the link count and the size say against reading the object.
@@ -137,7 +164,10 @@ KitFileStatus ReadReplaceableKitFile(const std::string& path, std::size_t sizeLi
 
 KitFileReplacement::~KitFileReplacement() {
     Close();
-    if (!keep_ && !newPath_.empty()) DeleteFileA(newPath_.c_str());
+    if (!keep_ && !newPath_.empty()) {
+        DeleteFileA(newPath_.c_str());
+        UnguardNewFile();
+    }
 }
 
 void KitFileReplacement::Close() {
@@ -149,15 +179,19 @@ bool KitFileReplacement::Begin(const std::string& path) {
     if (!newPath_.empty()) return false;
     std::string folder, name;
     SplitKitPath(path, folder, name);
+    // Shared for deletion alone, so that the console handler can delete it (the Windows 95
+    // family knows no such sharing, nor has it MoveFileExA to finish a replacement).
+    const DWORD sharing = (GetVersion() & 0x80000000u) ? 0 : FILE_SHARE_DELETE;
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         char suffix[40];
-        std::snprintf(suffix, sizeof suffix, ".kitcheck-%lu-%u",
+        std::snprintf(suffix, sizeof suffix, "%s%lu-%u", kReplacementMark,
                       (unsigned long)GetCurrentProcessId(), attempt);
         const std::string candidate = JoinKitPath(folder, "~" + name + suffix);
         // CREATE_NEW: a name that is taken, by a file or a link, is never opened.
-        HANDLE file = CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        HANDLE file = CreateFileA(candidate.c_str(), GENERIC_WRITE, sharing, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
+            GuardNewFile(candidate);
             path_ = path;
             newPath_ = candidate;
             handle_ = static_cast<long long>(reinterpret_cast<intptr_t>(file));
@@ -215,6 +249,7 @@ bool KitFileReplacement::Commit(const KitFileIdentity& original) {
         return false;
     }
     newPath_.clear();
+    UnguardNewFile();
     if (original.attributes & FILE_ATTRIBUTE_READONLY)
         SetFileAttributesA(path_.c_str(), original.attributes);
     return true;
@@ -223,6 +258,7 @@ bool KitFileReplacement::Commit(const KitFileIdentity& original) {
 void KitFileReplacement::Abandon() {
     Close();
     keep_ = true;
+    UnguardNewFile();
 }
 
 KitPathKind KitPathKindOf(const std::string& path) {

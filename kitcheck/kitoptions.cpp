@@ -172,7 +172,7 @@ const OptionRow* FindOption(const std::string& name) {
 
 }  // namespace
 
-const char kKitcheckVersion[] = "1.0.0";
+const char kKitcheckVersion[] = "1.1.0";
 
 bool ParseKitOptions(const std::vector<std::string>& arguments, KitOptions& options,
                      std::string& error) {

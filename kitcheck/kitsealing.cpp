@@ -205,3 +205,18 @@ void LintKitSeal(const Kit& kit, const KitSealReport& seal, FindingList& finding
         break;
     }
 }
+
+void LintSealLeftovers(const Kit& kit, FindingList& findings) {
+    std::vector<KitFolderEntry> entries;
+    if (!ListKitFolder(kit.folder, entries)) return;
+    for (const KitFolderEntry& entry : entries) {
+        std::string original;
+        if (entry.kind != KitPathKind::File || !IsReplacementLeftover(entry.name, original))
+            continue;
+        findings.Add(FindingCode::KC226, JoinKitPath(kit.folder, entry.name), 0, 0,
+                     entry.name + " is a temporary copy of " + original +
+                         " that an interrupted kitcheck --seal left: it would be shipped with "
+                         "the kit",
+                     "delete it");
+    }
+}

@@ -62,4 +62,8 @@ KitSealReport ExamineKitSeal(const Kit& kit);
 // read from its file), which SETUP.EXE, reading the block in its own image, may still run.
 void LintKitSeal(const Kit& kit, const KitSealReport& seal, FindingList& findings);
 
+// Findings: a temporary copy that a sealing which never ended left in the kit folder (KC226,
+// one per file), under the names of either system's kitcheck.
+void LintSealLeftovers(const Kit& kit, FindingList& findings);
+
 #endif

@@ -2,10 +2,32 @@
 // facts, the utility's seal and the findings, kit texts converted from their code page to UTF-8.
 #include "host/dllloader.h"
 #include "host/jsonwriter.h"
+#include "kitcheck/keytable.h"
 #include "kitcheck/report.h"
 #include "host/textcodec.h"
 
 namespace {
+
+// The members by kind of one group's keys, in the kit format's order: a truth value, the word a
+// choice reads as, a text as written.
+void WriteKeyMembers(JsonWriter& json, KeyGroup group, const SectionValues& values,
+                     int codePage) {
+    std::size_t count = 0;
+    const KeyEntry* entries = KeyEntries(&count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const KeyEntry& entry = entries[i];
+        if (entry.group != group || entry.json != KeyForm::ByKind) continue;
+        const KitKey& key = kKitKeys[entry.key];
+        const ReadValue& read = values[entry.key];
+        json.Key(entry.member);
+        if (key.kind == KeyValueKind::Truth)
+            json.Bool(read.truth != 0);
+        else if (key.kind == KeyValueKind::Choice)
+            json.String(key.words[read.word]);
+        else
+            json.String(CodePageToUtf8(read.value, codePage));
+    }
+}
 
 void WriteChecks(JsonWriter& json, const char* name, const std::vector<CheckEntry>& entries,
                  int codePage) {
@@ -50,28 +72,32 @@ void WriteCategory(JsonWriter& json, const CategoryExplanation& category, int co
     json.BeginObject();
     json.Member("name", category.name);
     json.Key("section_found").Bool(category.section != nullptr);
-    json.Key("command");
-    if (category.command.value.empty())
+    const std::string& command = category.keys[kCommandKey].value;
+    const char* commandMember = KeyEntryOf(kCommandKey).member;
+    json.Key(commandMember);
+    if (command.empty())
         json.Null();
     else
-        json.String(CodePageToUtf8(category.command.value, codePage));
-    json.Key("command_expanded");
-    if (category.command.value.empty() || !category.expandOk)
+        json.String(CodePageToUtf8(command, codePage));
+    json.Key(std::string(commandMember) + "_expanded");
+    if (command.empty() || !category.expandOk)
         json.Null();
     else
         json.String(CodePageToUtf8(category.launched, codePage));
-    json.Key("visible").Bool(category.shown);
+    WriteKeyMembers(json, KeyGroup::Category, category.keys, codePage);
     json.Key("message");
-    if (category.text.value.empty()) {
+    const std::string& message = category.keys[kMessageTextKey].value;
+    if (message.empty()) {
         json.Null();
     } else {
         json.BeginObject();
-        json.Member("title", CodePageToUtf8(category.shownTitle, codePage));
-        json.Member("text", CodePageToUtf8(category.text.value, codePage));
+        json.Member(KeyEntryOf(kMessageTitleKey).member,
+                    CodePageToUtf8(category.shownTitle, codePage));
+        json.Member(KeyEntryOf(kMessageTextKey).member, CodePageToUtf8(message, codePage));
         json.EndObject();
     }
-    WriteChecks(json, "path_checks", category.pathChecks, codePage);
-    WriteChecks(json, "space_checks", category.spaceChecks, codePage);
+    WriteChecks(json, KeyEntryOf(kCheckPathKey).member, category.pathChecks, codePage);
+    WriteChecks(json, KeyEntryOf(kFreeSpaceKey).member, category.spaceChecks, codePage);
     json.Key("ignored_entries").BeginArray();
     for (const auto* list : {&category.pathChecks, &category.spaceChecks})
         for (const CheckEntry& entry : *list)
@@ -166,14 +192,13 @@ void WriteJsonReport(const KitReport& report, std::ostream& out) {
     json.EndArray();
 
     json.Key("debug").BeginObject();
-    json.Key("enabled").Bool(explanation.debug != 0);
-    json.Key("log_always").Bool(explanation.logAlways != 0);
+    WriteKeyMembers(json, KeyGroup::RunLog, explanation.control, codePage);
     json.Member("log", explanation.logPath);
     json.Member("log_place", explanation.logPlace);
     json.EndObject();
 
     json.Key("uac").BeginObject();
-    json.Key("elevate").Bool(explanation.elevate != 0);
+    WriteKeyMembers(json, KeyGroup::Uac, explanation.control, codePage);
     json.Key("prompted").Bool(explanation.uacPrompted);
     json.Member("explanation", explanation.uac);
     json.EndObject();

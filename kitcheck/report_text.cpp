@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "host/dllloader.h"
+#include "kitcheck/keytable.h"
 #include "kitcheck/report.h"
 #include "host/textcodec.h"
 #include "launch/kitformat.h"
@@ -111,14 +112,41 @@ void WriteQuietExits(const KitTextWriter& text, const CategoryExplanation& categ
     text.Row("Exit with /Q", line);
 }
 
+// What a truth value means, in the words of its key's entry.
+const char* Meaning(const KeyEntry& entry, const ReadValue& read) {
+    return read.truth ? entry.whenTrue : entry.whenFalse;
+}
+
+// A key's row by its kind: the value as read, then a truth value's meaning, or the word a
+// choice reads as.
+void WriteKeyRow(const KitTextWriter& text, const KeyEntry& entry, const ReadValue& read) {
+    const KitKey& key = kKitKeys[entry.key];
+    std::string shown = text.Kit(read.value);
+    if (key.kind == KeyValueKind::Truth)
+        shown += std::string(": ") + Meaning(entry, read);
+    else if (key.kind == KeyValueKind::Choice)
+        shown += std::string(": read as ") + key.words[read.word];
+    text.Row(KeyLabel(entry), shown);
+}
+
+// The rows by kind of one group's keys, in the kit format's order.
+void WriteKeyRows(const KitTextWriter& text, KeyGroup group, const SectionValues& values) {
+    std::size_t count = 0;
+    const KeyEntry* entries = KeyEntries(&count);
+    for (std::size_t i = 0; i < count; ++i)
+        if (entries[i].group == group && entries[i].text == KeyForm::ByKind)
+            WriteKeyRow(text, entries[i], values[entries[i].key]);
+}
+
 // Whether the launched program is shown, in the words of the EnableDebug finding: debugging on
 // for every run shows it whatever Visible says.
 std::string WindowText(const KitTextWriter& text, const CategoryExplanation& category, int debug) {
-    const std::string visible = "Visible=" + text.Kit(category.visible.value);
+    const ReadValue& visible = category.keys[kVisibleKey];
+    const std::string setting = std::string(Key(kVisibleKey)) + "=" + text.Kit(visible.value);
     if (debug)
-        return "shown: EnableDebug is on, which shows it whatever Visible says (" + visible +
-               "), unless with /Q";
-    return std::string(category.shown ? "shown" : "hidden") + " (" + visible +
+        return std::string("shown: ") + Key(kEnableDebugKey) + " is on, which shows it whatever " +
+               Key(kVisibleKey) + " says (" + setting + "), unless with /Q";
+    return std::string(Meaning(KeyEntryOf(kVisibleKey), visible)) + " (" + setting +
            "); /D always shows it, unless with /Q";
 }
 
@@ -130,26 +158,30 @@ void WriteCategory(const KitTextWriter& text, const CategoryExplanation& categor
     else
         out << "  (no section)\n";
     if (category.nothingToDo) {
-        text.Row("Outcome", "nothing to do (no Command, no MessageText)");
+        text.Row("Outcome", std::string("nothing to do (no ") + Key(kCommandKey) + ", no " +
+                                Key(kMessageTextKey) + ")");
         WriteQuietExits(text, category);
         return;
     }
-    if (category.command.value.empty()) {
-        text.Row(kCategoryKeys[kCommandKey].name, "none: nothing is launched");
+    const std::string& command = category.keys[kCommandKey].value;
+    if (command.empty()) {
+        text.Row(Key(kCommandKey), "none: nothing is launched");
     } else {
-        text.Row(kCategoryKeys[kCommandKey].name, text.Kit(category.command.value));
+        text.Row(Key(kCommandKey), text.Kit(command));
         text.Row("Launched as", category.expandOk ? text.Kit(category.launched)
                                                   : "nothing: the expansion is too long");
         text.Row("Window", WindowText(text, category, debug));
     }
-    if (category.text.value.empty())
+    const std::string& message = category.keys[kMessageTextKey].value;
+    if (message.empty())
         text.Row("Message box", "none");
     else
         text.Row("Message box", "title '" + text.Kit(category.shownTitle) + "', text '" +
-                                    text.Kit(category.text.value) + "'");
-    WriteChecks(text, kCategoryKeys[kCheckPathKey].name, category.pathChecks);
-    WriteChecks(text, kCategoryKeys[kFreeSpaceKey].name, category.spaceChecks);
+                                    text.Kit(message) + "'");
+    WriteChecks(text, Key(kCheckPathKey), category.pathChecks);
+    WriteChecks(text, Key(kFreeSpaceKey), category.spaceChecks);
     if (category.pathChecks.empty() && category.spaceChecks.empty()) text.Row("Checks", "none");
+    WriteKeyRows(text, KeyGroup::Category, category.keys);
     WriteQuietExits(text, category);
 }
 
@@ -234,16 +266,14 @@ void WriteTextReport(const KitReport& report, std::ostream& out, bool colour) {
         WriteCategory(text, category, explanation.debug);
 
     out << "\nRun log\n";
-    text.Row(kControlKeys[kEnableDebugKey].name, text.Kit(explanation.enableDebug.value) + ": debugging " +
-                                (explanation.debug ? "on for every run" : "off unless /D is given"));
-    text.Row("Log key", text.Kit(explanation.logKey.value) + ": " +
-                            (explanation.logAlways
-                                 ? "every run writes its log, the program shown as Visible says"
-                                 : "no log unless debugging"));
+    WriteKeyRows(text, KeyGroup::RunLog, explanation.control);
     text.Row("Log", text.Host(explanation.logPlace));
 
     out << "\nAdministrators under UAC\n";
-    text.Row(kControlKeys[kElevateKey].name, text.Kit(explanation.elevateKey.value) + ": " + text.Kit(explanation.uac));
+    WriteKeyRows(text, KeyGroup::Uac, explanation.control);
+    const KeyEntry& elevate = KeyEntryOf(kElevateKey);
+    text.Row(KeyLabel(elevate),
+             text.Kit(explanation.control[kElevateKey].value) + ": " + text.Kit(explanation.uac));
 
     out << "\nLookup files\n";
     if (explanation.lookupFiles.empty()) text.Row("Files", "none: the banner is not translated");

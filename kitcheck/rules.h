@@ -9,10 +9,17 @@
 #include "kitcheck/findings.h"
 #include "kitcheck/kitmodel.h"
 
+// The INI file as a whole: its encoding, its sections, and each key SETUP.EXE reads by its kind
+// (unknown, doubled, cut and quoted keys; truth words).
 void LintIniFile(const Kit& kit, const KitExplanation& explanation, FindingList& findings);
-void LintCheckLists(const Kit& kit, const KitExplanation& explanation, FindingList& findings);
-void LintCommands(const Kit& kit, const KitExplanation& explanation, FindingList& findings);
 void LintLookupFiles(const Kit& kit, const KitExplanation& explanation, FindingList& findings);
+
+// The rules of single keys, which kitcheck's key table (kitcheck/keytable.h) names for them.
+void LintDebugEnabled(const Kit& kit, const KitExplanation& explanation, FindingList& findings);
+void LintElevateOff(const Kit& kit, const KitExplanation& explanation, FindingList& findings);
+void LintPathChecks(const Kit& kit, const KitExplanation& explanation, FindingList& findings);
+void LintSpaceChecks(const Kit& kit, const KitExplanation& explanation, FindingList& findings);
+void LintCommands(const Kit& kit, const KitExplanation& explanation, FindingList& findings);
 
 // Every rule, the findings sorted by place.
 FindingList LintKit(const Kit& kit, const KitExplanation& explanation);

@@ -17,14 +17,13 @@ std::string FormatRunDate(const std::tm& when) {
     return text;
 }
 
-std::string BuildBanner(const std::string& versionText, const std::tm& now,
-                        const char* copyrightNotice) {
+std::string BuildBanner(const std::string& versionText, const std::tm& now) {
     std::string banner = kLogBannerHead;
     banner += kLogBannerVersion;
     banner += OneLine(versionText);  // a translation may hold line breaks
     banner += kLogBannerRunDate;
     banner += FormatRunDate(now);
-    banner += copyrightNotice ? copyrightNotice : "";
+    banner += kLogBannerCopyright;
     return banner;
 }
 
@@ -32,5 +31,5 @@ std::string BuildRunBanner(Translator& translator) {
     // Two statements, not two arguments of one call: the order of those is the compiler's.
     const std::string versionText = PackageInfo::VersionText(translator);
     const std::tm now = ThePlatform().localNow();
-    return BuildBanner(versionText, now, PackageInfo::CopyrightNotice());
+    return BuildBanner(versionText, now);
 }

@@ -9,8 +9,9 @@
 // DD-Mon-YY HH:MM:SS with English month abbreviations, whatever the user's settings.
 std::string FormatRunDate(const std::tm& when);
 
-std::string BuildBanner(const std::string& versionText, const std::tm& now,
-                        const char* copyrightNotice);
+// The banner's lines (launch/runlogtext.h) with the version text and the run date, each line
+// ended by a line feed, the copyright line followed by an empty one.
+std::string BuildBanner(const std::string& versionText, const std::tm& now);
 
 class Translator;
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "host/text.h"
+#include "launch/runlogtext.h"
 
 namespace {
 
@@ -85,14 +86,13 @@ CheckEntrySyntax ParseCheckEntry(const std::string& entry) {
         syntax.faultAt = numberAt + 2 + at;
         syntax.hasMinimum = syntax.fault.empty();
     } else if (!numberPart.empty()) {
-        syntax.fault = std::string("a number after ") + CheckEntryPrefix(syntax.kind) +
-                       " is not read: write ;>=V for a minimum version";
+        syntax.fault = std::string(kLogReasonNumberAfter) + CheckEntryPrefix(syntax.kind) +
+                       kLogReasonNumberAfterEnd;
         syntax.faultAt = numberAt;
     }
     if (syntax.fault.empty() && syntax.target.empty()) {
-        syntax.fault = syntax.kind == CheckEntryKind::MsiProduct
-                           ? "no product code after \\MSI:"
-                           : "no registry path after the prefix";
+        syntax.fault = syntax.kind == CheckEntryKind::MsiProduct ? kLogReasonNoProductCode
+                                                                 : kLogReasonNoRegistryPath;
         syntax.faultAt = prefixLength;
     }
     if (syntax.fault.empty()) syntax.faultAt = 0;
@@ -111,10 +111,10 @@ std::string ParseRegistryTarget(const std::string& text, RegistryTarget& target,
     for (int i = 0; i < kRegistryRootCount; ++i)
         if (EqualsNoCase(root, kShort[i]) || EqualsNoCase(root, kLong[i])) target.root = i;
     if (target.root < 0)
-        return "'" + root + "' is no registry root: write HKLM, HKCU, HKCR or HKU (or its long name)";
+        return kLogReasonQuote + root + kLogReasonNoRegistryRoot;
     if (rootEnd == std::string::npos || rootEnd + 1 == text.size()) {
         at = text.size();
-        return "no key after the root: write ROOT\\Key\\Name for a value or ROOT\\Key\\ for a key";
+        return kLogReasonNoKeyAfterRoot;
     }
     std::string rest = text.substr(rootEnd + 1);
     if (rest.back() == '\\') {
@@ -124,8 +124,7 @@ std::string ParseRegistryTarget(const std::string& text, RegistryTarget& target,
         const std::size_t last = rest.rfind('\\');
         if (last == std::string::npos) {
             at = rootEnd + 1;
-            return "no key before value " + rest +
-                   ": write ROOT\\Key\\Name for a value or ROOT\\Key\\ for a key";
+            return kLogReasonNoKeyBeforeValue + rest + kLogReasonNoKeyBeforeValueEnd;
         }
         target.key = rest.substr(0, last);
         target.valueName = rest.substr(last + 1);
@@ -133,7 +132,7 @@ std::string ParseRegistryTarget(const std::string& text, RegistryTarget& target,
     const std::size_t empty = (target.key + "\\").find("\\\\");
     if (target.key.empty() || target.key[0] == '\\' || empty != std::string::npos) {
         at = rootEnd + 1 + (target.key.empty() || target.key[0] == '\\' ? 0 : empty + 1);
-        return "an empty name between backslashes";
+        return kLogReasonEmptyName;
     }
     return "";
 }
@@ -147,13 +146,12 @@ std::string ParseProductCode(std::string& text, std::size_t& at) {
                           (kShape[i] == 'X' ? IsHex(text[i]) : text[i] == kShape[i]);
         if (!fits) {
             at = i;
-            return "a product code is written {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX} "
-                   "(hexadecimal digits)";
+            return kLogReasonProductCodeForm;
         }
     }
     if (text.size() != length) {
         at = length;
-        return "text after the product code's closing brace";
+        return kLogReasonAfterProductCode;
     }
     UpperAscii(text);
     return "";
@@ -172,7 +170,7 @@ std::string ExpandedTargetFault(const CheckEntrySyntax& syntax, const std::strin
     std::string fault = ParseRegistryTarget(target, where, at);
     if (fault.empty() && where.keyOnly && syntax.hasMinimum) {
         at = target.size() - 1;
-        fault = "a key (ending in a backslash) has no value to compare with a version";
+        fault = kLogReasonKeyHasNoVersion;
     }
     return fault;
 }

@@ -1,7 +1,9 @@
 // The check loops. Both run whatever checks a list holds, each check's own Test deciding, and
 // log the text as written in the INI file; an entry that is never found because it is
-// malformed gets a line that says why after its own. Disk space lines are flushed one by one so that the
-// reason for refusing to install is on disk even if the run ends badly afterwards.
+// malformed gets a line that says why after its own. That reason quotes the entry once
+// expanded, where an environment variable may have brought a line break. Disk space lines are
+// flushed one by one so that the reason for refusing to install is on disk even if the run
+// ends badly afterwards.
 #include "launch/checkloops.h"
 
 #include <string>
@@ -22,7 +24,7 @@ int RunPathChecks(CheckList& list, RunLog& log) {
         log << kLogCheckPath << i << kLogCheckPathFailed << OneLine(check.Text()) << kLogCheckNumber
             << check.Number() << kLogCheckPathFailedEnd;
         if (const std::string* fault = check.Fault())
-            log << kLogCheckPath << i << kLogCheckMalformed << *fault << "\n";
+            log << kLogCheckPath << i << kLogCheckMalformed << OneLine(*fault) << "\n";
     }
     log << kLogPackageNotInstalled;
     return 0;
@@ -35,7 +37,7 @@ int RunDiskSpaceChecks(CheckList& list, RunLog& log) {
             log << kLogDiskSpace << i << kLogDiskSpaceFailed << OneLine(check.Text())
                 << kLogDiskSpaceSeparator << check.Number() << kLogDiskSpaceUnit << Endl;
             if (const std::string* fault = check.Fault())
-                log << kLogDiskSpace << i << kLogCheckMalformed << *fault << Endl;
+                log << kLogDiskSpace << i << kLogCheckMalformed << OneLine(*fault) << Endl;
             return 0;
         }
         log << kLogDiskSpace << i << kLogDiskSpaceOk << OneLine(check.Text()) << kLogDiskSpaceSeparator

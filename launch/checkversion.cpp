@@ -1,6 +1,8 @@
 // Version reading and comparison for the check entries that ask for a minimum version.
 #include "launch/checkversion.h"
 
+#include "launch/runlogtext.h"
+
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -17,35 +19,43 @@ bool ReadVersionPart(const std::string& text, std::size_t& i, std::uint32_t& val
     return true;
 }
 
+// The same for a version found on the machine: a larger part counts as the limit, all its
+// digits read.
+void ReadFoundVersionPart(const std::string& text, std::size_t& i, std::uint32_t& value) {
+    if (ReadVersionPart(text, i, value)) return;
+    value = kVersionPartLimit;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+}
+
 }  // namespace
 
 std::string ParseMinimumVersion(const std::string& text, CheckVersion& version, std::size_t& at) {
     version = CheckVersion();
     at = 0;
-    if (text.empty()) return "no version after >=";
+    if (text.empty()) return kLogReasonNoVersion;
     unsigned part = 0;
     std::size_t i = 0;
     for (;;) {
         if (part == 4) {
             at = i;
-            return "a version has at most four parts";
+            return kLogReasonVersionParts;
         }
         const std::size_t start = i;
         std::uint32_t value;
         if (!ReadVersionPart(text, i, value)) {
             at = start;
-            return "version part " + text.substr(start, text.find('.', start) - start) +
-                   " is above 65535";
+            return kLogReasonVersionPart + text.substr(start, text.find('.', start) - start) +
+                   kLogReasonVersionPartAbove;
         }
         if (i == start) {
             at = i;
-            return "a version is written as 1 to 4 numbers separated by dots (1.2.3.4)";
+            return kLogReasonVersionForm;
         }
         version.parts[part++] = value;
         if (i == text.size()) return "";
         if (text[i] != '.') {
             at = i;
-            return "a version is written as 1 to 4 numbers separated by dots (1.2.3.4)";
+            return kLogReasonVersionForm;
         }
         ++i;
     }
@@ -56,9 +66,7 @@ int ReadFoundVersion(const std::string& text, CheckVersion& version) {
     std::size_t i = 0;
     for (unsigned part = 0; part < 4; ++part) {
         if (i >= text.size() || !IsDigit(text[i])) return part > 0 ? 1 : 0;
-        std::uint32_t value;
-        if (!ReadVersionPart(text, i, value)) return 0;
-        version.parts[part] = value;
+        ReadFoundVersionPart(text, i, version.parts[part]);
         // A dot continues the version only when a digit follows it ("2.0." reads as 2.0).
         if (i + 1 < text.size() && text[i] == '.' && IsDigit(text[i + 1]))
             ++i;

@@ -21,8 +21,9 @@ const std::uint32_t kVersionPartLimit = 65535;
 std::string ParseMinimumVersion(const std::string& text, CheckVersion& version, std::size_t& at);
 
 // A version found on the machine: the dotted decimal parts at the start of the text (at most
-// four, each at most 65535), ending at the first other character. 0 when the text does not
-// begin with a digit or a part is too large.
+// four), ending at the first other character. A part above 65535 counts as 65535 (a build
+// number such as 20240101 in 3.1.20240101), and reading goes on after it. 0 when the text does
+// not begin with a digit.
 int ReadFoundVersion(const std::string& text, CheckVersion& version);
 
 // -1, 0 or 1 as a is below, equal to or above b, part by part.

@@ -41,7 +41,7 @@ void ReadCheckList(const char* section, KitKey key, const char* ini, CheckList& 
 // The path checks of one section's CheckPath: 1 when one is found.
 int PackageFound(const char* section, const char* ini, RunLog& log, CheckFolders& folders) {
     CheckList pathChecks;
-    ReadCheckList(section, kCategoryKeys[kCheckPathKey], ini, pathChecks, folders);
+    ReadCheckList(section, kKitKeys[kCheckPathKey], ini, pathChecks, folders);
     return RunPathChecks(pathChecks, log);
 }
 
@@ -51,7 +51,7 @@ int RunElevated(const RunStart& start, RunLog& log, const ScriptActions& actions
                 CheckFolders& folders, unsigned long& result) {
     const char* ini = start.iniPath.c_str();
     std::string command;
-    ReadKitKey(kPrivilegedSection, kCategoryKeys[kCommandKey], ini, command);
+    ReadKitKey(kPrivilegedSection, kKitKeys[kCommandKey], ini, command);
     if (command.empty()) return 0;
     log << kLogLimitedAdministrator << kPrivilegedSection << "\n";
     // A re-run of an installed kit never asks for rights.
@@ -76,7 +76,7 @@ int RunElevated(const RunStart& start, RunLog& log, const ScriptActions& actions
         log << kLogElevationDeclined;
     else
         log << kLogElevationFailed << unsigned(outcome.error) << kLogElevationFailedEnd;
-    log << kLogGoingOnNonPrivileged << Endl;
+    log << kLogGoingOnAs << kCategorySections[kNtNonPrivilegedCategory].name << Endl;
     return 0;
 }
 
@@ -95,9 +95,9 @@ unsigned long RunLaunchScript(const RunStart& start, RunLog& log, const ScriptAc
     const char* section = category.c_str();
     const char* ini = start.iniPath.c_str();
     std::string command, title, text;
-    ReadKitKey(section, kCategoryKeys[kCommandKey], ini, command);
-    ReadKitKey(section, kCategoryKeys[kMessageTitleKey], ini, title);
-    ReadKitKey(section, kCategoryKeys[kMessageTextKey], ini, text);
+    ReadKitKey(section, kKitKeys[kCommandKey], ini, command);
+    ReadKitKey(section, kKitKeys[kMessageTitleKey], ini, title);
+    ReadKitKey(section, kKitKeys[kMessageTextKey], ini, text);
 
     if (command.empty() && text.empty()) {
         log << kLogNoCommand << category << kLogNoCommandEnd;
@@ -108,8 +108,8 @@ unsigned long RunLaunchScript(const RunStart& start, RunLog& log, const ScriptAc
     log << kLogMessageText << OneLine(text) << kLogMessageEnd;
 
     CheckList pathChecks, spaceChecks;  // discarded, with their checks, on every way out
-    ReadCheckList(section, kCategoryKeys[kCheckPathKey], ini, pathChecks, folders);
-    ReadCheckList(section, kCategoryKeys[kFreeSpaceKey], ini, spaceChecks, folders);
+    ReadCheckList(section, kKitKeys[kCheckPathKey], ini, pathChecks, folders);
+    ReadCheckList(section, kKitKeys[kFreeSpaceKey], ini, spaceChecks, folders);
 
     if (RunPathChecks(pathChecks, log)) {
         log << kLogPackageInstalled;
@@ -133,7 +133,7 @@ unsigned long RunLaunchScript(const RunStart& start, RunLog& log, const ScriptAc
     // wherever the utility is.
     actions.setCurrentFolder(start.moduleFolder.c_str());
     std::string value;
-    ReadKitKey(section, kCategoryKeys[kVisibleKey], ini, value);
+    ReadKitKey(section, kKitKeys[kVisibleKey], ini, value);
     int showValue = start.forceVisible || IsIniTrue(value) ? kShowChild : kHideChild;
     return actions.launchAndWait(command.c_str(), showValue, log);
 }

@@ -1,6 +1,7 @@
 #include "launch/messagebox.h"
 
 #include "host/platform.h"
+#include "host/text.h"
 #include "launch/runlog.h"
 #include "launch/runlogtext.h"
 
@@ -8,7 +9,9 @@ BoxOutcome PresentMessage(const std::string& text, const std::string& title, int
                           int (*show)(const std::string& text, const std::string& title),
                           RunLog& log) {
     if (quiet) {
-        log << kLogBoxNotShownQuiet << title << kLogBoxNotShownSeparator << text << Endl;
+        // The texts as one line each: the kit's or a built-in text of several lines.
+        log << kLogBoxNotShownQuiet << OneLine(title) << kLogBoxNotShownSeparator << OneLine(text)
+            << Endl;
         return kBoxLogged;
     }
     if (!ThePlatform().windowStationVisible()) {

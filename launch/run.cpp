@@ -43,9 +43,9 @@ RunStart DecideRunStart(const std::string& commandLine, const unsigned char* sea
         if (heldFiles && heldFiles->Holds(start.iniPath)) start.sealedFiles = heldFiles;
         std::string enableDebug, logOnly, elevate;
         const char* ini = start.iniPath.c_str();
-        ReadKitKey(kControlSection, kControlKeys[kEnableDebugKey], ini, enableDebug);
-        ReadKitKey(kControlSection, kControlKeys[kLogKey], ini, logOnly);
-        ReadKitKey(kControlSection, kControlKeys[kElevateKey], ini, elevate);
+        ReadKitKey(kControlSection, kKitKeys[kEnableDebugKey], ini, enableDebug);
+        ReadKitKey(kControlSection, kKitKeys[kLogKey], ini, logOnly);
+        ReadKitKey(kControlSection, kKitKeys[kElevateKey], ini, elevate);
         if (!start.debug) start.debug = IsIniTrue(enableDebug);
         // An unattended run keeps the launched program as the kit made it: Visible decides.
         start.forceVisible = start.debug && !start.quiet;
@@ -59,10 +59,7 @@ RunStart DecideRunStart(const std::string& commandLine, const unsigned char* sea
 RunLogPlace DecideRunLogPlace(const RunStart& start, int kitWritable,
                               const std::string& temporaryFolder) {
     RunLogPlace place;
-    if (!start.debug) {
-        place.path = "NUL:";
-        return place;
-    }
+    if (!start.debug) return place;
     if (start.kitNamed && kitWritable) {
         place.path = start.moduleFolder;
     } else if (!temporaryFolder.empty()) {
@@ -88,11 +85,11 @@ void StartRun(const RunStart& start, const std::string& commandLine, Translator&
               RunLog& log) {
     const std::string banner = BuildRunBanner(translator);
     std::string firstLine;  // of the log's place in the temporary folder, when it goes there
-    const bool besideTheKit = !start.logName.empty() && log.Open(start.logName.c_str());
-    if (!besideTheKit && start.debug) {
+    bool refused = false;   // a link or a second name under the log's name: no log at all
+    const bool besideTheKit = !start.logName.empty() && log.Open(start.logName.c_str(), &refused);
+    if (!besideTheKit && !refused && start.debug) {
         const RunLogPlace place = DecideRunLogPlace(start, 0, TemporaryFolder());
-        if (!place.path.empty() && log.OpenUnlessLink(place.path.c_str()))
-            firstLine = place.firstLine;
+        if (!place.path.empty() && log.Open(place.path.c_str())) firstLine = place.firstLine;
     }
     g_shared.log = &log;
     if (!firstLine.empty()) log << firstLine << Endl;

@@ -27,7 +27,8 @@ struct RunStart {
     int quiet = 0;             // 1 with /Q: no box, the exit code is the run's result
     int restarted = 0;         // 1 when started with the elevation marker: never restarts
     int elevate = 1;           // 0 when Elevate of [Control] is false: no restart
-    std::string logName;       // the log beside the kit: DecideRunLogPlace(*this, 1, "").path
+    std::string logName;       // the log beside the kit: DecideRunLogPlace(*this, 1, "").path,
+                               // empty without debugging
     std::string sealFault;     // "<file> <reason>" when the kit's seal is broken, else empty
     // A sealed kit whose seal matches: its INI and lookup files, held open since they were
     // hashed, and its folder, in the KitFolderFiles the caller of DecideRunStart keeps. Null
@@ -53,13 +54,13 @@ RunStart DecideRunStart(const std::string& commandLine,
 
 // Where a run writes its log, and the line it writes before its banner there.
 struct RunLogPlace {
-    std::string path;       // the file appended to; "NUL:" without debugging; empty: no log
+    std::string path;       // the file appended to; empty: no log
     std::string firstLine;  // empty beside the kit
 };
 
 // The run log's place, from the run's start, whether its log could be opened beside the kit
 // (kitWritable) and the user's temporary folder (TemporaryFolder(); may be empty):
-// - without debugging, the null device "NUL:";
+// - without debugging, nowhere (an empty path: no file is opened);
 // - beside the kit, moduleFolder + baseName + ".TXT", when the kit folder has a name in the
 //   code page and kitWritable is 1;
 // - else, in the temporary folder, baseName + ".TXT", with the first line "Run log of the kit
@@ -71,10 +72,12 @@ RunLogPlace DecideRunLogPlace(const RunStart& start, int kitWritable,
 
 // The start of the run once its names are decided, in this order: the banner (the version text
 // through the translator first, then the clock), the log opened on start.logName, or, when
-// that fails with debugging on, on its place in the temporary folder (never through a link
-// there), and published as the shared log (a log that cannot be opened anywhere drops every
-// write), then the first line of its place, the banner and the "Command line : " line (the
-// command line as received), each ended with Endl.
+// that cannot be opened or created with debugging on, on its place in the temporary folder;
+// in either place a name that is a link or a second name of another file is never written
+// through, and the run then writes no log at all. The log is published as the shared log (a
+// log that cannot be opened anywhere drops every write), then the first line of its place,
+// the banner and the "Command line : " line (the command line as received) are written, each
+// ended with Endl.
 void StartRun(const RunStart& start, const std::string& commandLine, Translator& translator,
               RunLog& log);
 

@@ -6,16 +6,12 @@
 
 RunLog::~RunLog() { Close(); }
 
-bool RunLog::Open(const char* path) { return Reopen(OpenAppending, path); }
-
-bool RunLog::OpenUnlessLink(const char* path) {
-    return Reopen(OpenAppendingUnlessLink, path);
-}
-
-bool RunLog::Reopen(std::FILE* (*open)(const char*), const char* path) {
+bool RunLog::Open(const char* path, bool* refused) {
     LockGuard guard(lock_);
     if (file_) std::fclose(file_);
-    file_ = open(path);
+    bool notOwnFile = false;
+    file_ = OpenLogFile(path, notOwnFile);
+    if (refused) *refused = notOwnFile;
     return file_ != nullptr;
 }
 

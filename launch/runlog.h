@@ -33,11 +33,10 @@ public:
     RunLog& operator=(const RunLog&) = delete;
 
     // Opens the file for appending in text mode (line ends stored as CR LF on Windows), creating
-    // it when missing. On failure the log stays in a failed state and drops every write.
-    bool Open(const char* path);
-    // The same, except that a symbolic link or junction is not opened (the log stays failed):
-    // for folders that other users may write to.
-    bool OpenUnlessLink(const char* path);
+    // it when missing, and never through a link or a second name (launch/runlogfile.h). On
+    // failure the log stays in a failed state and drops every write; `refused`, when given, is
+    // set when the name was there but was no file of its own.
+    bool Open(const char* path, bool* refused = nullptr);
     void Close();
     bool IsOpen() const { return file_ != nullptr; }
 
@@ -52,7 +51,6 @@ public:
     void WriteLineEndAndFlush();
 
 private:
-    bool Reopen(std::FILE* (*open)(const char*), const char* path);
     void Write(const char* data, std::size_t length);
 
     std::FILE* file_ = nullptr;

@@ -12,7 +12,12 @@ namespace {
 constexpr LogPiece T(const char* text) { return {text, LogValue::None, nullptr}; }
 constexpr LogPiece V(LogValue value, const char* shown) { return {nullptr, value, shown}; }
 constexpr LogPiece Text(const char* shown) { return V(LogValue::Text, shown); }
+constexpr LogPiece OwnText(const char* shown) { return V(LogValue::OwnText, shown); }
 constexpr LogPiece Number(const char* shown) { return V(LogValue::Number, shown); }
+// A category section's name, which the code writes from the kit format's table.
+constexpr LogPiece Constant(CategoryIndex category) {
+    return V(LogValue::Constant, kCategorySections[category].name);
+}
 // A printf format with one conversion of the value, and the value the guide shows in its place.
 constexpr LogPiece Format(const char* format, LogValue value, const char* shown) {
     return {format, value, shown};
@@ -22,7 +27,8 @@ const LogLineEntry kLines[] = {
     {"BANNER_RULE", false, {T(LAUNCH_LOG_BANNER_RULE)}},
     {"BANNER_TITLE", false, {T(LAUNCH_LOG_BANNER_TITLE)}},
     {"BANNER_VERSION", false,
-     {T(kLogBannerVersion), Text("<version>"), T(kLogBannerRunDate), Text("<run date>")}},
+     {T(kLogBannerVersion), Text("<version>"), T(kLogBannerRunDate), OwnText("<run date>")}},
+    {"BANNER_COPYRIGHT", false, {T(LAUNCH_LOG_BANNER_COPYRIGHT)}},
     {"COMMAND_LINE", false, {T(kLogCommandLine), Text("<command line>")}},
     {"SEAL_BOX_NOT_SHOWN", false, {T(kLogSealBoxNotShown)}},
 
@@ -32,22 +38,23 @@ const LogLineEntry kLines[] = {
     {"KIT_SEAL_BROKEN", true,
      {T(kLogKitSealBroken), Text("<file> <reason>"), T(kLogNothingLaunched)}},
     {"SYSTEM_LIBRARY_NOT_LOADED", true,
-     {T(kLogSystemLibrary), Text("<NAME>"), T(kLogSystemLibraryNotLoaded)}},
+     {T(kLogSystemLibrary), OwnText("<NAME>"), T(kLogSystemLibraryNotLoaded)}},
     {"AGENT_NOT_STARTED", true, {T(kLogAgentNotStarted)}},
     {"AGENT_MESSAGE", true, {Format(kLogAgentMessageFormat, LogValue::Hex, "81")}},
     {"AGENT_LOOP_STARTED", true, {T(kLogAgentLoopStarted)}},
     {"OPERATING_SYSTEM", true,
-     {T(kLogOperatingSystem), Text("<category>"), T(kLogCheckingForCommand)}},
+     {T(kLogOperatingSystem), OwnText("<category>"), T(kLogCheckingForCommand)}},
     {"LIMITED_ADMINISTRATOR", true,
-     {T(kLogLimitedAdministrator), V(LogValue::Constant, kCategorySections[kNtPrivilegedCategory].name)}},
+     {T(kLogLimitedAdministrator), Constant(kNtPrivilegedCategory)}},
     {"RESTARTING_ELEVATED", true, {T(kLogRestartingElevated)}},
     {"ELEVATED_RUN_ENDED", true,
      {T(kLogElevatedRunEnded), V(LogValue::ExitCode, "<n> (0x<8 hex digits>)")}},
-    {"ELEVATION_DECLINED", true, {T(kLogElevationDeclined), T(kLogGoingOnNonPrivileged)}},
+    {"ELEVATION_DECLINED", true,
+     {T(kLogElevationDeclined), T(kLogGoingOnAs), Constant(kNtNonPrivilegedCategory)}},
     {"ELEVATION_FAILED", true,
-     {T(kLogElevationFailed), Number("<n>"), T(kLogElevationFailedEnd),
-      T(kLogGoingOnNonPrivileged)}},
-    {"NO_COMMAND", true, {T(kLogNoCommand), Text("<category>"), T(kLogNoCommandEnd)}},
+     {T(kLogElevationFailed), Number("<n>"), T(kLogElevationFailedEnd), T(kLogGoingOnAs),
+      Constant(kNtNonPrivilegedCategory)}},
+    {"NO_COMMAND", true, {T(kLogNoCommand), OwnText("<category>"), T(kLogNoCommandEnd)}},
     {"COMMAND", true, {T(kLogCommand), Text("<command as written>")}},
     {"MESSAGE_TITLE", true, {T(kLogMessageTitle), Text("..."), T(kLogMessageEnd)}},
     {"MESSAGE_TEXT", true, {T(kLogMessageText), Text("..."), T(kLogMessageEnd)}},
@@ -97,6 +104,28 @@ const LogLineEntry kLines[] = {
     {"MAIN_EXIT", true, {T(kLogMainExit)}},
 };
 
+// Why a check entry is malformed: the value of CHECK_PATH_MALFORMED and DISK_SPACE_MALFORMED.
+const LogLineEntry kReasons[] = {
+    {"MALFORMED_NO_VERSION", false, {T(kLogReasonNoVersion)}},
+    {"MALFORMED_VERSION_PARTS", false, {T(kLogReasonVersionParts)}},
+    {"MALFORMED_VERSION_PART_ABOVE", false,
+     {T(kLogReasonVersionPart), Text("<digits>"), T(kLogReasonVersionPartAbove)}},
+    {"MALFORMED_VERSION_FORM", false, {T(kLogReasonVersionForm)}},
+    {"MALFORMED_NUMBER_AFTER", false,
+     {T(kLogReasonNumberAfter), Text("<prefix>"), T(kLogReasonNumberAfterEnd)}},
+    {"MALFORMED_NO_PRODUCT_CODE", false, {T(kLogReasonNoProductCode)}},
+    {"MALFORMED_NO_REGISTRY_PATH", false, {T(kLogReasonNoRegistryPath)}},
+    {"MALFORMED_NO_REGISTRY_ROOT", false,
+     {T(kLogReasonQuote), Text("<root>"), T(kLogReasonNoRegistryRoot)}},
+    {"MALFORMED_NO_KEY_AFTER_ROOT", false, {T(kLogReasonNoKeyAfterRoot)}},
+    {"MALFORMED_NO_KEY_BEFORE_VALUE", false,
+     {T(kLogReasonNoKeyBeforeValue), Text("<name>"), T(kLogReasonNoKeyBeforeValueEnd)}},
+    {"MALFORMED_EMPTY_NAME", false, {T(kLogReasonEmptyName)}},
+    {"MALFORMED_PRODUCT_CODE_FORM", false, {T(kLogReasonProductCodeForm)}},
+    {"MALFORMED_AFTER_PRODUCT_CODE", false, {T(kLogReasonAfterProductCode)}},
+    {"MALFORMED_KEY_HAS_NO_VERSION", false, {T(kLogReasonKeyHasNoVersion)}},
+};
+
 // A fixed text without the line end that some texts carry.
 std::string LineText(const char* text) {
     std::size_t length = std::strlen(text);
@@ -106,7 +135,8 @@ std::string LineText(const char* text) {
 
 const char* PatternOf(LogValue value) {
     switch (value) {
-    case LogValue::Text: return "{text}";
+    case LogValue::Text:
+    case LogValue::OwnText: return "{text}";
     case LogValue::Number: return "{number}";
     case LogValue::Hex: return "{hex}";
     case LogValue::ExitCode: return "{exitcode}";
@@ -148,9 +178,16 @@ const LogLineEntry* RunLogLines(std::size_t* count) {
     return kLines;
 }
 
+const LogLineEntry* MalformedReasons(std::size_t* count) {
+    *count = sizeof(kReasons) / sizeof(kReasons[0]);
+    return kReasons;
+}
+
 const LogLineEntry* FindRunLogLine(const std::string& name) {
     for (const LogLineEntry& line : kLines)
         if (name == line.name) return &line;
+    for (const LogLineEntry& reason : kReasons)
+        if (name == reason.name) return &reason;
     return nullptr;
 }
 

@@ -12,7 +12,11 @@
 // What stands between two fixed texts of a line.
 enum class LogValue {
     None,      // the piece is a fixed text
-    Text,      // any text of one line (a path, a command, a reason)
+    Text,      // a text from outside SETUP.EXE, quoted within one line: a kit value, an
+               // argument, the environment, a registry value or a built-in text of several
+               // lines (a path, a command, a reason); its CR and LF are written marked
+    OwnText,   // a text of one line that SETUP.EXE makes itself (a category, a library's
+               // name, the run date)
     Number,    // a decimal number, signed
     Hex,       // a number in lower-case hexadecimal digits
     ExitCode,  // an exit code: "<n> (0x<8 upper-case hexadecimal digits>)"
@@ -36,6 +40,10 @@ struct LogLineEntry {
 
 // Every line, in the order the guide's table names them (the banner's lines first).
 const LogLineEntry* RunLogLines(std::size_t* count);
+// Every reason a malformed check entry's line gives, as a line of its own (the value of
+// CHECK_PATH_MALFORMED and DISK_SPACE_MALFORMED).
+const LogLineEntry* MalformedReasons(std::size_t* count);
+// A line or a malformed entry's reason of that name; null when there is none.
 const LogLineEntry* FindRunLogLine(const std::string& name);
 
 // The line as the guide's table writes it: "Check path [i] found : <path> (<n>). Package ...".

@@ -14,12 +14,16 @@
 #ifndef LAUNCH_RUNLOGTEXT_H
 #define LAUNCH_RUNLOGTEXT_H
 
-// The banner's first lines, as macros so that the banner's head is still one literal.
+// The banner's first and last lines, as macros so that the banner's head and its end are each
+// still one literal.
 #define LAUNCH_LOG_BANNER_RULE "**********************"
 #define LAUNCH_LOG_BANNER_TITLE "Win32 Launch Utility"
+#define LAUNCH_LOG_BANNER_COPYRIGHT "Copyright (c) 2007 Orvanex Software. All rights reserved."
 constexpr const char* kLogBannerHead = "\n" LAUNCH_LOG_BANNER_RULE "\n" LAUNCH_LOG_BANNER_TITLE "\n";
 constexpr const char* kLogBannerVersion = "Version : Aug 21 2007 (";
 constexpr const char* kLogBannerRunDate = "). Run date : ";
+// The copyright line ends the run date's line and is followed by an empty one.
+constexpr const char* kLogBannerCopyright = "\n" LAUNCH_LOG_BANNER_COPYRIGHT "\n";
 
 // Before the banner, in the temporary folder.
 constexpr const char* kLogTempFolderKit = "Run log of the kit in ";
@@ -61,7 +65,7 @@ constexpr const char* kLogElevatedRunEnded = "Elevated run ended, exit code : ";
 constexpr const char* kLogElevationDeclined = "Elevation declined";
 constexpr const char* kLogElevationFailed = "Elevation failed (error ";
 constexpr const char* kLogElevationFailedEnd = ")";
-constexpr const char* kLogGoingOnNonPrivileged = ". Going on as Windows NT - Non-Privileged";
+constexpr const char* kLogGoingOnAs = ". Going on as ";  // then the Non-Privileged section's name
 constexpr const char* kLogNoCommand = "No command or message specified for ";
 constexpr const char* kLogNoCommandEnd = ". Nothing to do\n";
 constexpr const char* kLogCommand = "Command : ";
@@ -84,6 +88,31 @@ constexpr const char* kLogCheckNumber = " (";
 constexpr const char* kLogCheckPathFoundEnd = "). Package already installed\n";
 constexpr const char* kLogCheckPathFailedEnd = ")\n";
 constexpr const char* kLogCheckMalformed = "] malformed : ";
+// Why an entry is malformed, after kLogCheckMalformed (kitcheck's findings quote them too).
+constexpr const char* kLogReasonNoVersion = "no version after >=";
+constexpr const char* kLogReasonVersionParts = "a version has at most four parts";
+constexpr const char* kLogReasonVersionPart = "version part ";
+constexpr const char* kLogReasonVersionPartAbove = " is above 65535";
+constexpr const char* kLogReasonVersionForm =
+    "a version is written as 1 to 4 numbers separated by dots (1.2.3.4)";
+constexpr const char* kLogReasonNumberAfter = "a number after ";
+constexpr const char* kLogReasonNumberAfterEnd = " is not read: write ;>=V for a minimum version";
+constexpr const char* kLogReasonNoProductCode = "no product code after \\MSI:";
+constexpr const char* kLogReasonNoRegistryPath = "no registry path after the prefix";
+constexpr const char* kLogReasonQuote = "'";
+constexpr const char* kLogReasonNoRegistryRoot =
+    "' is no registry root: write HKLM, HKCU, HKCR or HKU (or its long name)";
+constexpr const char* kLogReasonNoKeyAfterRoot =
+    "no key after the root: write ROOT\\Key\\Name for a value or ROOT\\Key\\ for a key";
+constexpr const char* kLogReasonNoKeyBeforeValue = "no key before value ";
+constexpr const char* kLogReasonNoKeyBeforeValueEnd =
+    ": write ROOT\\Key\\Name for a value or ROOT\\Key\\ for a key";
+constexpr const char* kLogReasonEmptyName = "an empty name between backslashes";
+constexpr const char* kLogReasonProductCodeForm =
+    "a product code is written {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX} (hexadecimal digits)";
+constexpr const char* kLogReasonAfterProductCode = "text after the product code's closing brace";
+constexpr const char* kLogReasonKeyHasNoVersion =
+    "a key (ending in a backslash) has no value to compare with a version";
 constexpr const char* kLogPackageNotInstalled = "Package is not already installed\n";
 constexpr const char* kLogDiskSpace = "Disk space check [";
 constexpr const char* kLogDiskSpaceOk = "] OK : ";

@@ -64,7 +64,7 @@ BENCH_PROGRAMS = (CHILD, MINLAUNCH, POLLCYCLE, WINPROBE, CALLPROBE)
 AGENT_STEP = "agent-window"
 CALL_STEPS = [
     ("module-path", "GetModuleFileNameW, its conversion to the code page, GetShortPathNameA"),
-    ("first-ini-read", "the first INI read (EnableDebug)"),
+    ("control-ini-reads", "the INI reads of section Control (EnableDebug, Log, Elevate)"),
     ("language", "the translator's language: four lookup file tests, GetLocaleInfoA"),
     ("local-time", "time and localtime for the banner"),
     ("lookup-file-read", "the lookup file read in 4 KB blocks, text mode (full kit; its "

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of fuzz/ with clang, AddressSanitizer and UBSan (build/fuzz),
-# then, target by target: runs every kept regression input once (fuzz/regressions/<target>/)
-# and fuzzes for SECONDS_PER_TARGET seconds (default 600) from the seed corpus
-# (fuzz/corpus/<target>/; new inputs go to build/fuzz/corpus/<target>/, never into the tree).
+# Builds the libFuzzer targets of fuzz/ with clang, AddressSanitizer and UBSan (the CMake
+# preset fuzz, in build/fuzz), then, target by target: runs every kept regression input once
+# (fuzz/regressions/<target>/) and fuzzes for SECONDS_PER_TARGET seconds (default 600) from the
+# seed corpus (fuzz/corpus/<target>/; new inputs go to build/fuzz/corpus/<target>/, never into
+# the tree).
 # Ends with a table of executions per second and coverage; fails when any target failed.
 # Usage: scripts/fuzz.sh [SECONDS_PER_TARGET]
 set -euo pipefail
@@ -12,9 +13,8 @@ seconds="${1:-600}"
 case "$seconds" in ''|*[!0-9]*|0) echo "usage: scripts/fuzz.sh [SECONDS_PER_TARGET > 0]" >&2; exit 2 ;; esac
 build=build/fuzz
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DLAUNCH_FUZZ=ON >/dev/null
-nice cmake --build "$build" --target fuzzers
+cmake --preset fuzz >/dev/null
+nice cmake --build --preset fuzz
 
 mkdir -p "$build/corpus" "$build/logs" "$build/artifacts"
 summary=()

@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # Builds the Debian package of the kit tools (amd64): kitcheck and kitrun as commands, the
-# signing script as `kitsign`, the man pages, and SETUP.EXE, KITCHECK.EXE and kitrun's starter
-# RUNKIT.EXE (32-bit Windows programs) as data files in /usr/share/kitrun. The package lands in
-# build/deb/; its path is the last line printed.
+# signing script as `kitsign`, the man pages (setup.ini(5) made from the guide), the guide
+# itself (README.md, CHANGES.md, docs/) in /usr/share/doc/launch-kit-tools, and SETUP.EXE,
+# KITCHECK.EXE and kitrun's starter RUNKIT.EXE (32-bit Windows programs) as data files in
+# /usr/share/kitrun. The version and the Debian changelog come from CHANGES.md. The package
+# lands in build/deb/; its path is the last line printed.
 #
 #   bash scripts/package-deb.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root_dir=$(pwd)
 
-version=$(python3 -c 'import sys; sys.path.insert(0, "kitrun"); import kitrun; print(kitrun.VERSION)')
+version=$(python3 scripts/changes.py --version)
+kitrun_version=$(python3 -c 'import sys; sys.path.insert(0, "kitrun"); import kitrun; print(kitrun.VERSION)')
+if [ "$kitrun_version" != "$version" ]; then
+  echo "package-deb: CHANGES.md's newest version is $version, kitrun says $kitrun_version" >&2
+  exit 1
+fi
 package=launch-kit-tools
 arch=$(dpkg --print-architecture)
 
@@ -25,7 +32,7 @@ cmake -S . -B build/package-native -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build build/package-native --target kitcheck >/dev/null
 built_version=$(build/package-native/kitcheck/kitcheck --version)
 if [ "$built_version" != "kitcheck $version" ]; then
-  echo "package-deb: kitcheck says '$built_version', kitrun $version" >&2
+  echo "package-deb: kitcheck says '$built_version', CHANGES.md $version" >&2
   exit 1
 fi
 
@@ -33,7 +40,7 @@ stage=build/deb/root
 rm -rf build/deb
 mkdir -p "$stage/DEBIAN" "$stage/usr/bin" "$stage/usr/share/kitrun" \
   "$stage/usr/lib/python3/dist-packages/kitrun" "$stage/usr/share/man/man1" \
-  "$stage/usr/share/doc/$package"
+  "$stage/usr/share/man/man5" "$stage/usr/share/doc/$package/docs"
 
 install -m 0755 build/package-native/kitcheck/kitcheck "$stage/usr/bin/kitcheck"
 strip --remove-section=.comment --remove-section=.note --strip-unneeded "$stage/usr/bin/kitcheck"
@@ -42,7 +49,7 @@ sed '1s|^#!/usr/bin/env bash$|#!/bin/bash|' scripts/sign.sh > "$stage/usr/bin/ki
 chmod 0755 "$stage/usr/bin/kitsign"
 sign_version=$("$stage/usr/bin/kitsign" --version)
 if [ "$sign_version" != "kitsign $version" ]; then
-  echo "package-deb: kitsign says '$sign_version', kitrun $version" >&2
+  echo "package-deb: kitsign says '$sign_version', CHANGES.md $version" >&2
   exit 1
 fi
 for file in kitrun/kitrun/*.py kitrun/kitrun/report.schema.json; do
@@ -53,16 +60,13 @@ install -m 0644 build/windows/launch/SETUP.EXE build/windows/kitcheck/KITCHECK.E
 for page in packaging/man/*.1; do
   gzip -9n < "$page" > "$stage/usr/share/man/man1/$(basename "$page").gz"
 done
+python3 scripts/manpage.py > build/deb/setup.ini.5
+gzip -9n < build/deb/setup.ini.5 > "$stage/usr/share/man/man5/setup.ini.5.gz"
+# The guide, as the checkout holds it: its links between the files stay good.
+install -m 0644 README.md CHANGES.md "$stage/usr/share/doc/$package/"
+install -m 0644 docs/*.md "$stage/usr/share/doc/$package/docs/"
 install -m 0644 packaging/copyright "$stage/usr/share/doc/$package/copyright"
-date_line=$(date -R -d "@$(git log -1 --format=%ct 2>/dev/null || date +%s)")
-cat > build/deb/changelog <<CHANGES
-$package ($version) unstable; urgency=medium
-
-  * The kit tools as a package: kitcheck, kitrun, kitsign, SETUP.EXE and
-    KITCHECK.EXE.
-
- -- Orvanex Software <kits@orvanex.invalid>  $date_line
-CHANGES
+python3 scripts/changes.py --debian > build/deb/changelog
 gzip -9n < build/deb/changelog > "$stage/usr/share/doc/$package/changelog.gz"
 chmod -R u=rwX,go=rX "$stage"
 

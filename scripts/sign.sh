@@ -11,7 +11,7 @@
 set -euo pipefail
 
 prog=$(basename "$0")
-version=1.0.0  # the kit tools' version (kitcheck's and kitrun's too; the package build checks)
+version=1.1.0  # the kit tools' version (kitcheck's and kitrun's too; the package build checks)
 
 # Only the source tree's script has a file to sign by default: the build's SETUP.EXE. The
 # installed command (or any copy elsewhere) wants FILE.

@@ -35,15 +35,13 @@ sanitized_tests() {
 }
 
 step "native unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build/native-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DLAUNCH_SANITIZE=address,undefined >/dev/null
-cmake --build build/native-asan --target unit_tests kitcheck
+cmake --preset asan >/dev/null
+cmake --build --preset asan
 sanitized_tests build/native-asan
 
 step "native unit tests under ThreadSanitizer (the run log shared with an agent thread)"
-cmake -S . -B build/native-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DLAUNCH_SANITIZE=thread >/dev/null
-cmake --build build/native-tsan --target unit_tests kitcheck
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan
 sanitized_tests build/native-tsan
 
 step "Windows build"

@@ -7,7 +7,9 @@
 // does, so each library's load is timed here and not hidden in the start. The kit's INI file
 // decides what the kit-dependent steps do, as it does for SETUP.EXE: the debug log's place, the
 // lookup file, the Program Files lookup (only for a check path that names it), the path and
-// disk space checks.
+// disk space checks. The INI file is read through SETUP.EXE's own functions and the kit
+// format's table (ReadKitKey, IsIniTrue), so the probe reads the keys SETUP.EXE reads, as it
+// reads them.
 // Writes one line per step, "NAME MICROSECONDS", to FILE (relative to its own folder); INI is
 // the kit's INI file (also relative), read the way SETUP.EXE reads it.
 //   CALLPROBE.EXE FILE INI
@@ -17,11 +19,12 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <string>
 
 #include "hiddenwindow.h"
+#include "host/iniutils.h"
+#include "launch/kitformat.h"
 
 namespace {
 
@@ -67,10 +70,10 @@ Fn Find(HMODULE library, const char* name) {
                    : nullptr;
 }
 
-std::string ReadValue(const char* section, const char* key, const std::string& ini) {
-    char value[1024];
-    DWORD length = GetPrivateProfileStringA(section, key, "", value, sizeof(value), ini.c_str());
-    return std::string(value, length);
+std::string ReadValue(const char* section, KitKeyIndex key, const std::string& ini) {
+    std::string value;
+    ReadKitKey(section, kKitKeys[key], ini.c_str(), value);
+    return value;
 }
 
 // The agent thread's first act: USER32 by full path and the window functions from it.
@@ -162,7 +165,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     if (std::sscanf(commandLine, "%259s %259s", file, ini) != 2) return 1;
     const std::string folder = OwnFolder();
     const std::string iniPath = folder + ini;
-    const char* const section = "Windows NT - Privileged";
+    const char* const section = kCategorySections[kNtPrivilegedCategory].name;
     StepTimer timer;
 
     wchar_t widePath[MAX_PATH];
@@ -174,8 +177,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     GetShortPathNameA(path, shortPath, MAX_PATH);
     timer.Done("module-path");
 
-    const bool debug = ReadValue("Control", "EnableDebug", iniPath) == "Yes";
-    timer.Done("first-ini-read");
+    // Every key of section Control, as SETUP.EXE reads them before its log opens.
+    bool debug = false;
+    for (int key = 0; key < kKitKeyCount; ++key) {
+        if (kKitKeys[key].section != KeySection::Control) continue;
+        const std::string value = ReadValue(kControlSection, KitKeyIndex(key), iniPath);
+        if (key == kEnableDebugKey || key == kLogKey) debug = debug || IsIniTrue(value);
+    }
+    timer.Done("control-ini-reads");
 
     std::string lookupFile;
     for (const char* code : {"FR", "ES", "DE", "JP"}) {
@@ -216,10 +225,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     timer.Done("service-manager");
 
     std::string checkPaths, freeSpace;
-    for (const char* key : {"Command", "MessageTitle", "MessageText", "CheckPath", "FreeSpace"}) {
+    for (KitKeyIndex key :
+         {kCommandKey, kMessageTitleKey, kMessageTextKey, kCheckPathKey, kFreeSpaceKey}) {
         const std::string value = ReadValue(section, key, iniPath);
-        if (std::strcmp(key, "CheckPath") == 0) checkPaths = value;
-        if (std::strcmp(key, "FreeSpace") == 0) freeSpace = value;
+        if (key == kCheckPathKey) checkPaths = value;
+        if (key == kFreeSpaceKey) freeSpace = value;
     }
     timer.Done("five-ini-reads");
 
@@ -238,7 +248,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     });
     timer.Done("disk-space-checks");
 
-    ReadValue(section, "Visible", iniPath);
+    ReadValue(section, kVisibleKey, iniPath);
     SetCurrentDirectoryA(folder.c_str());
     char expanded[1000];
     ExpandEnvironmentStringsA("STAMPCHILD.EXE %WINDIR%", expanded, sizeof(expanded));

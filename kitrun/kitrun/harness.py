@@ -41,11 +41,12 @@ RECORD_FOLDER = "LAUNCH_E2E_KIT"
 
 CURRENT_VERSION = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion"
 
-# The INI section of every operating-system category.
+# The INI section of every operating-system category (a native unit test, runlogcatalogue_test,
+# holds them against SETUP.EXE's table of sections).
 SECTIONS = ("Windows NT - Privileged", "Windows NT - Non-Privileged", "Windows 98",
             "Windows 95", "Unrecognized")
 # The category Wine's own NT versions give: its user may open the service manager.
-NT = "Windows NT - Privileged"
+NT = SECTIONS[0]
 # The agent thread's closing lines: they may come anywhere after the agent window is closed,
 # also between "Main exit" and the empty line after it (a line end of its own).
 AGENT_CLOSING = (loglines.UNREGISTERING_CLASS.text, loglines.AGENT_THREAD_RETURNING.text)

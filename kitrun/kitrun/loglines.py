@@ -85,6 +85,19 @@ def lines_of(log, *kinds):
     return [line for line in log.split("\n") if any(kind.match(line) for kind in kinds)]
 
 
+def same_lines(actual, expected, context=""):
+    """Fails, naming the first index at which the two lists of lines differ and both lines there
+    (or where the shorter one ends), when they are not equal; `context` (a log) follows."""
+    actual, expected = list(actual), list(expected)
+    if actual == expected:
+        return
+    index = next((i for i, (a, e) in enumerate(zip(actual, expected)) if a != e),
+                 min(len(actual), len(expected)))
+    shown = lambda lines: repr(lines[index]) if index < len(lines) else "(ends here)"
+    raise AssertionError("lines first differ at index %d:\n  actual[%d]   = %s\n  expected[%d] = %s"
+                         "\n%s" % (index, index, shown(actual), index, shown(expected), context))
+
+
 def starts_as(line, *kinds):
     """Whether the line starts as one of the given lines does (before its first value)."""
     return any(line.startswith(kind.prefix) for kind in kinds)
@@ -94,6 +107,7 @@ def starts_as(line, *kinds):
 BANNER_RULE = Line("**********************")
 BANNER_TITLE = Line("Win32 Launch Utility")
 BANNER_VERSION = Line("Version : Aug 21 2007 ({text}). Run date : {text}")
+BANNER_COPYRIGHT = Line("Copyright (c) 2007 Orvanex Software. All rights reserved.")
 COMMAND_LINE = Line("Command line : {text}")
 SEAL_BOX_NOT_SHOWN = Line("Message box could not be shown")
 
@@ -145,6 +159,22 @@ WM_DESTROY = Line("WM_DESTROY message received")
 UNREGISTERING_CLASS = Line("Unregistering class")
 AGENT_THREAD_RETURNING = Line("CreateMyWindow returning")
 MAIN_EXIT = Line("Main exit")
+
+# Why a check entry is malformed: the text of CHECK_PATH_MALFORMED and DISK_SPACE_MALFORMED.
+MALFORMED_NO_VERSION = Line("no version after >=")
+MALFORMED_VERSION_PARTS = Line("a version has at most four parts")
+MALFORMED_VERSION_PART_ABOVE = Line("version part {text} is above 65535")
+MALFORMED_VERSION_FORM = Line("a version is written as 1 to 4 numbers separated by dots (1.2.3.4)")
+MALFORMED_NUMBER_AFTER = Line("a number after {text} is not read: write ;>=V for a minimum version")
+MALFORMED_NO_PRODUCT_CODE = Line("no product code after \\MSI:")
+MALFORMED_NO_REGISTRY_PATH = Line("no registry path after the prefix")
+MALFORMED_NO_REGISTRY_ROOT = Line("'{text}' is no registry root: write HKLM, HKCU, HKCR or HKU (or its long name)")
+MALFORMED_NO_KEY_AFTER_ROOT = Line("no key after the root: write ROOT\\Key\\Name for a value or ROOT\\Key\\ for a key")
+MALFORMED_NO_KEY_BEFORE_VALUE = Line("no key before value {text}: write ROOT\\Key\\Name for a value or ROOT\\Key\\ for a key")
+MALFORMED_EMPTY_NAME = Line("an empty name between backslashes")
+MALFORMED_PRODUCT_CODE_FORM = Line("a product code is written {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX} (hexadecimal digits)")
+MALFORMED_AFTER_PRODUCT_CODE = Line("text after the product code's closing brace")
+MALFORMED_KEY_HAS_NO_VERSION = Line("a key (ending in a backslash) has no value to compare with a version")
 
 # The reasons of a broken seal in KIT_SEAL_BROKEN: SETUP.EXE's own, after its file name...
 SEAL_PROGRAM_CORRUPT = " has a corrupt seal"

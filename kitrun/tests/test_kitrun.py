@@ -264,6 +264,18 @@ def test_environments_started_at_once_get_displays_of_their_own(context):
             environment.stop()
 
 
+def test_the_guide_shows_what_the_tools_make_under_wine(context):
+    # The guide's examples that need Wine or the Windows build: kitrun's report of the worked
+    # example, its run log, the seal report, a broken seal's log and box. A changed log line or
+    # report fails here, naming the document that shows it.
+    command = [sys.executable, os.path.join(ROOT, "scripts", "examples.py"), "--check",
+               "--only", "wine"]
+    if context.build:
+        command += ["--build", context.build]
+    result = subprocess.run(command, capture_output=True, text=True, timeout=3600)
+    assert result.returncode == 0, result.stdout + result.stderr
+
+
 def discover(patterns):
     return [(name, function) for name, function in sorted(globals().items())
             if name.startswith("test_") and (not patterns or any(p in name for p in patterns))]

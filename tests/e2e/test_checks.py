@@ -59,11 +59,11 @@ def test_second_of_three_path_checks_found(kit):
     write_script(kit, check_path="%s,%s,%s" % (missing, present, also_present))
     result = kit.run("/D")
     assert result.returncode == 0
-    assert check_lines(result) == [
+    loglines.same_lines(check_lines(result), [
         loglines.CHECK_PATH_FAILED(0, missing, -1),
         loglines.CHECK_PATH_FOUND(1, present, -1),
         loglines.PACKAGE_INSTALLED.text,
-    ], result.log
+    ], result.log)
     assert not [m for m in loglines.CHECK_PATH_FAILED.find(result.log) if m.group(1) == "2"]
     assert not launched(kit)
 
@@ -72,11 +72,11 @@ def test_size_mismatch_alone_lets_the_launch_go_ahead(kit):
     tool = make_file(kit, "tool.exe", 512)
     write_script(kit, check_path="%s;513" % tool)
     result = kit.run("/D")
-    assert check_lines(result) == [
+    loglines.same_lines(check_lines(result), [
         loglines.CHECK_PATH_FAILED(0, tool, 513),
         loglines.PACKAGE_NOT_INSTALLED.text,
         loglines.DISK_SPACE_COMPLETED.text,
-    ], result.log
+    ], result.log)
     assert launched(kit)
 
 
@@ -100,11 +100,11 @@ def test_program_files_and_date_offset_tokens(kit):
         dated = "$PROGFILES$\\%s\\log$YYYYMMDD(-1)$.txt" % vendor
         write_script(kit, check_path="%s,%s;4" % (mixed, dated))
         result = kit.run("/D")
-        assert check_lines(result) == [
+        loglines.same_lines(check_lines(result), [
             loglines.CHECK_PATH_FAILED(0, mixed, -1),
             loglines.CHECK_PATH_FOUND(1, dated, 4),
             loglines.PACKAGE_INSTALLED.text,
-        ], result.log
+        ], result.log)
         assert not launched(kit)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
@@ -126,10 +126,10 @@ def test_environment_reference_in_a_check_path(kit):
     entry = "%CHECKS_E2E_KIT%\\tool.exe;3"
     write_script(kit, check_path=entry)
     result = kit.run("/D", env={"CHECKS_E2E_KIT": kit.windows_path()})
-    assert check_lines(result) == [
+    loglines.same_lines(check_lines(result), [
         loglines.CHECK_PATH_FOUND(0, "%CHECKS_E2E_KIT%\\tool.exe", 3),
         loglines.PACKAGE_INSTALLED.text,
-    ], result.log
+    ], result.log)
     assert not launched(kit)
 
 
@@ -142,11 +142,11 @@ def test_environment_reference_in_a_check_path(kit):
 def test_drive_that_cannot_be_asked_fails(kit):
     write_script(kit, free_space="\\DRIVE_1:;1")
     result = kit.run("/D")
-    assert check_lines(result) == [
+    loglines.same_lines(check_lines(result), [
         loglines.PACKAGE_NOT_INSTALLED.text,
         loglines.DISK_SPACE_FAILED(0, "1:", 1),
         loglines.INSUFFICIENT_SPACE.text,
-    ], result.log
+    ], result.log)
     assert not launched(kit)
 
 
@@ -154,21 +154,21 @@ def test_free_space_entry_without_the_prefix_is_a_path_check(kit):
     tool = make_file(kit, "tool.exe", 3)
     write_script(kit, free_space="%s;3" % tool)
     result = kit.run("/D")
-    assert check_lines(result) == [
+    loglines.same_lines(check_lines(result), [
         loglines.PACKAGE_NOT_INSTALLED.text,
         loglines.DISK_SPACE_OK(0, tool, 3),
         loglines.DISK_SPACE_COMPLETED.text,
-    ], result.log
+    ], result.log)
     assert launched(kit)
 
 
 def test_check_path_entry_with_the_prefix_is_a_drive_check(kit):
     write_script(kit, check_path="\\DRIVE_C:;1")
     result = kit.run("/D")
-    assert check_lines(result) == [
+    loglines.same_lines(check_lines(result), [
         loglines.CHECK_PATH_FOUND(0, "C:", 1),
         loglines.PACKAGE_INSTALLED.text,
-    ], result.log
+    ], result.log)
     assert not launched(kit)
 
 
@@ -216,18 +216,18 @@ def test_both_lists_empty(kit):
     write_script(kit)
     result = kit.run("/D")
     assert loglines.block(loglines.PACKAGE_NOT_INSTALLED.text, loglines.DISK_SPACE_COMPLETED.text) in result.log
-    assert check_lines(result) == [
+    loglines.same_lines(check_lines(result), [
         loglines.PACKAGE_NOT_INSTALLED.text,
         loglines.DISK_SPACE_COMPLETED.text,
-    ], result.log
+    ], result.log)
     assert launched(kit)
 
 
 def test_lists_of_only_separators_and_empty_entries(kit):
     write_script(kit, check_path=",, ;5 ,\\DRIVE_;3", free_space="  ,\\drive_ ,")
     result = kit.run("/D")
-    assert check_lines(result) == [
+    loglines.same_lines(check_lines(result), [
         loglines.PACKAGE_NOT_INSTALLED.text,
         loglines.DISK_SPACE_COMPLETED.text,
-    ], result.log
+    ], result.log)
     assert launched(kit)

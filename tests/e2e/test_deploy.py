@@ -86,15 +86,15 @@ def test_a_limited_administrator_restarts_once_and_waits_for_the_elevated_run(ki
     main_exit = loglines.block(loglines.MAIN_EXIT.text)
     first_tail = log[log.index(main_exit, second_command) + len(main_exit):]
     lines = script_lines(first_tail)
-    assert lines[:2] == [loglines.ELEVATED_RUN_ENDED(0), loglines.MAIN_EXIT.text], log
+    loglines.same_lines(lines[:2], [loglines.ELEVATED_RUN_ENDED(0), loglines.MAIN_EXIT.text], log)
     assert log.count(loglines.block(loglines.MAIN_EXIT.text)) == 2
     assert loglines.WAITING.text not in log[:second_command], log
     assert kit.child_record("user.txt") is not None and kit.child_record("admin.txt") is None
     # In order: the first run's checks before the restart.
     head = script_lines(log[first_command:restart])
-    assert head[1:] == [loglines.OPERATING_SYSTEM(LIMITED),
+    loglines.same_lines(head[1:], [loglines.OPERATING_SYSTEM(LIMITED),
                         loglines.LIMITED_ADMINISTRATOR.text,
-                        loglines.PACKAGE_NOT_INSTALLED.text], log
+                        loglines.PACKAGE_NOT_INSTALLED.text], log)
 
 
 def test_the_restart_loads_no_library_planted_in_the_kit_folder(kit):
@@ -156,7 +156,11 @@ def test_a_broken_seal_with_quiet_shows_no_box_and_ends_with_its_code(kit):
     assert start(edited, "plain", "/D /Q") == 323
     log = log_of(edited)
     assert loglines.block(loglines.KIT_SEAL_BROKEN("RuzIreDE.LKP " + loglines.SEAL_MISSING)) in log, log
-    assert loglines.BOX_NOT_SHOWN_QUIET("Orvanex - SETUP.EXE", "") in log, log
+    # The box's text of several lines stays on the one line of the box.
+    box_text = test_seal.BOX_TEXT.replace("\n", "<LF>")
+    assert loglines.block(loglines.BOX_NOT_SHOWN_QUIET("Orvanex - SETUP.EXE", box_text),
+                          loglines.MAIN_EXIT.text) in log, log
+    assert "\nPlease download the kit again." not in log, log
     assert edited.child_record() is None
 
 
@@ -170,5 +174,6 @@ def test_the_childs_exit_code_is_logged_before_main_exit(kit):
     kit.write_ini(section(NT, Command=kit.child_command(exit_code=3010)))
     result = kit.run("/D")
     lines = script_lines(result.log)
-    assert lines[-2:] == [loglines.COMMAND_EXIT_CODE(3010), loglines.MAIN_EXIT.text], result.log
+    loglines.same_lines(lines[-2:], [loglines.COMMAND_EXIT_CODE(3010), loglines.MAIN_EXIT.text],
+                        result.log)
 

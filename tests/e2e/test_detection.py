@@ -48,8 +48,8 @@ def assert_failed_and_ok(log, not_found, found, malformed=()):
         if index in malformed:
             expected.append(loglines.CHECK_PATH_MALFORMED(index, malformed[index]))
     assert path_lines(log) == expected, log
-    assert space_lines(log) == [loglines.DISK_SPACE_OK(index, entry, -1)
-                                for index, entry in enumerate(found)], log
+    loglines.same_lines(space_lines(log), [loglines.DISK_SPACE_OK(index, entry, -1)
+                                for index, entry in enumerate(found)], log)
     assert loglines.block(loglines.PACKAGE_NOT_INSTALLED.text) in log, log
     assert loglines.block(loglines.DISK_SPACE_COMPLETED.text) + loglines.LAUNCHING.prefix in log, log
 
@@ -129,8 +129,7 @@ def test_a_file_version_is_found_at_or_above_its_minimum(kit):
         "%LAUNCH_E2E_KIT%\\TOOL.DLL;>=2.5.0.7.1",
     ]
     found = [tool + ";>=2.5.0.7", tool + ";>=2.5", "%LAUNCH_E2E_KIT%\\tool.dll;>=1.99", tool]
-    malformed = {5: "a version is written as 1 to 4 numbers separated by dots (1.2.3.4)",
-                 6: "a version has at most four parts"}
+    malformed = {5: loglines.MALFORMED_VERSION_FORM.text, 6: loglines.MALFORMED_VERSION_PARTS.text}
     assert_failed_and_ok(run_lists(kit, not_found, found), not_found, found, malformed)
 
 
@@ -164,9 +163,9 @@ def test_reg_reads_the_32_bit_view_and_reg64_the_64_bit_one(kit):
             "\\REG:%s\\" % key,
         ]
         malformed = {
-            6: "a number after \\REG: is not read: write ;>=V for a minimum version",
-            7: "'HKXX' is no registry root: write HKLM, HKCU, HKCR or HKU (or its long name)",
-            8: "a key (ending in a backslash) has no value to compare with a version",
+            6: loglines.MALFORMED_NUMBER_AFTER("\\REG:"),
+            7: loglines.MALFORMED_NO_REGISTRY_ROOT("HKXX"),
+            8: loglines.MALFORMED_KEY_HAS_NO_VERSION.text,
         }
         assert_failed_and_ok(run_lists(kit, not_found, found), not_found, found, malformed)
     finally:

@@ -26,7 +26,7 @@ def test_debug_switch_writes_banner_and_command_line(kit):
     lines = result.lines()
     assert loglines.MAIN_EXIT.text in lines, result.log
     tail = [line for line in lines[lines.index(loglines.MAIN_EXIT.text):] if line not in harness.AGENT_CLOSING]
-    assert tail == [loglines.MAIN_EXIT.text, "", ""], result.log
+    loglines.same_lines(tail, [loglines.MAIN_EXIT.text, "", ""], result.log)
     # Text mode: every line end in the file is CR LF, none is a bare LF.
     assert b"\n" in result.log_bytes and b"\n" not in result.log_bytes.replace(b"\r\n", b"")
 

@@ -80,7 +80,8 @@ def test_ini_files_that_hold_no_script(kit):
         kit.write_ini(data)
         result = kit.run("/D")
         assert_completed(result, name)
-        assert script_lines(result) == [NOTHING_TO_DO, loglines.MAIN_EXIT.text], (name, result.log)
+        loglines.same_lines(script_lines(result), [NOTHING_TO_DO, loglines.MAIN_EXIT.text],
+                            (name, result.log))
         assert kit.child_record() is None, name
 
 
@@ -107,13 +108,13 @@ def test_values_of_2000_characters_are_cut_to_1023(kit):
     result = kit.run("")  # debugging from the cut EnableDebug value alone
     assert_completed(result)
     cut = command[:VALUE_LIMIT]
-    assert script_lines(result)[:5] == [
+    loglines.same_lines(script_lines(result)[:5], [
         loglines.COMMAND(cut),
         loglines.MESSAGE_TITLE(title[:VALUE_LIMIT]),
         loglines.MESSAGE_TEXT(""),
         loglines.PACKAGE_NOT_INSTALLED.text,
         loglines.DISK_SPACE_COMPLETED.text,
-    ], result.log
+    ], result.log)
     assert loglines.block(loglines.LAUNCHING(cut)) in result.log
     record = kit.child_record()
     assert record is not None, result.log
@@ -128,7 +129,7 @@ def test_a_cut_command_that_names_no_program_fails_to_launch(kit):
     result = kit.run("/D")
     assert_completed(result)
     cut = command[:VALUE_LIMIT]
-    assert script_lines(result) == [
+    loglines.same_lines(script_lines(result), [
         loglines.COMMAND(cut),
         loglines.MESSAGE_TITLE(""),
         loglines.MESSAGE_TEXT(""),
@@ -137,7 +138,7 @@ def test_a_cut_command_that_names_no_program_fails_to_launch(kit):
         loglines.LAUNCHING(cut),
         loglines.LAUNCH_FAILED(2),
         loglines.MAIN_EXIT.text,
-    ], result.log
+    ], result.log)
     assert kit.child_record() is None
 
 
@@ -267,14 +268,14 @@ def test_path_check_whose_macros_expand_past_1000_bytes(kit):
     kit.write_ini(section(NT, Command=kit.child_command(), CheckPath=entry))
     result = kit.run("/D")
     assert_completed(result)
-    assert script_lines(result)[3:] == [
+    loglines.same_lines(script_lines(result)[3:], [
         loglines.CHECK_PATH_FAILED(0, entry, -1),
         loglines.PACKAGE_NOT_INSTALLED.text,
         loglines.DISK_SPACE_COMPLETED.text,
         loglines.LAUNCHING(kit.child_command()),
         EXIT_0,
         loglines.MAIN_EXIT.text,
-    ], result.log
+    ], result.log)
     assert kit.child_record() is not None
 
 
@@ -289,9 +290,9 @@ def test_children_that_exit_at_once(kit):
         kit.write_ini(section(NT, Command=command))
         result = kit.run("/D")
         assert_completed(result, code)
-        assert script_lines(result)[-3:] == [loglines.LAUNCHING(command),
+        loglines.same_lines(script_lines(result)[-3:], [loglines.LAUNCHING(command),
                                              loglines.COMMAND_EXIT_CODE(code),
-                                             loglines.MAIN_EXIT.text], (code, result.log)
+                                             loglines.MAIN_EXIT.text], (code, result.log))
         # Wine differs from Windows here: a process start under Wine takes longer than the
         # first 100 ms poll, so one "Waiting..." line is written where Windows writes none.
         assert result.log.count(loglines.WAITING.text) <= 1, (code, result.log)

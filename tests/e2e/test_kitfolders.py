@@ -20,7 +20,7 @@ RUN_START = re.compile(
     + re.escape(loglines.block(loglines.BANNER_RULE.text, loglines.BANNER_TITLE.text))
     + re.escape(loglines.BANNER_VERSION.parts[0]) + r"(?P<version>[^)]*(\))?)"
     + re.escape(loglines.BANNER_VERSION.parts[1]) + r"\d\d-[A-Z][a-z][a-z]-\d\d \d\d:\d\d:\d\d\n"
-    r"Copyright \(c\) 2007 Orvanex Software\. All rights reserved\.\n\n"
+    + re.escape(loglines.block(loglines.BANNER_COPYRIGHT.text)) + r"\n"
     + re.escape(loglines.COMMAND_LINE.prefix) + r"(?P<command>[^\n]*)\n")
 
 # Lines of the agent window, whose place among the others depends on the agent thread.
@@ -82,17 +82,18 @@ def test_a_kit_on_read_only_media_logs_to_the_temporary_folder(kit):
         log = read_text(temp_log)
         assert log is not None, "no log in the temporary folder"
         runs = runs_of(log)
-        assert [m.group("command") for m in map(RUN_START.match, runs)] == ["/D", "/D second"], log
+        loglines.same_lines([m.group("command") for m in map(RUN_START.match, runs)],
+                            ["/D", "/D second"], log)
         launch = loglines.LAUNCHING(kit.child_command())
         for run in runs:
             start = RUN_START.match(run)
             assert start.group("first") == \
                 loglines.block(loglines.LOG_OF_KIT_IN_TEMP(view_folder)), log
-            assert script_lines(run) == [
+            loglines.same_lines(script_lines(run), [
                 loglines.OPERATING_SYSTEM(NT),
                 loglines.COMMAND(kit.child_command()), loglines.MESSAGE_TITLE(""), loglines.MESSAGE_TEXT(""),
                 loglines.PACKAGE_NOT_INSTALLED.text, loglines.DISK_SPACE_COMPLETED.text,
-                launch, loglines.COMMAND_EXIT_CODE(0), loglines.MAIN_EXIT.text, "", ""], run
+                launch, loglines.COMMAND_EXIT_CODE(0), loglines.MAIN_EXIT.text, "", ""], run)
 
         # The same kit, writable: its log beside it, as ever, and nothing more in the
         # temporary folder.
@@ -182,4 +183,4 @@ def test_no_wide_function_is_imported(kit):
                           text=True, check=True).stdout
     functions = re.findall(r"^\s+[0-9a-f]+\s+\d+\s+(\w+)$", dump, re.MULTILINE)
     assert "WideCharToMultiByte" in functions, functions  # the table was read
-    assert [name for name in functions if name.endswith("W")] == [], functions
+    loglines.same_lines([name for name in functions if name.endswith("W")], [], functions)

@@ -42,7 +42,7 @@ def test_each_version_names_its_section(kit):
             (version, result.log)
         assert loglines.block(loglines.COMMAND(kit.child_command(record=records[category]))) in result.log
         seen = [name for name, record in records.items() if kit.child_record(record)]
-        assert seen == [category], (version, seen)
+        loglines.same_lines(seen, [category], (version, seen))
 
 
 def test_nothing_to_do_without_command_or_message(kit):
@@ -172,8 +172,9 @@ def test_a_child_past_one_cycle_gets_one_waiting_line(kit):
     kit.write_ini(section(NT, Command=kit.child_command(sleep_ms=2000, exit_code=1)))
     result = kit.run("/D")
     assert result.returncode == 0  # the child's exit code changes nothing
-    assert launch_lines(result) == [loglines.LAUNCHING(kit.child_command(sleep_ms=2000, exit_code=1)),
-                                    loglines.WAITING.text], result.log
+    loglines.same_lines(launch_lines(result),
+                        [loglines.LAUNCHING(kit.child_command(sleep_ms=2000, exit_code=1)),
+                         loglines.WAITING.text], result.log)
     # The utility waited for the child's end.
     assert kit.child_record().get("ended") == "1"
 
@@ -217,8 +218,9 @@ def test_agent_lines_surround_the_script(kit):
     assert lines.index(loglines.LAUNCHING(kit.child_command())) < close < destroy \
         < main_exit
     tail = [line for line in lines[destroy + 1:] if not line.startswith(loglines.AGENT_MESSAGE.prefix)]
-    assert [line for line in tail if line in AGENT_CLOSING] == list(AGENT_CLOSING)
-    assert [line for line in tail if line not in AGENT_CLOSING] == [loglines.MAIN_EXIT.text, "", ""], tail
+    loglines.same_lines([line for line in tail if line in AGENT_CLOSING], list(AGENT_CLOSING))
+    loglines.same_lines([line for line in tail if line not in AGENT_CLOSING],
+                        [loglines.MAIN_EXIT.text, "", ""], tail)
 
 
 def test_without_a_display_the_launch_goes_on_without_an_agent(kit):
@@ -275,7 +277,7 @@ def test_a_cancelled_session_end_still_stops_the_wait(kit):
         log = kit.read(kit.base_name + ".TXT").decode("latin-1").replace("\r\n", "\n")
         assert (kit.read("exit.txt") or b"").decode("latin-1").split() == ["exit=%d" % code], (args, log)
         answers = kit.read("session.txt").decode("latin-1").split()
-        assert answers == ["sent=1", "query=1", "end=0"], (args, answers)
+        loglines.same_lines(answers, ["sent=1", "query=1", "end=0"], (args, answers))
         assert loglines.block(loglines.REBOOT_REQUEST.text, loglines.END_SESSION_CANCEL.text) in log, (args, log)
         assert log.index(loglines.END_SESSION_CANCEL.text) < log.index(loglines.block(loglines.MAIN_EXIT.text))
         # The utility did not wait for the child, and did not end it either.

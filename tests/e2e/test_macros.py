@@ -38,11 +38,11 @@ def test_progfiles_is_the_program_files_folder_of_the_build(kit):
         checks = "$PROGFILES$\\%s\\other.txt;5,$PROGFILES$\\%s\\own.txt;5" % (vendor, vendor)
         write_script(kit, checks)
         result = kit.run("/D")
-        assert path_lines(result) == [
+        loglines.same_lines(path_lines(result), [
             loglines.CHECK_PATH_FAILED(0, "$PROGFILES$\\%s\\other.txt" % vendor, 5),
             loglines.CHECK_PATH_FOUND(1, "$PROGFILES$\\%s\\own.txt" % vendor, 5),
             loglines.PACKAGE_INSTALLED.text,
-        ], result.log
+        ], result.log)
         assert kit.child_record() is None
     finally:
         for folder in made:
@@ -72,20 +72,20 @@ def test_insdir_is_short_and_insdirlong_is_long(kit):
     os.remove(kit.log_path())
     write_script(kit, "$INSDIRLONG$X\\NONE.TXT, $INSDIR$X, $INSDIRLONG$X")
     second = kit.run("/D")
-    assert path_lines(second) == [
+    loglines.same_lines(path_lines(second), [
         loglines.CHECK_PATH_FAILED(0, "$INSDIRLONG$X\\NONE.TXT", -1),
         loglines.CHECK_PATH_FOUND(1, "$INSDIR$X", -1),
         loglines.PACKAGE_INSTALLED.text,
-    ], second.log
+    ], second.log)
 
     os.remove(kit.log_path())
     os.rmdir(os.path.join(parent, short_name + "X"))
     third = kit.run("/D")
-    assert path_lines(third)[1:] == [
+    loglines.same_lines(path_lines(third)[1:], [
         loglines.CHECK_PATH_FAILED(1, "$INSDIR$X", -1),
         loglines.CHECK_PATH_FOUND(2, "$INSDIRLONG$X", -1),
         loglines.PACKAGE_INSTALLED.text,
-    ], third.log
+    ], third.log)
 
 
 @harness.exclusive

@@ -233,7 +233,7 @@ def test_an_edited_sealed_kit_launches_nothing_and_says_why(kit):
         assert "(5.00 FT2)" in result.log, (what, result.log)  # no lookup file was read
         for absent in (loglines.OPERATING_SYSTEM.prefix, loglines.LAUNCHING.prefix, loglines.AGENT_LOOP_STARTED.text):
             assert absent not in result.log, (what, absent, result.log)
-        assert lines[-3:] == [loglines.MAIN_EXIT.text, "", ""], (what, result.log)
+        loglines.same_lines(lines[-3:], [loglines.MAIN_EXIT.text, "", ""], (what, result.log))
         assert edited.child_record() is None and edited.child_record("planted.txt") is None, what
         assert_box_shown(edited, result, what)
 
@@ -508,8 +508,8 @@ def test_line_breaks_of_kit_texts_are_marked_in_the_log(kit):
     assert kit.child_record() is not None, result.log
     lines = result.lines()
     assert not [line for line in lines if line.startswith(loglines.KIT_SEAL_BROKEN.prefix)], result.log
-    assert [m.group(1) for m in loglines.BANNER_VERSION.find(result.log)] \
-        == ["5.00<CR><LF>Kit seal broken: translation"], result.log
+    loglines.same_lines([m.group(1) for m in loglines.BANNER_VERSION.find(result.log)],
+                        ["5.00<CR><LF>Kit seal broken: translation"], result.log)
     command_line = [line for line in lines if line.startswith(loglines.COMMAND_LINE("/D "))]
     assert len(command_line) == 1 and \
         '"x<CR><LF>Kit seal broken: argument"' in command_line[0], result.log
@@ -517,5 +517,24 @@ def test_line_breaks_of_kit_texts_are_marked_in_the_log(kit):
     assert len(launching) == 1 and launching[0].endswith(
         " note=y<CR><LF>Kit seal broken: variable"), result.log
     # Every CR and LF left in the file ends a line.
+    assert b"\r" not in result.log_bytes.replace(b"\r\n", b""), result.log_bytes
+    assert b"\n" not in result.log_bytes.replace(b"\r\n", b""), result.log_bytes
+
+
+def test_a_malformed_entry_quotes_its_expansion_on_its_own_line(kit):
+    # The reason of a malformed entry quotes the entry once expanded: an environment variable
+    # that holds CR LF and a line of the log must not forge that line.
+    kit.write_ini(harness.section(harness.NT, Command=kit.child_command(),
+                                  CheckPath="\\REG:%E2E_BREAK%", FreeSpace="\\REG:%E2E_BREAK%"))
+    result = kit.run("/D", env={"E2E_BREAK": "x\r\n" + loglines.PACKAGE_INSTALLED.text + "\r\ny"})
+    marked = "x<CR><LF>" + loglines.PACKAGE_INSTALLED.text + "<CR><LF>y"
+    # The C runtime writes a LF as CR LF: a CR LF of the text would end as CR CR LF.
+    lines = [line.rstrip("\r") for line in result.lines()]
+    assert loglines.PACKAGE_INSTALLED.text not in lines, result.log
+    for line in (loglines.CHECK_PATH_MALFORMED, loglines.DISK_SPACE_MALFORMED):
+        reasons = [m.group(2) for m in line.find(result.log)]
+        assert len(reasons) == 1 and reasons[0].startswith("'%s' " % marked), (line, result.log)
+    assert loglines.INSUFFICIENT_SPACE.text in lines, result.log
+    assert kit.child_record() is None  # the disk space check failed: nothing launched
     assert b"\r" not in result.log_bytes.replace(b"\r\n", b""), result.log_bytes
     assert b"\n" not in result.log_bytes.replace(b"\r\n", b""), result.log_bytes

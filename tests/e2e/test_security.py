@@ -3,7 +3,6 @@ only KERNEL32 and the C runtime, loads every other system library by its full pa
 application's folder out of the DLL search, so no library planted beside it is ever loaded;
 and a system library that cannot be loaded is logged once while the run goes on as before."""
 
-import collections
 import glob
 import os
 import re
@@ -94,9 +93,9 @@ def test_without_user32_each_library_is_logged_once_and_the_launch_goes_on(kit):
         result = kit.run("/D", env=disabled(kit, "user32"))
         assert result.returncode == 0
         # Each once, in whatever order the run needed them.
-        assert collections.Counter(unloadable(result)) == collections.Counter(
+        loglines.same_lines(sorted(unloadable(result)), sorted(
             loglines.SYSTEM_LIBRARY_NOT_LOADED(name)
-            for name in ("USER32.DLL", "ole32.dll", "Shell32.dll", "shfolder.dll")), result.log
+            for name in ("USER32.DLL", "ole32.dll", "Shell32.dll", "shfolder.dll")), result.log)
         assert loglines.block(loglines.SYSTEM_LIBRARY_NOT_LOADED("USER32.DLL"),
                               loglines.AGENT_NOT_STARTED.text) in result.log
         assert loglines.AGENT_LOOP_STARTED.text not in result.log
@@ -111,9 +110,9 @@ def test_without_user32_each_library_is_logged_once_and_the_launch_goes_on(kit):
         kit.write_ini(section(NT, Command=kit.child_command(), CheckPath=check))
         result = kit.run("/D", env=disabled(kit, "user32"))
         assert result.returncode == 0
-        assert collections.Counter(unloadable(result)) == collections.Counter(
+        loglines.same_lines(sorted(unloadable(result)), sorted(
             loglines.SYSTEM_LIBRARY_NOT_LOADED(name)
-            for name in ("USER32.DLL", "ole32.dll", "Shell32.dll", "shfolder.dll")), result.log
+            for name in ("USER32.DLL", "ole32.dll", "Shell32.dll", "shfolder.dll")), result.log)
         assert loglines.block(loglines.CHECK_PATH_FOUND(1, "$PROGFILES$\\%s\\tool.exe" % vendor, -1)) \
             in result.log, result.log
     finally:
@@ -130,9 +129,9 @@ def test_without_msi_and_version_their_entries_are_never_found_and_each_is_logge
     assert result.returncode == 0
     # Under Wine USER32 needs version.dll too, so it is missing as well here; on Windows it
     # does not.
-    assert collections.Counter(line for line in unloadable(result) if "USER32" not in line) == \
-        collections.Counter([loglines.SYSTEM_LIBRARY_NOT_LOADED("msi.dll"),
-                             loglines.SYSTEM_LIBRARY_NOT_LOADED("version.dll")]), result.log
+    loglines.same_lines(sorted(line for line in unloadable(result) if "USER32" not in line), sorted([
+        loglines.SYSTEM_LIBRARY_NOT_LOADED("msi.dll"),
+        loglines.SYSTEM_LIBRARY_NOT_LOADED("version.dll")]), result.log)
     assert loglines.block(loglines.SYSTEM_LIBRARY_NOT_LOADED("msi.dll")) \
         + loglines.CHECK_PATH_FAILED.prefix + "0" + loglines.CHECK_PATH_FAILED.parts[1] in result.log
     for index, entry in enumerate(entries):
@@ -141,7 +140,7 @@ def test_without_msi_and_version_their_entries_are_never_found_and_each_is_logge
 
     os.remove(kit.log_path())
     result = kit.run("/D")
-    assert unloadable(result) == [], result.log
+    loglines.same_lines(unloadable(result), [], result.log)
     assert loglines.block(loglines.CHECK_PATH_FOUND(2, own, -1)) in result.log, \
         result.log
 

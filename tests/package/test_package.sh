@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The Debian package as a kit author gets it: built by scripts/package-deb.sh, checked with
 # lintian (no tag beyond those packaging/lintian-expected.txt explains), installed with
-# `apt-get install ./<package>.deb`, kitcheck, kitrun and kitsign used from PATH on the example
-# kit (kitrun through its own tests, pointed at the installed command, with the installed
-# SETUP.EXE and RUNKIT.EXE; kitsign through the guide's signing walkthrough), then removed:
-# nothing of it may stay. Runs as root (CI does).
+# `apt-get install ./<package>.deb`, its guide and man pages in place, kitcheck, kitrun and
+# kitsign used from PATH on the example kit (kitrun through its own tests, pointed at the
+# installed command, with the installed SETUP.EXE and RUNKIT.EXE; kitsign through the guide's
+# signing walkthrough), README's five-minute path followed as written, then removed: nothing
+# of it may stay. Runs as root (CI does).
 #
 #   bash tests/package/test_package.sh
 set -euo pipefail
@@ -55,6 +56,21 @@ message=$(kitsign --cert author.pem --key author.key 2>&1) || status=$?
 for page in kitcheck kitrun kitsign; do
   man -w "$page" >/dev/null 2>&1 || [ -f "/usr/share/man/man1/$page.1.gz" ] || fail "no man page $page(1)"
 done
+# The kit format's page, made from the guide: found by man, and it shows the keys' table.
+[ "$(man -w 5 setup.ini)" = /usr/share/man/man5/setup.ini.5.gz ] || fail "man 5 setup.ini: $(man -w 5 setup.ini 2>&1)"
+MANWIDTH=80 man 5 setup.ini 2>/dev/null | grep -q '^ *EnableDebug$' || fail "man 5 setup.ini shows no EnableDebug key"
+# The guide, whole and as the checkout has it, with every link between its files good.
+docs=/usr/share/doc/$package
+for file in README.md CHANGES.md docs/*.md; do
+  cmp -s "$file" "$docs/$file" || fail "$docs/$file is not the checkout's $file"
+done
+[ "$(ls "$docs/docs" | wc -l)" = "$(ls docs/*.md | wc -l)" ] || fail "$docs/docs holds other files: $(ls "$docs/docs")"
+python3 tests/docs/docs_links_test.py "$docs" || fail "links of the installed guide"
+# The package's version is CHANGES.md's newest, and the Debian changelog's.
+[ "$version" = "$(python3 scripts/changes.py --version)" ] || fail "package $version, CHANGES.md $(python3 scripts/changes.py --version)"
+zcat "$docs/changelog.gz" > build/deb/installed-changelog
+[ "$(dpkg-parsechangelog -l build/deb/installed-changelog -S Version)" = "$version" ] ||
+  fail "the installed changelog's newest version is not $version"
 for file in SETUP.EXE KITCHECK.EXE RUNKIT.EXE; do
   [ -f "/usr/share/kitrun/$file" ] || fail "no /usr/share/kitrun/$file"
 done
@@ -73,6 +89,12 @@ assert data[pe:pe + 4] == b"PE\0\0" and struct.unpack_from("<H", data, pe + 4)[0
 PY
 rm -rf "$work"
 
+# README's five-minute path, as written, in a fresh folder beside a copy of examples/.
+work=$(mktemp -d)
+cp -r examples "$work/examples"
+python3 tests/package/walkthrough.py README.md five-minutes "$work" || fail "README's five-minute path"
+rm -rf "$work"
+
 # The guide's signing walkthrough, as written, with the installed tools on a copy of the example
 # kit holding the package's SETUP.EXE.
 work=$(mktemp -d)
@@ -89,8 +111,9 @@ rm -rf "$work"
 apt-get purge -y -q "$package" >/dev/null
 trap - EXIT
 for path in /usr/bin/kitcheck /usr/bin/kitrun /usr/bin/kitsign /usr/share/kitrun \
-    /usr/lib/python3/dist-packages/kitrun /usr/share/man/man1/kitrun.1.gz "/usr/share/doc/$package"; do
+    /usr/lib/python3/dist-packages/kitrun /usr/share/man/man1/kitrun.1.gz \
+    /usr/share/man/man5/setup.ini.5.gz "/usr/share/doc/$package"; do
   [ ! -e "$path" ] || fail "$path is left after removal"
 done
 dpkg -s "$package" >/dev/null 2>&1 && fail "dpkg still knows $package"
-echo "package test: passed (installed, used from PATH, removed cleanly)"
+echo "package test: passed (installed with its guide, used from PATH, five-minute path followed, removed cleanly)"

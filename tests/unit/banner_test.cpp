@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "runloglines.h"
+
 TEST(Banner, RunDateIsPaddedWithEnglishMonth) {
     std::tm when{};
     when.tm_year = 2007 - 1900;
@@ -24,9 +26,9 @@ TEST(Banner, PiecesStandInOrder) {
     when.tm_hour = 14;
     when.tm_min = 5;
     when.tm_sec = 9;
-    EXPECT_EQ(BuildBanner("5.00 FT2", when, "\n(c) X\n"),
+    EXPECT_EQ(BuildBanner("5.00 FT2", when),
               "\n**********************\nWin32 Launch Utility\nVersion : Aug 21 2007 (5.00 FT2). "
-              "Run date : 21-Aug-07 14:05:09\n(c) X\n");
+              "Run date : 21-Aug-07 14:05:09\n" + Logged("BANNER_COPYRIGHT"));
 }
 
 // A version text (a translation) holding line breaks stays within the banner's version line.
@@ -34,7 +36,8 @@ TEST(Banner, LineBreaksOfTheVersionTextAreMarked) {
     std::tm when{};
     when.tm_year = 107;
     when.tm_mday = 1;
-    EXPECT_EQ(BuildBanner("5.00\r\nKit seal broken: x\n", when, ""),
+    EXPECT_EQ(BuildBanner("5.00\r\nKit seal broken: x\n", when),
               "\n**********************\nWin32 Launch Utility\nVersion : Aug 21 2007 "
-              "(5.00<CR><LF>Kit seal broken: x<LF>). Run date : 01-Jan-07 00:00:00");
+              "(5.00<CR><LF>Kit seal broken: x<LF>). Run date : 01-Jan-07 00:00:00\n" +
+                  Logged("BANNER_COPYRIGHT"));
 }

@@ -123,7 +123,11 @@ TEST(CheckVersionTest, MinimumsAreStrictAndFoundVersionsLenient) {
         {"1.2.3.4", true, true, {{1, 2, 3, 4}}},
         {"010.002", true, true, {{10, 2, 0, 0}}},
         {"65535.65535.65535.65535", true, true, {{65535, 65535, 65535, 65535}}},
-        {"65536", false, false, {}},
+        {"65536", false, true, {{65535, 0, 0, 0}}},
+        // A build number above the range counts as 65535, and the parts after it are read.
+        {"3.1.20240101", false, true, {{3, 1, 65535, 0}}},
+        {"99999999999999999999.2 beta", false, true, {{65535, 2, 0, 0}}},
+        {"1.70000.2.80000.9", false, true, {{1, 65535, 2, 65535}}},
         {"1.2.3.4.5", false, true, {{1, 2, 3, 4}}},
         {"2.0 beta", false, true, {{2, 0, 0, 0}}},
         {"2.0.", false, true, {{2, 0, 0, 0}}},

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "samelist.h"
+
 namespace {
 
 std::unique_ptr<TranslationRecord> Record(std::uint32_t key, const char* translated) {
@@ -114,7 +116,7 @@ TEST(ComponentTable, SortByKeyIsAStableSortOfTheAppendedRecords) {
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<std::string> names;
         for (const auto& record : expected) names.push_back(record.second);
-        ASSERT_EQ(Order(table), names) << count << " records";
+        ASSERT_SAME_LIST(names, Order(table)) << count << " records";
         // The first record of a key in file order is the one found.
         for (const auto& record : expected)
             EXPECT_EQ(table.Find(record.first)->translated,

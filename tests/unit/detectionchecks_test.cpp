@@ -137,12 +137,19 @@ TEST_F(DetectionChecksTest, MsiProductsByStateAndVersion) {
     machine_.productVersionKnown = 1;
     machine_.productVersion = "beta";  // a version that is none
     EXPECT_EQ(Found("\\MSI:" + code + ";>=0"), 0);
+
+    // A build number above a part's range counts as 65535: the product is still found.
+    machine_.productVersion = "3.1.20240101";
+    EXPECT_EQ(Found("\\MSI:" + code + ";>=3.1.5"), 1);
+    EXPECT_EQ(Found("\\MSI:" + code + ";>=3.1.65535.1"), 0);
+    EXPECT_EQ(Found("\\MSI:" + code + ";>=3.2"), 0);
 }
 
 TEST_F(DetectionChecksTest, RegistryValuesKeysViewsAndMinimums) {
     const std::string hklm = std::to_string(kLocalMachine), hkcu = std::to_string(kCurrentUser);
     machine_.registry = {
         {hklm + "|Software\\Vendor|Version|0", String("2.5.1")},
+        {hklm + "|Software\\Vendor|Build|0", String("3.1.20240101.7")},
         {hklm + "|Software\\Vendor|Path|0", String("%ProgramFiles%\\V", 2)},
         {hklm + "|Software\\Vendor|Count|0", Number(7, 4, 4)},
         {hklm + "|Software\\Vendor|Big|0", Number(std::uint64_t(1) << 33, 11, 8)},
@@ -159,6 +166,10 @@ TEST_F(DetectionChecksTest, RegistryValuesKeysViewsAndMinimums) {
         {"\\REG:hkey_local_machine\\Software\\Vendor\\Version;>=2.5", 1},
         {"\\REG:HKLM\\Software\\Vendor\\Version;>=2.5.1.0", 1},
         {"\\REG:HKLM\\Software\\Vendor\\Version;>=2.10", 0},
+        {"\\REG:HKLM\\Software\\Vendor\\Build;>=3.1.5", 1},  // as 3.1.65535.7
+        {"\\REG:HKLM\\Software\\Vendor\\Build;>=3.1.65535.7", 1},
+        {"\\REG:HKLM\\Software\\Vendor\\Build;>=3.1.65535.8", 0},
+        {"\\REG:HKLM\\Software\\Vendor\\Build;>=3.2", 0},
         {"\\REG:HKLM\\Software\\Vendor\\Count;>=7", 1},
         {"\\REG:HKLM\\Software\\Vendor\\Count;>=7.0.0.1", 0},
         {"\\REG:HKLM\\Software\\Vendor\\Count;>=8", 0},
@@ -230,18 +241,16 @@ TEST_F(DetectionChecksTest, MalformedEntriesAreLoggedWithTheirReason) {
     }
     EXPECT_EQ(ReadAll(path),
               Logged("CHECK_PATH_FAILED", {"0", "\\MSI:{nope}", "-1"})
-              + Logged("CHECK_PATH_MALFORMED", {"0", "a product code is written "
-                       "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX} (hexadecimal digits)"})
+              + Logged("CHECK_PATH_MALFORMED", {"0", FilledLine("MALFORMED_PRODUCT_CODE_FORM")})
               + Logged("CHECK_PATH_FAILED", {"1", "\\REG:HKLM\\S\\V;5", "-1"})
-              + Logged("CHECK_PATH_MALFORMED", {"1", "a number after \\REG: is not read: write ;>=V "
-                       "for a minimum version"})
+              + Logged("CHECK_PATH_MALFORMED", {"1", FilledLine("MALFORMED_NUMBER_AFTER", {"\\REG:"})})
               + Logged("CHECK_PATH_FAILED", {"2", "\\REG:HKLM\\S\\V", "-1"})
               + Logged("CHECK_PATH_FAILED", {"3", "tool.dll;>=1.2.3.4.5", "-1"})
-              + Logged("CHECK_PATH_MALFORMED", {"3", "a version has at most four parts"})
+              + Logged("CHECK_PATH_MALFORMED", {"3", FilledLine("MALFORMED_VERSION_PARTS")})
               + Logged("PACKAGE_NOT_INSTALLED")
               + Logged("DISK_SPACE_FAILED", {"0", "\\REG:HKQQ\\S\\V", "-1"})
-              + Logged("DISK_SPACE_MALFORMED", {"0", "'HKQQ' is no registry root: write HKLM, "
-                       "HKCU, HKCR or HKU (or its long name)"}));
+              + Logged("DISK_SPACE_MALFORMED",
+                       {"0", FilledLine("MALFORMED_NO_REGISTRY_ROOT", {"HKQQ"})}));
     std::remove(path.c_str());
 }
 

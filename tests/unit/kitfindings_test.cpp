@@ -15,6 +15,7 @@
 #include "kitcheck/rules.h"
 #include "kitfixture.h"
 #include "sealfixture.h"
+#include "samelist.h"
 
 namespace {
 
@@ -404,6 +405,21 @@ const FixtureKit kKits[] = {
      {},
      false,
      {{Code::KC220, W, "RuzIreDE.LKP", 1, 1}}},
+    {"copies left by sealings that never ended, of either system's kitcheck",
+     kSealedIni,
+     {{"SETUP.EXE", sealtest::BuiltExecutable()},
+      {".SETUP.EXE.kitcheck-a1B2c3", sealtest::BuiltExecutable()},
+      {"~SETUP.EXE.kitcheck-4711-0", sealtest::BuiltExecutable()},
+      // Names that only look alike, and a folder.
+      {".SETUP.EXE.kitcheck-a1B2c", "x"},
+      {"~SETUP.EXE.kitcheck-47x1-0", "x"},
+      {"SETUP.EXE.kitcheck-a1B2c3", "x"},
+      {"~.kitcheck-1-2", "x"},
+      {"~tool.exe.kitcheck-1-2/", ""}},
+     {},
+     false,
+     {{Code::KC226, W, ".SETUP.EXE.kitcheck-a1B2c3", 0, 0},
+      {Code::KC226, W, "~SETUP.EXE.kitcheck-4711-0", 0, 0}}},
     {"programs on no fixed drive",
      "[Windows 98]\n"
      "Command=\\Windows\\System32\\msiexec.exe /i a.msi\n"
@@ -467,6 +483,7 @@ TEST_P(KitFindings, EachKitGivesExactlyItsFindings) {
     std::string error;
     ASSERT_TRUE(LoadKit(options, kit, error)) << error;
     FindingList findings = LintKit(kit, ExplainKit(kit));
+    LintSealLeftovers(kit, findings);
     LintKitSeal(kit, ExamineKitSeal(kit), findings);
 
     std::vector<Row> actual, expected;
@@ -483,7 +500,7 @@ TEST_P(KitFindings, EachKitGivesExactlyItsFindings) {
                               finding.line, finding.column);
     std::sort(actual.begin(), actual.end());
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(actual, expected) << fixture.name << "\n" << messages;
+    EXPECT_SAME_LIST(expected, actual) << fixture.name << "\n" << messages;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, KitFindings, ::testing::ValuesIn(kKits), RowName());

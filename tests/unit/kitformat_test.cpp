@@ -1,6 +1,7 @@
 // The kit format's tables: the key and section tables of docs/ini-format.md say what they hold
-// (a row of the guide changed, added or dropped fails here), and each category's machine is one
-// that SETUP.EXE's own category test puts in that category.
+// (a row of the guide changed, added or dropped fails here), each category's machine is one
+// that SETUP.EXE's own category test puts in that category, and a choice's words read as the
+// row says.
 #include "launch/kitformat.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "host/platform.h"
 #include "launch/oscategory.h"
 #include "readmetables.h"
+#include "samelist.h"
 
 namespace {
 
@@ -32,20 +34,22 @@ std::map<std::string, std::string> ReadmeKeys(const std::string& heading, unsign
     return keys;
 }
 
-template <std::size_t N>
-std::map<std::string, std::string> CodeKeys(const KitKey (&table)[N]) {
+// The keys of one section in the kit format: name -> default.
+std::map<std::string, std::string> CodeKeys(KeySection section) {
     std::map<std::string, std::string> keys;
-    for (const KitKey& key : table) keys.emplace(key.name, key.defaultText);
+    for (const KitKey& key : kKitKeys)
+        if (key.section == section) keys.emplace(key.name, key.defaultText);
     return keys;
 }
 
 TEST(KitFormatReadme, ControlKeysAndDefaults) {
-    EXPECT_EQ(ReadmeKeys("### Section `Control`", 0), CodeKeys(kControlKeys))
+    EXPECT_SAME_LIST(ReadmeKeys("### Section `Control`", 0), CodeKeys(KeySection::Control))
         << "the table of [Control]'s keys in docs/ini-format.md";
 }
 
 TEST(KitFormatReadme, CategoryKeysAndDefaults) {
-    EXPECT_EQ(ReadmeKeys("### The section of the operating system", 1), CodeKeys(kCategoryKeys))
+    EXPECT_SAME_LIST(ReadmeKeys("### The section of the operating system", 1),
+                     CodeKeys(KeySection::Category))
         << "the table of a category section's keys in docs/ini-format.md";
 }
 
@@ -55,7 +59,7 @@ TEST(KitFormatReadme, CategorySections) {
          ReadmeTable("docs/ini-format.md", "### The section of the operating system", 0))
         readme.insert(Unquoted(row[0]));
     for (const CategorySection& section : kCategorySections) code.insert(section.name);
-    EXPECT_EQ(readme, code) << "the table of sections in docs/ini-format.md";
+    EXPECT_SAME_LIST(readme, code) << "the table of sections in docs/ini-format.md";
 }
 
 // kitcheck describes each category by its machine; SETUP.EXE must name that machine's
@@ -89,9 +93,31 @@ TEST(KitFormat, EachCategoryMachineIsNamedAfterItsSection) {
 
 TEST(KitFormat, KeyNamesAreDistinctAndNoneIsInBothSections) {
     std::set<std::string> names;
-    for (const KitKey& key : kControlKeys) names.insert(key.name);
-    for (const KitKey& key : kCategoryKeys) names.insert(key.name);
-    EXPECT_EQ(names.size(), std::size_t(kControlKeyCount + kCategoryKeyCount));
+    for (const KitKey& key : kKitKeys) EXPECT_TRUE(names.insert(key.name).second) << key.name;
+}
+
+// A choice names its words, its default among them, and only a choice has words.
+TEST(KitFormat, OnlyChoicesHaveWordsAndTheirDefaultIsOne) {
+    for (const KitKey& key : kKitKeys) {
+        EXPECT_EQ(key.kind == KeyValueKind::Choice, key.words != nullptr) << key.name;
+        if (!key.words) continue;
+        bool defaultIsAWord = false;
+        for (int i = 0; key.words[i]; ++i)
+            defaultIsAWord = defaultIsAWord || EqualsNoCase(key.defaultText, key.words[i]);
+        EXPECT_TRUE(defaultIsAWord) << key.name;
+    }
+}
+
+// A choice reads as the word it equals in any letter case, anything else as its default.
+TEST(KitFormat, ChoiceReadsAsItsWordOrTheDefault) {
+    static const char* const kWords[] = {"Normal", "Minimized", "Maximized", nullptr};
+    const KitKey key = {"Window", KeySection::Category, "Minimized", KeyValueKind::Choice, kWords};
+    const struct {
+        const char* value;
+        int word;
+    } cases[] = {{"Normal", 0}, {"MAXIMIZED", 2}, {"minimized", 1}, {"", 1},
+                 {"Max", 1},    {"Normal ", 1},  {"Yes", 1}};
+    for (const auto& c : cases) EXPECT_EQ(ChoiceOf(key, c.value), c.word) << c.value;
 }
 
 }  // namespace

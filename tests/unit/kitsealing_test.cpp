@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include "kitcheck/sealexe.h"
 #include "kitfixture.h"
 #include "sealfixture.h"
+#include "samelist.h"
 
 namespace {
 
@@ -182,8 +184,9 @@ TEST(SealKit, TheSealedFileReplacesTheOriginalWithItsMode) {
     for (const auto& entry : std::filesystem::directory_iterator(kit.Folder()))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"RozEzuDE.LKP", "SETUP.EXE", "SETUP.INI",
-                                               "ruzirede.lkp"}));
+    EXPECT_SAME_LIST((std::vector<std::string>{"RozEzuDE.LKP", "SETUP.EXE", "SETUP.INI",
+                                               "ruzirede.lkp"}),
+                     names);
 }
 
 // A crash halfway through writing the sealed file leaves the original whole under its name:
@@ -209,9 +212,70 @@ TEST(SealKit, ACrashHalfwayLeavesTheOriginalIntact) {
     EXPECT_EQ(half, SealedAsPublished().substr(0, original.size() / 2)) << unfinished;
     EXPECT_TRUE(Holds(run.out, "SETUP.EXE     : not sealed")) << run.out;
 
-    // The next sealing goes through, beside the crash's leftover.
-    EXPECT_EQ(Kitcheck({"--seal", kit.Folder()}).status, kKitClean);
+    // The next sealing goes through, beside the crash's leftover, which it warns about; with
+    // --strict the kit is not sealed while the leftover is there.
+    const std::string leftover = unfinished.substr(unfinished.rfind('/') + 1);
+    const KitRun next = Kitcheck({"--seal", kit.Folder()});
+    EXPECT_EQ(next.status, kKitClean);
     EXPECT_EQ(ReadFile(kit.Path("SETUP.EXE")), SealedAsPublished());
+    EXPECT_TRUE(Holds(next.out, "KC226")) << next.out;
+    EXPECT_TRUE(Holds(next.out, leftover + " is a temporary copy of SETUP.EXE")) << next.out;
+    EXPECT_EQ(Kitcheck({"--strict", "--seal", kit.Folder()}).status, kKitFaulty);
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// kitcheck --seal, sent `signal` halfway through writing the sealed file (in a child process
+// of the test, which the signal ends); it ends as the signal would end it.
+int g_signalHalfway = 0;
+void SealSentASignalHalfway(const std::string& folder) {
+    g_sealCrashesHalfway = [](const std::string&) {
+        raise(g_signalHalfway);
+        return false;  // a signal that did not end kitcheck: sealing goes on
+    };
+    std::exit(Kitcheck({"--seal", folder}).status);
+}
+
+// Ended by a signal from the terminal or the session while the sealed file is being written,
+// kitcheck leaves no temporary copy in the kit, and the utility as it was.
+TEST(SealKit, ASignalHalfwayLeavesNoTemporaryFile) {
+    GTEST_FLAG_SET(death_test_style, "fast");  // the child seals this very kit
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        TempKit kit;
+        Publish(kit);
+        const std::string original = ReadFile(kit.Path("SETUP.EXE"));
+        g_signalHalfway = signal;
+        EXPECT_EXIT(SealSentASignalHalfway(kit.Folder()), ::testing::KilledBySignal(signal), "");
+        EXPECT_EQ(NamesIn(kit.Folder()), (std::vector<std::string>{"RozEzuDE.LKP", "SETUP.EXE",
+                                                                   "SETUP.INI", "ruzirede.lkp"}));
+        EXPECT_EQ(ReadFile(kit.Path("SETUP.EXE")), original);
+    }
+}
+
+// A signal that was ignored when kitcheck started (SIGHUP under nohup) stays ignored: the
+// sealing goes through.
+TEST(SealKit, AnIgnoredSignalStaysIgnored) {
+    GTEST_FLAG_SET(death_test_style, "fast");  // the child seals this very kit
+    TempKit kit;
+    Publish(kit);
+    g_signalHalfway = SIGHUP;
+    EXPECT_EXIT(
+        {
+            signal(SIGHUP, SIG_IGN);
+            SealSentASignalHalfway(kit.Folder());
+        },
+        ::testing::ExitedWithCode(kKitClean), "");
+    EXPECT_EQ(ReadFile(kit.Path("SETUP.EXE")), SealedAsPublished());
+    EXPECT_EQ(NamesIn(kit.Folder()),
+              (std::vector<std::string>{"RozEzuDE.LKP", "SETUP.EXE", "SETUP.INI", "ruzirede.lkp"}));
 }
 
 struct Refusal {

@@ -24,11 +24,6 @@ TEST_F(VersionText, InTheTranslatorsLanguage) {
     EXPECT_EQ(PackageInfo::VersionText(english), "5.00 FT2");  // English reads no file
 }
 
-TEST(PackageInfo, TheCopyrightNoticeIsItsOneLine) {
-    EXPECT_STREQ(PackageInfo::CopyrightNotice(),
-                 "\nCopyright (c) 2007 Orvanex Software. All rights reserved.\n");
-}
-
 TEST(PackageInfo, NamesForThePackageTokens) {
     EXPECT_STREQ(kPackageName, "Orvanex Launch Utility");
     EXPECT_STREQ(kPackageVersion, "5.00 FT2");

@@ -16,16 +16,19 @@
 #include <vector>
 
 #include "fake_module_path.h"
+#include "host/text.h"
 #include "identity/kitfolderfiles.h"
 #include "identity/packageinfo.h"
 #include "identity/translator.h"
 #include "launch/banner.h"
+#include "launch/kitformat.h"
 #include "launch/kitseal.h"
 #include "launch/runlog.h"
 #include "launch/runresult.h"
 #include "launch/sharedstate.h"
 #include "runloglines.h"
 #include "lookupfixture.h"
+#include "samelist.h"
 #include "sealfixture.h"
 
 namespace {
@@ -63,8 +66,13 @@ void UseFixedClockAndIni() {
     ThePlatform().getProfileString = FakeProfile;
 }
 
-const std::vector<std::string> kControlKeys = {"Control/EnableDebug", "Control/Log",
-                                               "Control/Elevate"};
+// "Control/<key>" of every key of section Control, in the kit format's order.
+std::vector<std::string> ControlKeysRead() {
+    std::vector<std::string> keys;
+    for (const KitKey& key : kKitKeys)
+        if (key.section == KeySection::Control) keys.push_back(std::string(kControlSection) + "/" + key.name);
+    return keys;
+}
 
 class DecideRunStartTest : public ::testing::Test {
 protected:
@@ -104,9 +112,9 @@ TEST_F(DecideRunStartTest, TheSwitchOrEnableDebugTurnsDebuggingOn) {
         const RunStart start = DecideRunStart(c.commandLine);
         EXPECT_EQ(start.debug, c.debug)
             << c.commandLine << " " << (c.enableDebug ? c.enableDebug : "(none)");
-        EXPECT_EQ(start.logName, c.debug ? "C:\\KITS\\SETUP.TXT" : "NUL:") << c.commandLine;
+        EXPECT_EQ(start.logName, c.debug ? "C:\\KITS\\SETUP.TXT" : "") << c.commandLine;
         // The Control keys are read on every run, also when the switch has decided already.
-        EXPECT_EQ(g_keysRead, kControlKeys) << c.commandLine;
+        EXPECT_SAME_LIST(ControlKeysRead(), g_keysRead) << c.commandLine;
     }
 }
 
@@ -150,7 +158,7 @@ TEST_F(DecideRunStartTest, AKitWithoutAnAnsiNameHasNoLogBesideIt) {
     EXPECT_EQ(start.kitNamed, 0);
     EXPECT_EQ(start.iniPath, "C:\\Kits\\?mega\\SETUP.INI");  // names no file, and no look-alike
     EXPECT_EQ(start.logName, "");
-    EXPECT_EQ(DecideRunStart("").logName, "NUL:");
+    EXPECT_EQ(DecideRunStart("").logName, "");
 }
 
 // Where the log goes, for every kind of kit; the kit folder in the first line is written as
@@ -185,7 +193,7 @@ TEST(DecideRunLogPlace, BesideTheKitInTheTemporaryFolderOrNowhere) {
         {"read-only kit, no temporary folder", kit, 0, "", "", ""},
         {"no ANSI name", unnamed, 1, "C:\\TEMP\\", "C:\\TEMP\\SETUP.TXT", noName},
         {"no ANSI name, no temporary folder", unnamed, 1, "", "", ""},
-        {"debugging off", quiet, 0, "C:\\TEMP\\", "NUL:", ""},
+        {"debugging off", quiet, 0, "C:\\TEMP\\", "", ""},
     };
     for (const Case& c : cases) {
         const RunLogPlace place = DecideRunLogPlace(c.start, c.writable, c.temp);
@@ -215,8 +223,7 @@ TEST_F(RunBannerTest, TheVersionTextIsReadBeforeTheClock) {
     g_loadedAtClockRead.clear();
     ThePlatform().localNow = ClockThatNotesTheLookupTable;
 
-    EXPECT_EQ(BuildRunBanner(german), BuildBanner("5.00 FT2 (deutsch)", FixedNow(),
-                                                  PackageInfo::CopyrightNotice()));
+    EXPECT_EQ(BuildRunBanner(german), BuildBanner("5.00 FT2 (deutsch)", FixedNow()));
     EXPECT_EQ(g_loadedAtClockRead, std::vector<int>{1});
 }
 
@@ -265,8 +272,7 @@ const RunSteps kRecorded = {RecordStartAgent, RecordScript, RecordCloseAgent, Re
 
 const std::string kBanner = "\n" + Logged("BANNER_RULE") + Logged("BANNER_TITLE") +
                             Logged("BANNER_VERSION", {"5.00 FT2", "21-Aug-07 14:05:09"}) +
-                            "Copyright (c) 2007 Orvanex Software. All rights reserved.\n"
-                            "\n";
+                            Logged("BANNER_COPYRIGHT") + "\n";
 
 // The user's temporary folder, as GetTempPathA gives it.
 std::string g_temporaryFolder;
@@ -383,7 +389,7 @@ TEST_F(RunOutlineTest, WithDebuggingOffNoLogFileIsWritten) {
     g_control["EnableDebug"] = "No";
     EXPECT_EQ(Run("-D"), 0);
     EXPECT_FALSE(LogExists());
-    EXPECT_EQ(g_scriptStart.logName, "NUL:");
+    EXPECT_EQ(g_scriptStart.logName, "");
     EXPECT_EQ(g_scriptStart.debug, 0);
 }
 
@@ -415,21 +421,50 @@ TEST_F(RunOutlineTest, AWritableKitLeavesTheTemporaryFolderAlone) {
     EXPECT_FALSE(TempLogExists());
 }
 
-// A link planted under the log's name in a shared temporary folder: the run writes no log at
-// all, neither into the file the link names nor anywhere else, and goes on.
-TEST_F(RunOutlineTest, ALinkInTheTemporaryFolderIsNeverWrittenThrough) {
+// A link or a second name planted under the log's name, beside the kit or in the shared
+// temporary folder: the run writes no log at all, neither into the file the link names nor
+// anywhere else, creates nothing, and goes on.
+TEST_F(RunOutlineTest, ALinkUnderTheLogsNameIsNeverWrittenThrough) {
     UseTemporaryFolder();
-    ASSERT_EQ(mkdir((folder_ + "/SETUP.TXT").c_str(), 0700), 0);
     const std::string target = folder_ + "/target.txt";
-    for (bool targetExists : {true, false}) {
+    struct Case {
+        const char* name;
+        bool inTemporaryFolder;
+        bool targetExists;
+        int (*plant)(const char* target, const char* path);
+    } cases[] = {
+        {"symbolic link beside the kit", false, true, symlink},
+        {"dangling link beside the kit", false, false, symlink},
+        {"hard link beside the kit", false, true, link},
+        {"symbolic link in the temporary folder", true, true, symlink},
+        {"dangling link in the temporary folder", true, false, symlink},
+        {"hard link in the temporary folder", true, true, link},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& log : {folder_ + "/SETUP.TXT", temp_ + "/SETUP.TXT"}) {
+            std::remove(log.c_str());
+            rmdir(log.c_str());
+        }
         std::remove(target.c_str());
-        if (targetExists) Write("target.txt", "precious");
-        std::remove((temp_ + "/SETUP.TXT").c_str());
-        ASSERT_EQ(symlink(target.c_str(), (temp_ + "/SETUP.TXT").c_str()), 0);
+        if (c.targetExists) Write("target.txt", "precious");
+        // In the temporary folder's case the kit's own log cannot be opened (a folder there).
+        const std::string planted = c.inTemporaryFolder ? temp_ + "/SETUP.TXT" : folder_ + "/SETUP.TXT";
+        if (c.inTemporaryFolder) {
+            ASSERT_EQ(mkdir((folder_ + "/SETUP.TXT").c_str(), 0700), 0);
+        }
+        ASSERT_EQ(c.plant(target.c_str(), planted.c_str()), 0);
         EXPECT_EQ(Run("/D"), 0);
-        EXPECT_EQ(ReadAll(target), targetExists ? "precious" : "") << targetExists;
-        EXPECT_EQ(access(target.c_str(), F_OK) == 0, targetExists);
+        EXPECT_EQ(access(target.c_str(), F_OK) == 0, c.targetExists);
+        if (c.targetExists) {
+            EXPECT_EQ(ReadAll(target), "precious");
+        }
+        if (!c.inTemporaryFolder) {
+            EXPECT_FALSE(TempLogExists());  // nor in the temporary folder instead
+        }
     }
+    rmdir((folder_ + "/SETUP.TXT").c_str());
+    std::remove((temp_ + "/SETUP.TXT").c_str());
 }
 
 // A folder the code page cannot name, on a volume without short names: the run goes on with
@@ -493,7 +528,7 @@ TEST_F(SealedRunTest, AKitThatMatchesItsSealRunsAsAnUnsealedOne) {
                                                      "await agent"}));
         g_steps.clear();
         EXPECT_EQ(Log(), GermanOutline("/D"));
-        EXPECT_EQ(g_keysRead, kControlKeys);
+        EXPECT_SAME_LIST(ControlKeysRead(), g_keysRead);
         EXPECT_EQ(g_scriptStart.sealFault, "");
         EXPECT_TRUE(g_boxes.empty());
     }
@@ -608,8 +643,10 @@ TEST_F(SealedRunTest, QuietLogsTheBoxAndEndsWithTheSealsCode) {
     EXPECT_EQ(RunBroken("/D /Q", seal_), int(kResultSealBroken));
     EXPECT_TRUE(g_boxes.empty());
     std::string expected = BrokenOutline("/D /Q", "SETUP.INI missing");
+    // The box's text of several lines, on the box's one line.
     expected.insert(expected.find(Logged("MAIN_EXIT")),
-                    Logged("BOX_NOT_SHOWN_QUIET", {"Orvanex - SETUP.EXE", kKitSealBrokenMessage}));
+                    Logged("BOX_NOT_SHOWN_QUIET",
+                           {"Orvanex - SETUP.EXE", OneLine(kKitSealBrokenMessage)}));
     EXPECT_EQ(Log(), expected);
 }
 

@@ -23,11 +23,13 @@ std::string ReadAll(const std::string& path) {
 
 std::string TempPath(const char* name) { return UniqueTempPath(name); }
 
-// Two runs, each opening the log with `open` and appending one line.
-void AppendTwoRuns(const std::string& path, bool (RunLog::*open)(const char*)) {
+// Two runs, each opening the log and appending one line.
+void AppendTwoRuns(const std::string& path) {
     for (int run = 0; run < 2; ++run) {
         RunLog log;
-        ASSERT_TRUE((log.*open)(path.c_str()));
+        bool refused = true;
+        ASSERT_TRUE(log.Open(path.c_str(), &refused));
+        EXPECT_FALSE(refused);
         log << "run " << run << Endl;
     }
 }
@@ -35,7 +37,7 @@ void AppendTwoRuns(const std::string& path, bool (RunLog::*open)(const char*)) {
 TEST(RunLog, AppendsToWhatEarlierRunsLeft) {
     std::string path = TempPath("runlog_append.txt");
     std::remove(path.c_str());
-    AppendTwoRuns(path, &RunLog::Open);
+    AppendTwoRuns(path);
     EXPECT_EQ(ReadAll(path), "run 0\nrun 1\n");
 }
 
@@ -52,7 +54,9 @@ TEST(RunLog, NumbersAreSignedOrUnsignedDecimals) {
 
 TEST(RunLog, AFailedOpenDropsEveryWrite) {
     RunLog log;
-    EXPECT_FALSE(log.Open("/nonexistent-folder/x/log.txt"));
+    bool refused = true;
+    EXPECT_FALSE(log.Open("/nonexistent-folder/x/log.txt", &refused));
+    EXPECT_FALSE(refused);  // a folder that cannot be written: the log may go elsewhere
     log << "dropped" << 5 << Endl;  // must not crash
     EXPECT_FALSE(log.IsOpen());
 }
@@ -79,33 +83,43 @@ TEST(RunLog, InsertionsFromTwoThreadsNeverInterleave) {
             << "torn insertion at " << at;
 }
 
-// OpenUnlessLink appends like Open, but a name that is a symbolic link - to a file or to
-// nothing - is not opened, and what the link names is neither written nor created.
-TEST(RunLog, OpenUnlessLinkAppendsButNeverThroughALink) {
+// A name that is a symbolic link (to a file or to nothing) or a second name of a file is
+// refused: what it names is neither written nor created, and the log stays closed.
+TEST(RunLog, NeverWritesThroughALinkOrASecondName) {
     const std::string path = TempPath("runlog_nolink.txt");
     const std::string target = TempPath("runlog_nolink_target.txt");
+    struct Case {
+        const char* name;
+        bool targetExists;
+        int (*plant)(const char* target, const char* path);
+    } cases[] = {
+        {"symbolic link", true, symlink},
+        {"dangling symbolic link", false, symlink},
+        {"hard link", true, link},
+    };
+    for (const Case& c : cases) {
+        std::remove(path.c_str());
+        std::remove(target.c_str());
+        if (c.targetExists) std::ofstream(target, std::ios::binary) << "precious";
+        ASSERT_EQ(c.plant(target.c_str(), path.c_str()), 0) << c.name;
+        RunLog log;
+        bool refused = false;
+        EXPECT_FALSE(log.Open(path.c_str(), &refused)) << c.name;
+        EXPECT_TRUE(refused) << c.name;
+        log << "dropped" << Endl;
+        EXPECT_FALSE(log.IsOpen()) << c.name;
+        EXPECT_EQ(access(target.c_str(), F_OK) == 0, c.targetExists) << c.name;
+        if (c.targetExists) {
+            EXPECT_EQ(ReadAll(target), "precious") << c.name;
+        }
+    }
     std::remove(path.c_str());
-    AppendTwoRuns(path, &RunLog::OpenUnlessLink);
+    std::remove(target.c_str());
+
+    // Once the name is a file of its own, the log appends there as ever.
+    AppendTwoRuns(path);
     EXPECT_EQ(ReadAll(path), "run 0\nrun 1\n");
     std::remove(path.c_str());
-
-    for (bool targetExists : {true, false}) {
-        std::remove(target.c_str());
-        if (targetExists) std::ofstream(target, std::ios::binary) << "precious";
-        ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
-        RunLog log;
-        EXPECT_FALSE(log.OpenUnlessLink(path.c_str())) << targetExists;
-        log << "dropped" << Endl;
-        EXPECT_FALSE(log.IsOpen());
-        EXPECT_EQ(access(target.c_str(), F_OK) == 0, targetExists);
-        if (targetExists) {
-            EXPECT_EQ(ReadAll(target), "precious");
-            // Open itself follows the link, as fopen does: the difference is the point.
-            EXPECT_TRUE(log.Open(path.c_str()));
-        }
-        std::remove(path.c_str());
-    }
-    std::remove(target.c_str());
 }
 
 }  // namespace

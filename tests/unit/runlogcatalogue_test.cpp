@@ -1,20 +1,27 @@
 // The catalogue of the run log's lines against what reads the same lines elsewhere: the table
-// of lines in docs/run-log.md, kitrun's Python module of line patterns and the seal's reasons.
+// of lines in docs/run-log.md, kitrun's Python module of line patterns, the seal's and the
+// malformed entries' reasons, and the sections kitrun's harness writes.
 #include "launch/runlogcatalogue.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <regex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "identity/sealcheck.h"
+#include "launch/checkentry.h"
+#include "launch/checkversion.h"
+#include "launch/kitformat.h"
 #include "launch/launchwait.h"
 #include "launch/runlogtext.h"
 #include "readmetables.h"
+#include "samelist.h"
 
 namespace {
 
@@ -22,6 +29,28 @@ std::vector<LogLineEntry> AllLines() {
     std::size_t count = 0;
     const LogLineEntry* lines = RunLogLines(&count);
     return std::vector<LogLineEntry>(lines, lines + count);
+}
+
+std::vector<LogLineEntry> AllReasons() {
+    std::size_t count = 0;
+    const LogLineEntry* reasons = MalformedReasons(&count);
+    return std::vector<LogLineEntry>(reasons, reasons + count);
+}
+
+// A Python string literal's text: its escapes \\ and \" undone.
+std::string PythonText(const std::string& literal) {
+    std::string text;
+    for (std::size_t i = 0; i < literal.size(); ++i) {
+        if (literal[i] == '\\' && i + 1 < literal.size()) ++i;
+        text += literal[i];
+    }
+    return text;
+}
+
+std::string ReadFile(const char* path) {
+    std::ifstream file(path);
+    EXPECT_TRUE(file.good()) << "cannot read " << path;
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 // Every text between a pair of backticks in the cell: a row may name two lines ("A / B").
@@ -51,7 +80,8 @@ std::vector<std::pair<std::string, std::string>> PythonAssignments(const std::re
     std::string line;
     std::smatch match;
     while (std::getline(module, line))
-        if (std::regex_match(line, match, form)) assignments.emplace_back(match[1], match[2]);
+        if (std::regex_match(line, match, form))
+            assignments.emplace_back(match[1], PythonText(match[2]));
     return assignments;
 }
 
@@ -63,15 +93,73 @@ TEST(RunLogCatalogueTest, ReadmeTableOfLinesIsTheCatalogue) {
     std::vector<std::string> catalogue;
     for (const LogLineEntry& line : AllLines())
         if (line.inGuideTable) catalogue.push_back(GuideForm(line));
-    EXPECT_EQ(GuideLines(), catalogue) << "the table of lines in docs/run-log.md";
+    EXPECT_SAME_LIST(GuideLines(), catalogue) << "the table of lines in docs/run-log.md";
 }
 
-// kitrun's module has each line of the catalogue under its name, in the same order.
+// kitrun's module has each line of the catalogue under its name, in the same order, then each
+// reason of a malformed entry.
 TEST(RunLogCatalogueTest, PythonModuleHasTheCatalogueLines) {
     std::vector<std::pair<std::string, std::string>> catalogue;
     for (const LogLineEntry& line : AllLines())
         catalogue.emplace_back(line.name, PatternForm(line));
-    EXPECT_EQ(PythonAssignments(std::regex(R"re(([A-Z_0-9]+) = Line\("(.*)"\))re")), catalogue);
+    for (const LogLineEntry& reason : AllReasons())
+        catalogue.emplace_back(reason.name, PatternForm(reason));
+    EXPECT_SAME_LIST(catalogue,
+                     PythonAssignments(std::regex(R"re(([A-Z_0-9]+) = Line\("(.*)"\))re")));
+}
+
+// The reasons of the catalogue are those the entry parser gives, filled in as it fills them.
+TEST(RunLogCatalogueTest, MalformedReasonsAreThoseTheParserGives) {
+    const struct {
+        const char* entry;
+        const char* reason;
+        std::initializer_list<std::string> values;
+    } cases[] = {
+        {"C:\\a.exe;>=", "MALFORMED_NO_VERSION", {}},
+        {"C:\\a.exe;>=1.2.3.4.5", "MALFORMED_VERSION_PARTS", {}},
+        {"C:\\a.exe;>=1.70000", "MALFORMED_VERSION_PART_ABOVE", {"70000"}},
+        {"C:\\a.exe;>=1..2", "MALFORMED_VERSION_FORM", {}},
+        {"\\REG:HKLM\\A\\B;5", "MALFORMED_NUMBER_AFTER", {"\\REG:"}},
+        {"\\MSI:", "MALFORMED_NO_PRODUCT_CODE", {}},
+        {"\\REG64:", "MALFORMED_NO_REGISTRY_PATH", {}},
+        {"\\REG:HKXX\\A\\B", "MALFORMED_NO_REGISTRY_ROOT", {"HKXX"}},
+        {"\\REG:HKLM", "MALFORMED_NO_KEY_AFTER_ROOT", {}},
+        {"\\REG:HKLM\\Name", "MALFORMED_NO_KEY_BEFORE_VALUE", {"Name"}},
+        {"\\REG:HKLM\\A\\\\B", "MALFORMED_EMPTY_NAME", {}},
+        {"\\MSI:{123}", "MALFORMED_PRODUCT_CODE_FORM", {}},
+        {"\\MSI:{12345678-1234-1234-1234-123456789ABC}x", "MALFORMED_AFTER_PRODUCT_CODE", {}},
+        {"\\REG:HKLM\\A\\B\\;>=1", "MALFORMED_KEY_HAS_NO_VERSION", {}},
+    };
+    std::vector<std::string> given, named;
+    for (const auto& c : cases) {
+        const CheckEntrySyntax syntax = ParseCheckEntry(c.entry);
+        std::size_t at = 0;
+        given.push_back(syntax.fault.empty() ? ExpandedTargetFault(syntax, syntax.target, at)
+                                             : syntax.fault);
+        named.push_back(FilledLine(c.reason, c.values));
+    }
+    EXPECT_SAME_LIST(named, given);
+    // Every reason of the catalogue is among the cases.
+    std::vector<std::string> reasons, covered;
+    for (const LogLineEntry& reason : AllReasons()) reasons.push_back(reason.name);
+    for (const auto& c : cases) covered.push_back(c.reason);
+    EXPECT_SAME_LIST(reasons, covered);
+}
+
+// kitrun's harness writes every category section, each under its name in the kit format.
+TEST(RunLogCatalogueTest, HarnessSectionsAreTheKitFormats) {
+    std::smatch match;
+    const std::string module = ReadFile(HARNESS_MODULE_PATH);
+    ASSERT_TRUE(std::regex_search(module, match, std::regex(R"re(\nSECTIONS = \(([^)]*)\))re")))
+        << "no SECTIONS tuple in " << HARNESS_MODULE_PATH;
+    std::set<std::string> harness, code;
+    const std::string tuple = match[1];
+    const std::regex name(R"re("([^"]*)")re");
+    for (auto it = std::sregex_iterator(tuple.begin(), tuple.end(), name);
+         it != std::sregex_iterator(); ++it)
+        harness.insert((*it)[1]);
+    for (const CategorySection& section : kCategorySections) code.insert(section.name);
+    EXPECT_SAME_LIST(code, harness);
 }
 
 TEST(RunLogCatalogueTest, PythonModuleHasTheSealReasons) {
@@ -84,13 +172,15 @@ TEST(RunLogCatalogueTest, PythonModuleHasTheSealReasons) {
         {"SEAL_NOT_NAMED", SealMismatchText(SealMismatchReason::NotNamed)},
         {"SEAL_UNREADABLE", SealMismatchText(SealMismatchReason::Unreadable)},
     };
-    EXPECT_EQ(PythonAssignments(std::regex(R"re((SEAL_[A-Z_]+) = "(.*)")re")), reasons);
+    EXPECT_SAME_LIST(reasons, PythonAssignments(std::regex(R"re((SEAL_[A-Z_]+) = "(.*)")re")));
 }
 
-// The names are unique, each line has pieces, and no line holds a line break.
+// The names of lines and reasons are unique, each has pieces, and none holds a line break.
 TEST(RunLogCatalogueTest, LinesAreWellFormed) {
     std::vector<std::string> names;
-    for (const LogLineEntry& line : AllLines()) {
+    std::vector<LogLineEntry> lines = AllLines();
+    for (const LogLineEntry& reason : AllReasons()) lines.push_back(reason);
+    for (const LogLineEntry& line : lines) {
         for (const std::string& name : names) EXPECT_NE(name, line.name);
         names.push_back(line.name);
         EXPECT_TRUE(line.pieces[0].text || line.pieces[0].shown) << line.name;

@@ -8,6 +8,7 @@
 
 #include "launch/runresult.h"
 #include "tests/unit/readmetables.h"
+#include "tests/unit/samelist.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ TEST(RunResultReadme, EveryNamedCodeIsTheConstantOfItsName) {
     unsigned done = 0;
     for (const ReadmeRow& row :
          ReadmeTable("docs/deploying.md", "## The unattended command line")) {
-        ASSERT_EQ(row.size(), 2u) << row[0];
+        ASSERT_EQ(row.size(), 3u) << "outcome | exit code | what to do: " << row[0];
         const std::string& cell = row[1];
         char* end = nullptr;
         const unsigned long code = std::strtoul(cell.c_str(), &end, 10);
@@ -42,7 +43,7 @@ TEST(RunResultReadme, EveryNamedCodeIsTheConstantOfItsName) {
         ASSERT_EQ(rest.compare(0, 2, " ("), 0) << cell;
         EXPECT_TRUE(readme.emplace(code, Unquoted(rest)).second) << code << " is listed twice";
     }
-    EXPECT_EQ(readme, kNamedResults) << "the table of /Q exit codes in docs/deploying.md";
+    EXPECT_SAME_LIST(kNamedResults, readme) << "the table of /Q exit codes in docs/deploying.md";
     EXPECT_EQ(done, 1u) << "one row gives 0: already installed";
 }
 

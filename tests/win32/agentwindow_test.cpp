@@ -11,7 +11,9 @@
 #include "host/platform.h"
 #include "host/systemfunctions_win32.h"
 #include "host/systemlibraries.h"
+#include "launch/runlogtext.h"
 #include "launch/sharedstate.h"
+#include "tests/unit/runloglines.h"
 #include "tests/win32/launchtestsupport.h"
 
 namespace {
@@ -45,15 +47,15 @@ protected:
 
 TEST_F(AgentTest, SessionEndMessagesRaiseTheStopFlag) {
     struct Step { UINT message; WPARAM wParam; LRESULT result; int flag; const char* line; } steps[] = {
-        {WM_ENDSESSION, 0, 0, 0, "EndSession Cancel message received\n"},  // nothing raised
-        {WM_QUERYENDSESSION, 0, 1, 1, "** Reboot request received **\n"},
-        {WM_ENDSESSION, 0, 0, 1, "EndSession Cancel message received\n"},  // stays raised
+        {WM_ENDSESSION, 0, 0, 0, "END_SESSION_CANCEL"},  // nothing raised
+        {WM_QUERYENDSESSION, 0, 1, 1, "REBOOT_REQUEST"},
+        {WM_ENDSESSION, 0, 0, 1, "END_SESSION_CANCEL"},  // stays raised
     };
     std::string expected;
     for (const Step& s : steps) {
         EXPECT_EQ(AgentWindowProc(plain_, s.message, s.wParam, 0), s.result) << s.message;
         EXPECT_EQ(g_shared.stopFlag.load(), s.flag) << s.message;
-        expected += s.line;
+        expected += Logged(s.line);
     }
     EXPECT_EQ(log_.Text(), expected);
 }
@@ -61,14 +63,13 @@ TEST_F(AgentTest, SessionEndMessagesRaiseTheStopFlag) {
 TEST_F(AgentTest, EndSessionAloneRaisesTheFlag) {
     EXPECT_EQ(AgentWindowProc(plain_, WM_ENDSESSION, 1, 0), 0);
     EXPECT_EQ(g_shared.stopFlag.load(), 1);
-    EXPECT_EQ(log_.Text(), "EndSession message received\n");
+    EXPECT_EQ(log_.Text(), Logged("END_SESSION"));
 }
 
 TEST_F(AgentTest, OtherMessagesAreLoggedInHexAndDefaultProcessed) {
     EXPECT_EQ(AgentWindowProc(plain_, 0x81, 0, 0), DefWindowProcA(plain_, 0x81, 0, 0));
     AgentWindowProc(plain_, WM_USER + 0x2A, 0, 0);
-    EXPECT_EQ(log_.Text(), "Message 0x81 received in main window\n"
-                           "Message 0x42a received in main window\n");
+    EXPECT_EQ(log_.Text(), Logged("AGENT_MESSAGE", {"81"}) + Logged("AGENT_MESSAGE", {"42a"}));
     EXPECT_EQ(g_shared.stopFlag.load(), 0);
 }
 
@@ -97,12 +98,15 @@ TEST_F(AgentTest, StartsItsThreadAndEndsOnClose) {
     CloseHandle(thread);
 
     std::string text = log_.Text();
-    std::size_t loop = text.find("Starting main window message loop...\n");
+    std::size_t loop = text.find(Logged("AGENT_LOOP_STARTED"));
     ASSERT_NE(loop, std::string::npos) << text;
-    EXPECT_LT(text.find("Message 0x"), loop) << text;  // creation's messages come first
+    // Creation's messages come first.
+    const std::string agentMessage = kLogAgentMessageFormat;
+    EXPECT_LT(text.find(agentMessage.substr(0, agentMessage.find('%'))), loop) << text;
     // A posted message shares its line with the loop's text.
-    EXPECT_NE(text.find("Main message loop : WM_CLOSE message received\n"), std::string::npos) << text;
-    const std::string end = "Unregistering class\nCreateMyWindow returning\n";
+    EXPECT_NE(text.find(FilledLine("AGENT_LOOP_MESSAGE") + Logged("WM_CLOSE")), std::string::npos)
+        << text;
+    const std::string end = Logged("UNREGISTERING_CLASS") + Logged("AGENT_THREAD_RETURNING");
     ASSERT_GE(text.size(), end.size());
     EXPECT_EQ(text.substr(text.size() - end.size()), end) << text;
     // The class is gone, so a second start registers it again.

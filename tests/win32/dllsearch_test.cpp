@@ -15,6 +15,8 @@
 
 #include "host/systemfunctions_win32.h"
 #include "host/systemlibraries.h"
+#include "launch/runlogcatalogue.h"
+#include "launch/runlogtext.h"
 
 namespace {
 
@@ -204,8 +206,8 @@ TEST(SystemFunctions, EveryLibraryOfTheTableBindsWithAllItsFunctions) {
     ASSERT_NE(ShFolder(), nullptr);
     // The bound functions are the system's: a few answers that only the real ones give.
     char text[64];
-    User32()->wsprintfA(text, "Message 0x%x received", 0x42a);
-    EXPECT_STREQ(text, "Message 0x42a received");
+    User32()->wsprintfA(text, kLogAgentMessageFormat, 0x42a);
+    EXPECT_EQ(text, FilledLine("AGENT_MESSAGE", {"42a"}));
     char folder[MAX_PATH] = "";
     EXPECT_EQ(ShFolder()->SHGetFolderPathA(nullptr, 38, nullptr, 0, folder), S_OK);  // Program Files
     EXPECT_NE(folder[0], '\0');

@@ -120,4 +120,43 @@ TEST(KitFile, AReplacementTakesTheNameWholeWithTheAttributes) {
     DeleteFileA(file.c_str());
 }
 
+// Ctrl+C while a replacement is under way deletes its new file before the system's handler
+// ends kitcheck. Here a handler of the test's own, registered first and so asked after the
+// replacement's, keeps the test running; the replacement is then abandoned as a crash would
+// leave it, so that only the Ctrl+C handler can have removed the file.
+volatile LONG g_controlEvents = 0;
+BOOL WINAPI KeepRunning(DWORD) {
+    InterlockedIncrement(&g_controlEvents);
+    return TRUE;
+}
+
+TEST(KitFile, CtrlCDeletesTheNewFileOfAReplacement) {
+    // A console of its own, which Wine gives only to a process that asks for a new one; the
+    // test's output keeps going to the standard handles it started with.
+    FreeConsole();
+    ASSERT_TRUE(AllocConsole());
+    SetConsoleCtrlHandler(nullptr, FALSE);  // Ctrl+C not ignored
+    ASSERT_TRUE(SetConsoleCtrlHandler(KeepRunning, TRUE));
+    const std::string file = TempPath("kitctrlc_");
+    WriteFile(file, "old bytes");
+    std::string unfinished;
+    {
+        KitFileReplacement replacement;
+        ASSERT_TRUE(replacement.Begin(file));
+        unfinished = replacement.NewPath();
+        ASSERT_TRUE(replacement.Write("new ", 4));
+        ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) << GetLastError();
+        // The handlers run on a thread of their own: the test goes on once its own has run.
+        for (int wait = 0; wait < 3000 && g_controlEvents == 0; ++wait) Sleep(10);
+        replacement.Abandon();
+    }
+    SetConsoleCtrlHandler(KeepRunning, FALSE);
+    FreeConsole();
+    EXPECT_EQ(g_controlEvents, 1);
+    EXPECT_EQ(GetFileAttributesA(unfinished.c_str()), INVALID_FILE_ATTRIBUTES) << unfinished;
+    EXPECT_EQ(Contents(file), "old bytes");
+    DeleteFileA(unfinished.c_str());
+    DeleteFileA(file.c_str());
+}
+
 }  // namespace

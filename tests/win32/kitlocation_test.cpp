@@ -1,7 +1,7 @@
 // The Win32 answers behind the kit's names and the run log's fallback: the wide module path and
 // temporary folder found at run time, the conversion without best-fit look-alikes, and the
-// log file opened in the temporary folder through a handle that is checked before writing, so
-// that a symbolic link planted under its name is never written through.
+// log file opened through a handle that is checked before writing, so that a link planted
+// under its name is never written through.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -61,10 +61,14 @@ TEST(WideNames, TheTemporaryFolderIsAFolderEndingInABackslash) {
 class LogInTemporaryFolder : public ::testing::Test {
 protected:
     void SetUp() override { path_ = TemporaryFolder() + "launch_nolink_test.txt"; }
-    void TearDown() override { DeleteFileA(path_.c_str()); }
-    std::string Read() const {
+    void TearDown() override {
+        DeleteFileA(path_.c_str());
+        RemoveDirectoryA(path_.c_str());
+    }
+    std::string Read() const { return Read(path_); }
+    static std::string Read(const std::string& path) {
         std::string bytes;
-        if (std::FILE* in = std::fopen(path_.c_str(), "rb")) {
+        if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
             char buffer[256];
             std::size_t count;
             while ((count = std::fread(buffer, 1, sizeof(buffer), in)) > 0) bytes.append(buffer, count);
@@ -80,25 +84,44 @@ TEST_F(LogInTemporaryFolder, CreatesThenAppendsWithCrLfLineEnds) {
     DeleteFileA(path_.c_str());
     for (int run = 0; run < 2; ++run) {
         RunLog log;
-        ASSERT_TRUE(log.OpenUnlessLink(path_.c_str()));
+        ASSERT_TRUE(log.Open(path_.c_str()));
         log << "run " << run << Endl;
     }
     EXPECT_EQ(Read(), "run 0\r\nrun 1\r\n");
     // Another program may read the log while it is open.
     RunLog log;
-    ASSERT_TRUE(log.OpenUnlessLink(path_.c_str()));
+    ASSERT_TRUE(log.Open(path_.c_str()));
     EXPECT_EQ(Read(), "run 0\r\nrun 1\r\n");
 }
 
-std::string ReadAll(const std::string& path) {
-    std::string bytes;
-    if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
-        char buffer[256];
-        std::size_t count;
-        while ((count = std::fread(buffer, 1, sizeof(buffer), in)) > 0) bytes.append(buffer, count);
-        std::fclose(in);
+// A folder under the name cannot be written, as a read-only folder: the log may go elsewhere.
+TEST_F(LogInTemporaryFolder, AFolderUnderTheNameIsNotOpened) {
+    ASSERT_TRUE(CreateDirectoryA(path_.c_str(), nullptr));
+    bool refused = true;
+    EXPECT_EQ(OpenLogFile(path_.c_str(), refused), nullptr);
+    EXPECT_FALSE(refused);
+}
+
+// A second name of another file is refused, and that file keeps its bytes.
+TEST_F(LogInTemporaryFolder, AHardLinkIsRefused) {
+    const std::string target = path_ + ".target";
+    {
+        std::FILE* out = std::fopen(target.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fputs("precious", out);
+        std::fclose(out);
     }
-    return bytes;
+    typedef BOOL(WINAPI * CreateHardLinkFunction)(LPCSTR, LPCSTR, LPSECURITY_ATTRIBUTES);
+    const auto createHardLink = reinterpret_cast<CreateHardLinkFunction>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "CreateHardLinkA")));
+    ASSERT_NE(createHardLink, nullptr);
+    ASSERT_TRUE(createHardLink(path_.c_str(), target.c_str(), nullptr));
+    bool refused = false;
+    EXPECT_EQ(OpenLogFile(path_.c_str(), refused), nullptr);
+    EXPECT_TRUE(refused);
+    DeleteFileA(path_.c_str());
+    EXPECT_EQ(Read(target), "precious");
+    DeleteFileA(target.c_str());
 }
 
 // Whether the folder holds an entry of this name, a link to a missing file included.
@@ -115,13 +138,9 @@ bool EntryExists(const std::string& path) {
 // tests/win32/run_win32.py plants Unix links there before the run and says so in
 // launch_links_planted.txt (Wine follows them as Windows follows a symbolic link, but
 // CreateSymbolicLinkA makes nothing, and a link to a missing file is no entry a Windows program
-// can find); elsewhere the test makes them itself. Nothing is opened, the file named keeps its
+// can find); elsewhere the test makes them itself. Each is refused, the file named keeps its
 // bytes, and a link to a missing file creates nothing.
-// Disabled while the refusal rests on the reparse-point attribute alone: a Unix link under Wine
-// has none, so the log is written through it (appended to the file it names, or creating the
-// missing one). Run it with --gtest_also_run_disabled_tests; it passes once the opened file's
-// final path is compared with the name asked for.
-TEST(LogLinkInTemporaryFolder, DISABLED_ALinkUnderTheNameIsNeverWrittenThrough) {
+TEST_F(LogInTemporaryFolder, ALinkUnderTheNameIsNeverWrittenThrough) {
     const std::string folder = TemporaryFolder();
     const bool planted = EntryExists(folder + "launch_links_planted.txt");
     const struct {
@@ -145,14 +164,16 @@ TEST(LogLinkInTemporaryFolder, DISABLED_ALinkUnderTheNameIsNeverWrittenThrough) 
         }
         ASSERT_EQ(EntryExists(target), c.bytes != nullptr) << target;
 
-        std::FILE* opened = OpenAppendingUnlessLink(link.c_str());
+        bool refused = false;
+        std::FILE* opened = OpenLogFile(link.c_str(), refused);
         if (opened) {
             std::fputs("written through the link", opened);
             std::fclose(opened);
         }
         EXPECT_EQ(opened, nullptr) << link;
+        EXPECT_TRUE(refused) << link;
         if (c.bytes)
-            EXPECT_EQ(ReadAll(target), c.bytes) << target;
+            EXPECT_EQ(Read(target), c.bytes) << target;
         else
             EXPECT_FALSE(EntryExists(target)) << "the link's target was created: " << target;
         if (!planted) {

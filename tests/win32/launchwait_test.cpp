@@ -5,11 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "host/platform.h"
 #include "launch/runresult.h"
 #include "launch/sharedstate.h"
+#include "tests/unit/runloglines.h"
 #include "tests/win32/launchtestsupport.h"
 
 namespace {
@@ -30,8 +29,8 @@ TEST_F(LaunchWaitTest, WaitsForTheChildAndLogsItsExitCode) {
     unsigned long result = 12345;
     EXPECT_EQ(LaunchAndWait(command.c_str(), SW_HIDE, log_.Log(), &result), 1);
     EXPECT_TRUE(FileExists(mark));  // the child had ended
-    EXPECT_EQ(log_.Text(), "Launching command line : " + command +
-                               "\nWaiting...\nCommand exit code : 1 (0x00000001)\n");
+    EXPECT_EQ(log_.Text(), Logged("LAUNCHING", {command}) + Logged("WAITING") +
+                               Logged("COMMAND_EXIT_CODE", {FormatExitCode(1)}));
     EXPECT_EQ(result, 1u);
     DeleteFileA(mark.c_str());
 }
@@ -43,9 +42,9 @@ TEST_F(LaunchWaitTest, EveryExitCodeIsPassedOnWhole) {
         unsigned long result = 12345;
         EXPECT_EQ(LaunchAndWait(command.c_str(), SW_HIDE, log_.Log(), &result), 1);
         EXPECT_EQ(result, code);
-        char line[64];
-        std::snprintf(line, sizeof(line), "Command exit code : %lu (0x%08lX)\n", code, code);
-        EXPECT_NE(log_.Text().find(line), std::string::npos) << log_.Text();
+        EXPECT_NE(log_.Text().find(Logged("COMMAND_EXIT_CODE", {FormatExitCode(code)})),
+                  std::string::npos)
+            << log_.Text();
     }
 }
 
@@ -56,15 +55,8 @@ TEST_F(LaunchWaitTest, AFailedStartIsLoggedWithItsStatus) {
     // The system's own error code (3 on Windows, 2 under Wine), as the log shows it.
     EXPECT_TRUE(result == 2 || result == 3) << result;
     std::string text = log_.Text();
-    EXPECT_EQ(text.find("Launching command line : C:\\no\\such\\folder\\nosuch.exe\n"
-                        "Application launch failed (status = "),
-              0u)
-        << text;
-    EXPECT_NE(text.find("(status = " + std::to_string(result) +
-                        "). Check Kit command line and target executable\n"),
-              std::string::npos);
-    EXPECT_EQ(text.find("Waiting..."), std::string::npos);
-    EXPECT_EQ(text.find("Command exit code"), std::string::npos);
+    EXPECT_EQ(text, Logged("LAUNCHING", {"C:\\no\\such\\folder\\nosuch.exe"}) +
+                        Logged("LAUNCH_FAILED", {std::to_string(result)}));
 }
 
 TEST_F(LaunchWaitTest, ACommandPastTheLimitAnswersItsResult) {
@@ -76,7 +68,14 @@ TEST_F(LaunchWaitTest, ACommandPastTheLimitAnswersItsResult) {
               0);
     SetEnvironmentVariableA("LAUNCHWAIT_LONG", nullptr);
     EXPECT_EQ(result, kResultCommandTooLong);
-    EXPECT_NE(log_.Text().find("Nothing launched"), std::string::npos) << log_.Text();
+    // The one line of a command too long, whatever size it names.
+    const std::string shape = Logged("LAUNCH_TOO_LONG", {"#"});
+    const std::string text = log_.Text();
+    const std::size_t hole = shape.find('#');
+    EXPECT_TRUE(text.size() > shape.size() && text.compare(0, hole, shape, 0, hole) == 0 &&
+                text.compare(text.size() - (shape.size() - hole - 1), std::string::npos, shape,
+                             hole + 1, std::string::npos) == 0)
+        << text;
 }
 
 int RefuseAllocation() { return 1; }
@@ -85,7 +84,7 @@ TEST_F(LaunchWaitTest, ARefusedAllocationLaunchesNothing) {
     ThePlatform().allocationFails = RefuseAllocation;
     unsigned long result = 12345;
     EXPECT_EQ(LaunchAndWait(ChildCommand(0, 0).c_str(), SW_HIDE, log_.Log(), &result), 0);
-    EXPECT_EQ(log_.Text(), "Application launch error - Unable to allocate memory\n");
+    EXPECT_EQ(log_.Text(), Logged("LAUNCH_NO_MEMORY"));
     EXPECT_EQ(result, kResultNoMemory);
 }
 
@@ -96,7 +95,7 @@ TEST_F(LaunchWaitTest, ARaisedStopFlagGivesUpAfterOneLineAndLeavesTheChild) {
     unsigned long result = 12345;
     EXPECT_EQ(LaunchAndWait(command.c_str(), SW_HIDE, log_.Log(), &result), 1);
     EXPECT_FALSE(FileExists(mark));  // given up while the child still ran
-    EXPECT_EQ(log_.Text(), "Launching command line : " + command + "\nWaiting...\n");  // no code
+    EXPECT_EQ(log_.Text(), Logged("LAUNCHING", {command}) + Logged("WAITING"));  // no code
     EXPECT_EQ(result, kResultShutdown);
     // The child was not ended with the wait: it runs to its own end and leaves its mark.
     for (int i = 0; i < 300 && !FileExists(mark); ++i) Sleep(100);
@@ -108,9 +107,9 @@ TEST_F(LaunchWaitTest, TheMainThreadsMessagesAreServedDuringTheWait) {
     PostThreadMessageA(GetCurrentThreadId(), WM_USER + 5, 0, 0);
     const std::string command = ChildCommand(800, 0);
     EXPECT_EQ(LaunchAndWait(command.c_str(), SW_HIDE, log_.Log()), 1);
-    EXPECT_EQ(log_.Text(), "Launching command line : " + command + "\nWaiting...\n"
-                           "Message (code 1029) received in launch wait\n"
-                           "Command exit code : 0 (0x00000000)\n");
+    EXPECT_EQ(log_.Text(), Logged("LAUNCHING", {command}) + Logged("WAITING") +
+                               Logged("WAIT_MESSAGE", {"1029"}) +
+                               Logged("COMMAND_EXIT_CODE", {FormatExitCode(0)}));
     MSG left;
     EXPECT_FALSE(PeekMessageA(&left, nullptr, 0, 0, PM_REMOVE));
 }
