@@ -164,7 +164,9 @@ TEST_F(RunLogThreads, AgentLinesAndMainLinesArriveWholeAndInOrder) {
 
     // What a thread wrote before raising a flag is in the log before what the other thread
     // wrote after seeing it.
-    if (count[kWaiting] > 0) EXPECT_LT(first[kStarting], first[kWaiting]);
+    if (count[kWaiting] > 0) {
+        EXPECT_LT(first[kStarting], first[kWaiting]);
+    }
     EXPECT_LT(first[kEndSession], first[kMainExit]);
 }
 
