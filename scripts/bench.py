@@ -7,12 +7,14 @@ native micro-benchmarks, and the executable's size and imports; writes PERFORMAN
              [--skip-32] [--out FILE] [--figures FILE] [--from-figures FILE]
     bench.py --windows64 build/bench-windows64 --ab LABEL=SETUP.EXE [--ab LABEL=SETUP.EXE]...
              [--ab-kits simple,full] [--runs N]
+    bench.py --windows build/bench-windows --kitrun-only [--kitrun-rounds N]
 
 The measured figures are also kept in a JSON file (--figures, default
 build/bench-figures.json); --from-figures writes the report again from such a file without
 measuring. --ab measures only the time to the child of several 64-bit SETUP.EXE builds, in turn
 with the minimal launcher in one prefix, and prints their figures side by side (the before and
-after of a change).
+after of a change). --kitrun-only measures only kitrun's tries of the example kit (cold, with
+an empty cache, warm) and rewrites only that section of an existing PERFORMANCE.md.
 
 This script parses the options and runs the two halves: bench_measure.py measures (the waits and
 limits it depends on are read from the C++ sources), bench_report.py writes the report, which
@@ -39,9 +41,9 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from bench_measure import (ROOT, Bench, Variant, ab_launches, full_ini, harness,  # noqa: E402
-                           load_average, measure_variant, micro_benchmarks, scheduling,
-                           simple_ini, size_and_imports, wineserver_pid)
-from bench_report import ab_report, write_report  # noqa: E402
+                           kitrun_tries, load_average, measure_variant, micro_benchmarks,
+                           scheduling, simple_ini, size_and_imports, wineserver_pid)
+from bench_report import ab_report, replace_kitrun_section, write_report  # noqa: E402
 
 
 def main():
@@ -62,7 +64,20 @@ def main():
                              "(the 64-bit build's) instead of the whole benchmark; repeatable, "
                              "the first is the reference")
     parser.add_argument("--ab-kits", default="simple,full", help="kits of the --ab comparison")
+    parser.add_argument("--kitrun-rounds", type=int, default=3,
+                        help="rounds of kitrun's cold, made and warm tries")
+    parser.add_argument("--kitrun-only", action="store_true",
+                        help="measure only kitrun's tries and rewrite only their section of --out")
     options = parser.parse_args()
+
+    if options.kitrun_only:
+        print("== kitrun's tries (load average %s)" % load_average(), flush=True)
+        when = datetime.datetime.now().strftime("%Y-%m-%d %H:%M")
+        kitrun = kitrun_tries(options.windows, options.kitrun_rounds)
+        replace_kitrun_section(options.out, kitrun, when)
+        with open(options.out) as f:
+            print(f.read())
+        return
 
     if options.ab:
         builds = [tuple(item.split("=", 1)) for item in options.ab]
@@ -117,6 +132,8 @@ def main():
                 bench, variant, options.runs, options.cpu_seconds, options.cpu_rounds)
     finally:
         environment.stop()
+    print("== kitrun's tries (load average %s)" % load_average(), flush=True)
+    figures["kitrun"] = kitrun_tries(options.windows, options.kitrun_rounds)
     figures["load_end"] = load_average()
     os.makedirs(os.path.dirname(os.path.abspath(options.figures)), exist_ok=True)
     with open(options.figures, "w") as f:

@@ -2,7 +2,7 @@
 """The measuring half of the benchmarks (scripts/bench.py runs it, scripts/bench_report.py
 writes what it measured): kits, SETUP.EXE and the bench programs run under Wine and timed
 against a minimal launcher, the platform's own costs, CPU time while waiting, end detection,
-the native micro-benchmarks, size and imports.
+kitrun's tries of the example kit cold and warm, the native micro-benchmarks, size and imports.
 
 The waits SETUP.EXE makes by design and the INI value limit are read from the C++ sources
 that define them (cpp_constant), so that a changed wait or limit changes the benchmark too.
@@ -24,8 +24,11 @@ import time
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
+import examplekit  # noqa: E402
 import harness  # noqa: E402,F401  (the end-to-end tests' Wine harness, bench.py's too)
 import size as size_breakdown  # noqa: E402
+
+KITRUN = os.path.join(ROOT, "kitrun", "bin", "kitrun")
 
 PRODUCT_FOLDERS = ("host", "launch", "identity", "tokenize")
 
@@ -521,6 +524,100 @@ def measure_variant(bench, variant, runs, cpu_seconds, cpu_rounds):
         print("== %s: %s (load average %s)" % (variant.title, name, load_average()), flush=True)
         figures[name] = step()
     return figures
+
+
+# ----- kitrun's tries
+
+# The kinds of try, in the order of a round: a prefix made for the try alone (--no-cache), an
+# empty cache (the prefix is made, cached, then copied), and a copy of the cached prefix.
+TRY_KINDS = (("cold", ["--no-cache"]), ("made", []), ("warm", []))
+
+
+def descendants(pid):
+    """The processes below pid, from /proc/*/stat's parent fields."""
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    parents[int(entry)] = int(f.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, IndexError, ValueError):
+                continue
+    found, todo = [], [pid]
+    while todo:
+        parent = todo.pop()
+        children = [child for child, of in parents.items() if of == parent]
+        found += children
+        todo += children
+    return found
+
+
+def kitrun_try(build, kit, cache, arguments):
+    """One kitrun command on the kit, one run: its wall-clock seconds (start to reaped), its
+    report, and how its Wine programs ran (runtime labels seen among its processes)."""
+    command = [sys.executable, KITRUN, kit, "--build", build, "--format", "json"] + arguments
+    labels = set()
+    start = time.monotonic()
+    process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               env=dict(os.environ, XDG_CACHE_HOME=cache))
+    done = threading.Event()
+
+    def watch():
+        while not done.is_set():
+            for pid in descendants(process.pid):
+                label = runtime_of(pid)
+                if label:
+                    labels.add(label)
+            done.wait(0.5)
+
+    watcher = threading.Thread(target=watch)
+    watcher.start()
+    try:
+        out, err = process.communicate(timeout=1800)
+    finally:
+        seconds = time.monotonic() - start
+        done.set()
+        watcher.join()
+    report = json.loads(out) if out.strip() else None
+    run = report["runs"][0] if report else None
+    if process.returncode != 0 or not run or run["exit_code"] != 0:
+        raise RuntimeError("kitrun %s did not install the example kit (status %d): %s"
+                           % (" ".join(arguments), process.returncode, err or out))
+    return seconds, report, labels
+
+
+def kitrun_tries(build, rounds):
+    """kitrun on the example kit, one run per try, `rounds` rounds of a cold, a made and a warm
+    try (the order turned each round): wall-clock seconds of each kitrun command, the seconds
+    its prefix took to be ready and the seconds of its run, from its report."""
+    build = os.path.abspath(build)
+    folder = tempfile.mkdtemp(prefix="bench-kitrun-")
+    try:
+        kit = examplekit.assemble(os.path.join(folder, "example"),
+                                  os.path.join(build, "launch", "SETUP.EXE"))
+        warm_cache = os.path.join(folder, "warm-cache")
+        kitrun_try(build, kit, warm_cache, [])  # makes the warm tries' cached prefix
+        figures = {kind: {"total": [], "prefix": [], "run": []} for kind, _ in TRY_KINDS}
+        labels = set()
+        load_before = load_average()
+        for index in range(rounds):
+            shift = index % len(TRY_KINDS)
+            for kind, arguments in TRY_KINDS[shift:] + TRY_KINDS[:shift]:
+                cache = warm_cache if kind == "warm" else os.path.join(folder, "cache-%d" % index)
+                seconds, report, seen = kitrun_try(build, kit, cache, arguments)
+                wanted = {"cold": "new", "made": "made", "warm": "cache"}[kind]
+                if report["prefix"]["source"] != wanted:
+                    raise RuntimeError("a %s try's prefix came from %s" % (kind, report["prefix"]))
+                figures[kind]["total"].append(seconds)
+                figures[kind]["prefix"].append(report["prefix"]["seconds"])
+                figures[kind]["run"].append(report["runs"][0]["seconds"])
+                labels |= seen
+                if cache != warm_cache:
+                    shutil.rmtree(cache, ignore_errors=True)
+        return {"rounds": rounds, "load": (load_before, load_average()), "tries": figures,
+                "runtimes": sorted(labels), "build": build}
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 # ----- native micro-benchmarks, size and imports

@@ -54,6 +54,58 @@ def ab_report(figures, builds):
     return "\n".join(lines)
 
 
+KITRUN_HEADING = "## kitrun: a try of the example kit, cold and warm"
+
+
+def kitrun_section(kitrun, when=None):
+    """The lines of PERFORMANCE.md's kitrun section, from kitrun_tries' figures."""
+    tries = kitrun["tries"]
+    lines = [KITRUN_HEADING, ""]
+    lines.append(
+        "`kitrun examples/kit` (the example kit with its MSI package, one run that installs it) "
+        "with the shipped 32-bit build%s, %d rounds of three tries in turn (the order turned "
+        "each round), each kitrun command timed from its start to its end: *cold* makes a "
+        "prefix for the try alone (`--no-cache`); *made* finds an empty cache, so it makes the "
+        "prefix, caches it and copies it; *warm* copies the cached pristine prefix (one made "
+        "beforehand). Seconds, min / median / max; load average %s before, %s after. Wine's "
+        "programs ran as: %s."
+        % (" (measured on its own on %s, apart from the rest of this file)" % when if when else "",
+           kitrun["rounds"], kitrun["load"][0].split(" / ")[0], kitrun["load"][1].split(" / ")[0],
+           "; ".join(kitrun["runtimes"]) or "not seen"))
+    lines.append("")
+    lines.append("| try | kitrun, start to end | its prefix ready (display, prefix, session) | "
+                 "its run of SETUP.EXE |")
+    lines.append("|---|---|---|---|")
+    for kind, label in (("cold", "cold (`--no-cache`)"), ("made", "made (empty cache)"),
+                        ("warm", "warm (cached prefix)")):
+        lines.append("| %s | %s | %s | %s |" % (label, summary(tries[kind]["total"], 1),
+                                                summary(tries[kind]["prefix"], 1),
+                                                summary(tries[kind]["run"], 1)))
+    cold, warm = median(tries["cold"]["total"]), median(tries["warm"]["total"])
+    lines.append("| **warm / cold** (medians; goal at most 0.5) | **%.2f** | %.2f | |"
+                 % (warm / cold, median(tries["warm"]["prefix"]) / median(tries["cold"]["prefix"])))
+    lines.append("")
+    return lines
+
+
+def replace_kitrun_section(path, kitrun, when):
+    """Rewrites only the kitrun section of an existing PERFORMANCE.md (bench.py --kitrun-only),
+    or adds it before the micro-benchmarks; the rest stays as its full run wrote it."""
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    section = kitrun_section(kitrun, when)
+    if KITRUN_HEADING in lines:
+        start = lines.index(KITRUN_HEADING)
+        end = next((i for i in range(start + 1, len(lines)) if lines[i].startswith("## ")),
+                   len(lines))
+    else:
+        start = end = next((i for i, line in enumerate(lines)
+                            if line.startswith("## Micro-benchmarks")), len(lines))
+    lines[start:end] = section
+    with open(path, "w", encoding="utf-8") as out:
+        out.write("\n".join(lines))
+
+
 def call_sum(calls):
     """The median over the probe's runs of the sum of its steps, the agent's left out."""
     return median([sum(ms for step, ms in run.items() if step != AGENT_STEP)
@@ -154,6 +206,8 @@ def write_report(path, figures, variants):
     add("- End detection: children that sleep 600 to 1,200 ms (a random phase against the "
         "300 ms cycle); the delay from the child's last timestamp to the launcher's exit, and "
         "SETUP.EXE's delay beyond the minimal launcher's median.")
+    add("- kitrun: the example kit tried by kitrun with and without its cache of pristine "
+        "prefixes (see its section).")
     add("- Micro-benchmarks: the Google Benchmark programs of bench/, native Release build, "
         "5 repetitions each, median real time.")
     add("")
@@ -268,6 +322,8 @@ def write_report(path, figures, variants):
     row("**SETUP.EXE beyond the minimal launcher's median** (bound: max ≤ %d + 20)" % PAUSE_MS,
         lambda v: "**%s**" % summary(per[v.key]["detect"]["beyond_baseline"], 1))
     add("")
+    if figures.get("kitrun"):
+        lines.extend(kitrun_section(figures["kitrun"]))
     add("## Micro-benchmarks (native, Release)")
     add("")
     add("| program | benchmark | median | stddev |")

@@ -152,6 +152,8 @@ RUN_DATE = ("the run date in the banner",
             r"\. Run date : (?P<v>\d\d-[A-Z][a-z][a-z]-\d\d \d\d:\d\d:\d\d)$")
 RUN_SECONDS = ("each run's time", r"^Run \d+ of \d+ \((?P<v>\d+\.\d) s\)$")
 KIT_PATH = ("the kit's path", r"^kitrun \S+: SETUP\.EXE in (?P<v>/\S+) as ")
+# Whether the prefix was copied from kitrun's cache or made first depends on that cache.
+PREFIX_SOURCE = ("where the prefix came from and its time", r"^Prefix: (?P<v>.+)$")
 # The agent thread writes its last two lines on its own: they come before "Main exit", after
 # it, or between it and its empty line.
 AGENT_CLOSING = ("where the agent thread's last two lines fall", None)
@@ -293,10 +295,10 @@ EXAMPLES = [
     Example("kitcheck-faults", "native", block_faulty_kit),
     # The seal report: sizes and hashes of the kit's files, which are fixed.
     Example("seal-report", "wine", block_seal_report),
-    # Under Wine: the run dates, the run times, the kit's temporary path and the place of the
-    # agent thread's closing lines differ.
+    # Under Wine: the run dates, the run times, the kit's temporary path, the prefix's source
+    # and time, and the place of the agent thread's closing lines differ.
     Example("kitrun-report", "wine", block_kitrun_report,
-            [RUN_DATE, RUN_SECONDS, KIT_PATH, AGENT_CLOSING]),
+            [RUN_DATE, RUN_SECONDS, KIT_PATH, PREFIX_SOURCE, AGENT_CLOSING]),
     Example("run-log", "wine", block_run_log, [RUN_DATE, AGENT_CLOSING]),
     Example("run-log-banner", "wine", block_banner, [RUN_DATE]),
     Example("second-run", "wine", block_second_run),

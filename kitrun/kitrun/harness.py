@@ -8,8 +8,13 @@ by their full path: in the kit folder they would load any DLL planted there them
 Wine answers as another Windows version for an executable name registered under
 HKCU\\Software\\Wine\\AppDefaults, so `Kit.set_version` renames the kit's executable instead of
 changing the prefix, and tests of different versions can run side by side; kitrun sets the
-version for its whole prefix instead (`WineEnvironment.set_windows_version`), since renaming a
+version for its whole prefix instead (`WineEnvironment.windows_version_keys`), since renaming a
 sealed SETUP.EXE would make it read another INI file.
+
+A prefix takes Wine a long while to make (wineboot, over a gigabyte of files). kitrun therefore
+starts its tries from a copy of a pristine prefix kept in its cache (`WineEnvironment.start` with
+a template, kitrun/kitrun/prefixcache.py); the copy is the try's own, so nothing a kit installs
+reaches the template or another try.
 """
 
 import contextlib
@@ -57,6 +62,9 @@ AGENT_CLOSING = (loglines.UNREGISTERING_CLASS.text, loglines.AGENT_THREAD_RETURN
 WINE = "wine"
 WINE64 = "/usr/lib/wine/wine64"
 
+# The Xvfb screen, and Wine's virtual desktop on it where one is used.
+SCREEN_SIZE = "1024x768"
+
 
 def section(name, **keys):
     """The text of one INI section with the keys in the order given."""
@@ -74,7 +82,8 @@ class WineEnvironment:
     prefix's kind: "win64" (a 64-bit Windows, where 32-bit programs run under WOW64) or "win32"
     (a 32-bit Windows)."""
 
-    def __init__(self, build_dir, keep=False, loader=WINE, program_folders=(), arch="win64"):
+    def __init__(self, build_dir, keep=False, loader=WINE, program_folders=(), arch="win64",
+                 root=None, display=None):
         self.build_dir = os.path.abspath(build_dir)
         # Where the Windows programs of the harness are looked for: the build's own folders (the
         # field test's programs, the end-to-end tests' own, kitrun's starter), then those given
@@ -83,7 +92,9 @@ class WineEnvironment:
                                 os.path.join(self.build_dir, "tests", "e2e"),
                                 os.path.join(self.build_dir, "kitrun")] + list(program_folders)
         self.loader = loader
-        self.root = tempfile.mkdtemp(prefix="launch-e2e-")
+        # The environment's own folder (a new temporary one unless given) and its X display (an
+        # Xvfb server of its own unless another environment's display is given to share).
+        self.root = root or tempfile.mkdtemp(prefix="launch-e2e-")
         self.prefix = os.path.join(self.root, "prefix")
         self.kits = os.path.join(self.root, "kits")
         os.makedirs(self.kits)
@@ -95,7 +106,7 @@ class WineEnvironment:
         self.keep = keep
         self._temp_folder = None
         self.xvfb = None
-        self.display = None
+        self.display = display
         self.env = dict(os.environ)
         self.env.update({
             "WINEPREFIX": self.prefix,
@@ -104,16 +115,40 @@ class WineEnvironment:
             "WINEARCH": arch,
         })
         self.env.pop("DISPLAY", None)
+        if display:
+            self.env["DISPLAY"] = display
 
-    def start(self):
-        self._start_xvfb()
-        self.env["DISPLAY"] = self.display
-        # A persistent wineserver, started before anything else, keeps every start fast.
-        os.makedirs(self.prefix)
+    def start_display(self):
+        """Starts the environment's Xvfb display, unless it has one."""
+        if self.display is None:
+            self._start_xvfb()
+            self.env["DISPLAY"] = self.display
+
+    def start(self, template=None):
+        """Makes the prefix and starts its session. With `template` (a pristine prefix made by an
+        earlier environment and no longer in use), the prefix is a copy of it instead of a new
+        one: the versions registered in it and every setting it holds come with the copy."""
+        self.start_display()
+        if template:
+            copy_prefix(template, self.prefix)
+        else:
+            os.makedirs(self.prefix)
+        # A persistent wineserver, started before anything else, keeps every start fast. The
+        # session's own programs (services, devices) start with wineboot and keep its output
+        # descriptors: they get none of ours.
         subprocess.run(["wineserver", "-p"], env=self.env, check=True)
         subprocess.run([self.loader, "wineboot", "-i"], env=self.env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
-        self._register_versions()
+        if not template:
+            self._register_versions()
+
+    def stop_server(self):
+        """Ends the prefix's wineserver and with it every program of the prefix; the server
+        writes the registry to the prefix's files as it ends."""
+        subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=120)
 
     def _start_xvfb(self):
         # The server picks a free display number itself and writes it to the pipe once it takes
@@ -124,7 +159,8 @@ class WineEnvironment:
         reader, writer = os.pipe()
         try:
             self.xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(writer), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                ["Xvfb", "-displayfd", str(writer), "-screen", "0", SCREEN_SIZE + "x24", "-nolisten",
+                 "tcp"],
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(writer,))
             os.close(writer)
             writer = None
@@ -150,21 +186,37 @@ class WineEnvironment:
         raise RuntimeError("no Xvfb display could be started")
 
     def _register_versions(self):
+        self.import_registry("versions", {
+            "HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\" + name: {"Version": version}
+            for version, name in VERSION_NAMES.items() if version})
+
+    def import_registry(self, name, keys):
+        """Writes the REG_SZ values {key: {name: data}} into the prefix's registry with one run
+        of regedit (each run of a Wine program takes seconds); `name` names the .reg file."""
         lines = ["REGEDIT4", ""]
-        for version, name in VERSION_NAMES.items():
-            if version:
-                lines += ["[HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\%s]" % name,
-                          '"Version"="%s"' % version, ""]
-        reg = os.path.join(self.root, "versions.reg")
+        for key, values in keys.items():
+            lines.append("[%s]" % key)
+            lines += ['"%s"="%s"' % item for item in values.items()]
+            lines.append("")
+        reg = os.path.join(self.root, name + ".reg")
         with open(reg, "w", newline="\r\n") as out:
             out.write("\n".join(lines) + "\n")
         subprocess.run([self.loader, "regedit", "/S", self.windows_path(reg)], env=self.env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
 
-    def set_windows_version(self, version):
-        """Makes Wine answer as the given Windows version ('win95', 'win98', 'winme', 'winxp',
-        'win10'...) to every program of the prefix."""
-        self.reg("add", "HKCU\\Software\\Wine", "/v", "Version", "/d", version, "/f")
+    @staticmethod
+    def windows_version_keys(version):
+        """The registry value that makes Wine answer as the given Windows version ('win95',
+        'win98', 'winme', 'winxp', 'win10'...) to every program of the prefix."""
+        return {"HKEY_CURRENT_USER\\Software\\Wine": {"Version": version}}
+
+    @staticmethod
+    def virtual_desktop_keys():
+        """The registry values that make every program of the prefix show its windows on Wine's
+        virtual desktop, of the display's size: Wine then draws each window's frame and title
+        bar itself, as no window manager runs on the Xvfb display to draw them."""
+        return {"HKEY_CURRENT_USER\\Software\\Wine\\Explorer": {"Desktop": "Default"},
+                "HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops": {"Default": SCREEN_SIZE}}
 
     def stop(self):
         # Stop only our own wineserver (the one of our prefix) and our own display.
@@ -554,6 +606,31 @@ def read_only_view(folder):
         if mounted and subprocess.run(["umount", view]).returncode != 0:
             subprocess.run(["umount", "-l", view], check=True)  # a Wine process still holds it
         os.rmdir(view)
+
+
+# Debian's Wine keeps its server's socket in a new temporary folder per prefix, whose name it
+# writes into this file of the prefix.
+SERVER_FOLDER_FILE = "wineserver"
+
+
+def copy_prefix(source, target):
+    """A copy of a Wine prefix that shares no file with its source: what the copy's programs
+    write, in place or not, stays in the copy. Links inside the prefix (its drive letters, the
+    user's folders) stay links. Where the file system can share blocks until they are written
+    (btrfs, XFS), cp does so. The copy's server gets a socket folder of its own. Copies that
+    named their source's would share one folder, in which a server's socket is named by its
+    prefix's inode number: a new copy that gets the number of a copy just removed would find
+    the socket of that copy's server while it still ends, and its programs would be ended
+    with it."""
+    subprocess.run(["cp", "-a", "--reflink=auto", "--", source, target], check=True)
+    forget_server_folder(target)
+
+
+def forget_server_folder(prefix):
+    """Removes the name of the prefix's server socket folder, where Wine keeps one (Debian's):
+    the next server of the prefix makes a folder of its own."""
+    with contextlib.suppress(FileNotFoundError):
+        os.remove(os.path.join(prefix, SERVER_FOLDER_FILE))
 
 
 def pe_machine(path):

@@ -1,16 +1,17 @@
-"""Runs a kit as one kind of machine: a copy of the kit in a private Wine prefix, the utility
-started by kitrun's starter (RUNKIT.EXE) inside Wine, which reads the exit codes there and
-records the message boxes; the run log, the boxes and the files under Program Files are
-collected per run."""
+"""Runs a kit as one kind of machine: a copy of the kit in a private Wine prefix (a copy of a
+cached pristine one), the utility started by kitrun's starter (RUNKIT.EXE) inside Wine, which
+reads the exit codes there and records the message boxes; the run log, the boxes and the files
+under Program Files are collected per run, and each run gets a verdict on what it launched."""
 
 import dataclasses
 import os
 import shutil
+import stat
 import subprocess
 import time
 import typing
 
-from . import VERSION, harness, loglines, png
+from . import VERSION, harness, loglines, png, prefixcache
 
 # What each persona is under Wine: the Windows version set for the whole prefix (None: Wine's
 # own NT version), whether the utility starts with the limited token, and what the report says.
@@ -27,6 +28,24 @@ PERSONAS = {
                               "section)"),
     "winxp": ("winxp", False, "Windows XP, set for the whole prefix, an administrator"),
 }
+
+# The personas whose Windows version is of the Windows 95 family: Wine answers as that version,
+# but its Windows folder is still an NT one's.
+WINDOWS_9X = ("win95", "win98", "winme")
+
+# The exit codes of a launched program that count as success without --expect-exit: 0, and
+# Windows Installer's "restart required" (3010) and "restart started" (1641).
+DEFAULT_EXPECTED = (0, 3010, 1641)
+# The word --expect-exit takes for a launch that fails.
+LAUNCH_ERROR = "launch-error"
+
+# The log's lines of a launch that failed.
+LAUNCH_ERRORS = (loglines.LAUNCH_FAILED, loglines.LAUNCH_NO_MEMORY, loglines.LAUNCH_NOT_EXPANDED,
+                 loglines.LAUNCH_TOO_LONG)
+# The launch's system error codes for a program that is not there: the file, or its folder.
+NOT_FOUND = (2, 3)
+# Every Wine prefix's Windows folder, which %windir% and %SystemRoot% name.
+WINDOWS_FOLDER = "C:\\windows\\"
 
 PRESS = {None: "leave", "OK": "ok", "close": "close"}
 
@@ -51,6 +70,32 @@ class Options:
     build: typing.Optional[str] = None
     loader: typing.Optional[str] = None
     keep: bool = False
+    expect_exit: typing.Tuple[int, ...] = DEFAULT_EXPECTED  # the launched program's codes
+    expect_launch_error: bool = False  # a launch that fails is expected
+    cache: bool = True  # start from a cached pristine prefix
+
+
+class KitError(ValueError):
+    """A kit that kitrun cannot copy and run."""
+
+
+def parse_expected(text):
+    """The codes and launch errors of an --expect-exit value ("0,2", "launch-error", "0x80070005"):
+    (codes, launch error expected); ValueError for anything else."""
+    codes, launch_error = [], False
+    for item in text.split(","):
+        item = item.strip()
+        if item.lower() == LAUNCH_ERROR:
+            launch_error = True
+            continue
+        try:
+            code = int(item, 16) if item.lower().startswith("0x") else int(item, 10)
+        except ValueError:
+            raise ValueError("%r is neither an exit code nor %s" % (item, LAUNCH_ERROR)) from None
+        if not 0 <= code <= 0xFFFFFFFF:
+            raise ValueError("%s is not a 32-bit exit code" % item)
+        codes.append(code)
+    return tuple(codes), launch_error
 
 
 def data_folder(build=None):
@@ -139,12 +184,56 @@ def unflat(text):
     return "".join(out)
 
 
-def launched_command(log):
-    for line in log.split("\n"):
-        launched = loglines.LAUNCHING.match(line)
-        if launched:
-            return launched.group(1)
-    return None
+def first_value(log, line):
+    """The first value of the log's first line of that kind, or None."""
+    found = line.find(log)
+    return found[0].group(1) if found else None
+
+
+def program_of(command_line):
+    """The program a command line names: its first token, quoted or not."""
+    command_line = command_line.lstrip(" \t")
+    if command_line.startswith('"'):
+        return command_line[1:].split('"', 1)[0]
+    return command_line.split(" ", 1)[0].split("\t", 1)[0]
+
+
+def copy_kit(source, target):
+    """Copies the kit folder with every link in it replaced by a copy of the file or folder it
+    names, so that nothing a run writes in the copy reaches a file outside it. Refuses (KitError)
+    a dangling link, a link to anything but a regular file or a folder, anything else that is
+    neither (a pipe, a device), and a link to a folder that holds it (its copy would never
+    end)."""
+    holding = [os.path.realpath(source)]  # the folders being copied, outermost first
+
+    def refuse(path, shown, why):
+        if os.path.islink(path):
+            raise KitError("%s in the kit is a link to %s, which %s" % (shown, os.readlink(path), why))
+        raise KitError("%s in the kit %s" % (shown, why))
+
+    def copy(folder, to, shown):
+        os.makedirs(to)
+        for name in sorted(os.listdir(folder)):
+            path, place, named = os.path.join(folder, name), os.path.join(to, name), shown + name
+            try:
+                status = os.stat(path)  # what a link names
+            except FileNotFoundError:
+                refuse(path, named, "does not exist")
+            except OSError as error:
+                refuse(path, named, "cannot be followed (%s)" % error.strerror)
+            if stat.S_ISDIR(status.st_mode):
+                real = os.path.realpath(path)
+                if any(os.path.commonpath([real, held]) == real for held in holding):
+                    refuse(path, named, "holds it, so that its copy would never end")
+                holding.append(real)
+                copy(path, place, named + "/")
+                holding.pop()
+            elif stat.S_ISREG(status.st_mode):
+                shutil.copy2(path, place)
+            else:
+                refuse(path, named, "is not a regular file or a folder")
+
+    copy(source, target, "")
 
 
 class KitRunner:
@@ -174,14 +263,24 @@ class KitRunner:
             "kitrun": VERSION, "kit": os.path.abspath(options.kit), "utility": options.exe,
             "utility_supplied": False, "persona": options.persona, "persona_note": persona_note,
             "windows_version": version, "locale": options.locale, "arguments": options.args,
-            "loader": self.environment.loader, "runs": [], "ok": True,
+            "loader": self.environment.loader,
+            "expected_exit_codes": list(options.expect_exit),
+            "launch_error_expected": options.expect_launch_error,
+            "prefix": None, "runs": [], "ok": True,
         }
         environment = self.environment
-        environment.start()
         try:
-            if version:
-                environment.set_windows_version(version)
+            # The kit is copied first: a kit that cannot be copied costs no prefix.
             kit = self._copy_kit(report)
+            started = time.monotonic()
+            environment.start_display()
+            template, source = None, "new"
+            if options.cache:
+                template, source = self._pristine_prefix(version)
+            environment.start(template)
+            if not template:
+                self._set_persona(environment, version)
+            report["prefix"] = {"source": source, "seconds": round(time.monotonic() - started, 1)}
             env = {}
             if options.locale:
                 env = {"LC_ALL": options.locale + ".UTF-8", "LANG": options.locale + ".UTF-8"}
@@ -192,10 +291,57 @@ class KitRunner:
         report["ok"] = all(not run["problems"] for run in report["runs"])
         return report
 
+    @staticmethod
+    def _set_persona(environment, version):
+        """What a persona's prefix holds beyond Wine's own making of it: the Windows version for
+        the whole prefix, and Wine's virtual desktop, on which Wine draws the title bars that the
+        pictures of message boxes show."""
+        keys = harness.WineEnvironment.virtual_desktop_keys()
+        if version:
+            keys.update(harness.WineEnvironment.windows_version_keys(version))
+        environment.import_registry("persona", keys)
+
+    def _pristine_prefix(self, version):
+        """The cached pristine prefix of this persona, processor and Wine version, made first
+        when the cache has none; answers (its path, "cache" or "made")."""
+        environment = self.environment
+        machine = harness.pe_machine(self.runkit)
+        wine = prefixcache.wine_version(environment.loader, environment.env)
+        made = []
+
+        def make(path):
+            # A prefix of its own, on the try's display, left with its wineserver ended.
+            maker = harness.WineEnvironment(self.data, loader=environment.loader,
+                                            arch=environment.env["WINEARCH"],
+                                            root=os.path.dirname(path), display=environment.display)
+            try:
+                maker.start()
+                self._set_persona(maker, version)
+            finally:
+                maker.stop_server()
+            harness.forget_server_folder(maker.prefix)  # its server has ended
+            # Only the prefix is kept: not the maker's empty kit and program folders, nor the
+            # registry files it imported.
+            for name in os.listdir(maker.root):
+                entry = os.path.join(maker.root, name)
+                if entry == maker.prefix:
+                    continue
+                if os.path.isdir(entry):
+                    shutil.rmtree(entry)
+                else:
+                    os.remove(entry)
+            made.append(path)
+
+        key = prefixcache.key_of(self.options.persona, machine, wine)
+        prefix = prefixcache.pristine_prefix(key, make, about={
+            "persona": self.options.persona, "machine": machine, "wine": wine,
+            "windows_version": version, "kitrun": VERSION})
+        return prefix, "made" if made else "cache"
+
     def _copy_kit(self, report):
         options = self.options
         folder = os.path.join(self.environment.kits, os.path.basename(os.path.abspath(options.kit)) or "kit")
-        shutil.copytree(options.kit, folder, symlinks=True)
+        copy_kit(options.kit, folder)
         kit = harness.Kit(self.environment, folder, utility=False)
         present = find_case_insensitive(folder, options.exe)
         if present:
@@ -299,17 +445,67 @@ class KitRunner:
         if exit_code is None and not problems:
             problems.append("the starter recorded no exit code")
 
+        launch_error = next(iter(loglines.lines_of(log_text, *LAUNCH_ERRORS)), None)
+        command_line = first_value(log_text, loglines.LAUNCHING)
+        crashed = launched is not None and launched["pid"] in {c["pid"] for c in record["crashes"]}
+        verdict, failure, wine_cannot_show = self._verdict(launched, crashed, launch_error,
+                                                           command_line)
+        if failure:
+            problems.append(verdict)
+
         return {
             "number": number,
             "seconds": round(seconds, 1),
             "token": record["token"],
             "elevation": record["elevation"],
             "utility_exit_code": exit_code,
-            "command": launched_command(log_text),
+            "command": first_value(log_text, loglines.COMMAND),
+            "command_line": command_line,
             "launched": None if not launched else {"image": launched["image"],
                                                    "exit_code": launched["exit_code"]},
+            "exit_code": launched["exit_code"] if launched and launched["exit_code"] >= 0 else None,
+            "launch_error": launch_error,
+            "verdict": verdict,
+            "wine_cannot_show": wine_cannot_show,
             "boxes": boxes,
             "program_files": {"created": created, "changed": changed},
             "log": log_text,
             "problems": problems,
         }
+
+    def _verdict(self, launched, crashed, launch_error, command_line):
+        """What the run's launch came to: (the reason, whether the run fails for it, what Wine
+        cannot show of it or None). A launched program must end with an expected code (0, 3010,
+        1641 unless --expect-exit names others); a launch must not fail unless --expect-exit
+        names launch-error, or unless it failed only because Wine cannot show the persona."""
+        options = self.options
+        expected = ", ".join(str(code) for code in options.expect_exit) or "none"
+        if launch_error:
+            failed = loglines.LAUNCH_FAILED.match(launch_error)
+            program = program_of(command_line or "")
+            if (PERSONAS[options.persona][0] in WINDOWS_9X and failed
+                    and int(failed.group(1)) in NOT_FOUND
+                    and program.lower().startswith(WINDOWS_FOLDER.lower())):
+                return ("the launch failed: %s" % launch_error, False,
+                        "%s is not there: Wine answers as %s, but its Windows folder is an NT "
+                        "one's, whose programs lie elsewhere; only that Windows can show this "
+                        "command run" % (program, options.persona))
+            if options.expect_launch_error:
+                return "the launch failed, as expected (%s): %s" % (LAUNCH_ERROR, launch_error), \
+                    False, None
+            return "the launch failed: %s" % launch_error, True, None
+        if launched is None:
+            return "nothing was launched", False, None
+        code = launched["exit_code"]
+        if code < 0:
+            return ("the launched program was still running when the utility ended: its exit "
+                    "code is not known"), False, None
+        if crashed:
+            # The crash is a problem of its own already.
+            return "the launched program crashed, exit code %s" % loglines.exit_code_text(code), \
+                False, None
+        if code in options.expect_exit:
+            return ("the launched program exited with %s, an expected code (%s)"
+                    % (loglines.exit_code_text(code), expected)), False, None
+        return ("the launched program exited with %s, not an expected code (%s)"
+                % (loglines.exit_code_text(code), expected)), True, None

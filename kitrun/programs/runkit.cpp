@@ -9,7 +9,8 @@
 // BOXES    what to do with a message box of the run: "ok" presses its OK button, "close" closes
 //          it as its title bar's close button does, "leave" records it and closes it too, so
 //          that the run can end, and marks it as left open.
-// SHOTS    a folder for a BMP picture of each box, or "-" for none.
+// SHOTS    a folder for a BMP picture of each box (made active first, as a box in front of the
+//          user is), or "-" for none.
 // LIMITED  "1": start the command with the limited token linked to ours, as an administrator
 //          who has not elevated starts programs under UAC; "0": with our own token.
 //
@@ -150,6 +151,19 @@ bool SaveWindowPicture(HWND window, const std::string& path) {
     return saved;
 }
 
+// Draws a box as the active window it is on a user's screen. The box is already the foreground
+// window here, but Wine draws its title bar in the inactive colours: no window manager runs on
+// the Xvfb display to give Wine's desktop window the keyboard focus. WM_NCACTIVATE is what
+// Windows sends a window when it becomes active; the box's frame, title bar included, is drawn
+// again with it (the message is sent, so it is drawn on return).
+void ShowActive(HWND box) {
+    SetForegroundWindow(box);
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(box, WM_NCACTIVATE, TRUE, 0, SMTO_ABORTIFHUNG, 2000, &result);
+    RedrawWindow(box, nullptr, nullptr,
+                 RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
 struct BoxSearch {
     const std::map<DWORD, Process>* processes;
     std::vector<HWND> boxes;
@@ -267,6 +281,7 @@ private:
             GetWindowThreadProcessId(box, &pid);
             std::string shot = "-";
             if (shots_ != "-") {
+                ShowActive(box);
                 const std::string path = shots_ + "\\box" + std::to_string(handled_.size()) + ".bmp";
                 if (SaveWindowPicture(box, path)) shot = path;
             }

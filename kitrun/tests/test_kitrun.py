@@ -39,6 +39,9 @@ class Context:
         self.build = build
         self.folder = folder
         self.example = os.path.join(folder, "example")
+        # kitrun's cache of pristine prefixes, the tests' own: never the user's ~/.cache.
+        self.cache = os.path.join(folder, "cache")
+        self.env = dict(os.environ, XDG_CACHE_HOME=self.cache)
 
     def run(self, *arguments, kit=None, json_report=True):
         """Runs kitrun on a kit (default the example); answers (status, report or text)."""
@@ -47,7 +50,7 @@ class Context:
             command += ["--build", self.build]
         if json_report:
             command += ["--format", "json"]
-        result = subprocess.run(command, capture_output=True, text=True, timeout=900)
+        result = subprocess.run(command, capture_output=True, text=True, timeout=900, env=self.env)
         if json_report:
             assert result.stdout.strip(), result.stderr
             report = json.loads(result.stdout)
@@ -72,9 +75,13 @@ def test_admin_installs_then_finds_it_installed(context):
     assert status == 0 and report["ok"], logs(report)
     first, second = report["runs"]
     assert first["token"] == "own" and first["utility_exit_code"] == 0
-    assert first["command"] == "C:\\windows\\System32\\msiexec.exe /i ExampleTool.msi /qn", first["command"]
+    # The section's command as the log gives it, and the command line launched from it.
+    assert first["command"] == "%SystemRoot%\\System32\\msiexec.exe /i ExampleTool.msi /qn", first["command"]
+    assert first["command_line"] == "C:\\windows\\System32\\msiexec.exe /i ExampleTool.msi /qn", \
+        first["command_line"]
     assert first["launched"]["image"].lower().endswith("\\msiexec.exe"), first["launched"]
-    assert first["launched"]["exit_code"] == 0, first["launched"]
+    assert first["launched"]["exit_code"] == 0 and first["exit_code"] == 0, first["launched"]
+    assert first["launch_error"] is None and "an expected code" in first["verdict"], first["verdict"]
     assert INSTALLED in first["program_files"]["created"], first["program_files"]
     assert loglines.OPERATING_SYSTEM("Windows NT - Privileged") in first["log"], first["log"]
     assert first["boxes"] == []
@@ -83,7 +90,9 @@ def test_admin_installs_then_finds_it_installed(context):
     assert second["utility_exit_code"] == 0, logs(report)
     assert loglines.PACKAGE_INSTALLED.text in second["log"], logs(report)
     assert second["log"].count(loglines.BANNER_TITLE.text) == 1, second["log"]
-    assert second["launched"] is None and second["command"] is None
+    assert second["launched"] is None and second["command_line"] is None, second
+    assert second["command"] == first["command"] and second["exit_code"] is None, second
+    assert second["verdict"] == "nothing was launched", second["verdict"]
     assert second["program_files"] == {"created": [], "changed": []}, second["program_files"]
 
 
@@ -149,6 +158,220 @@ def check_box_picture(picture, folder):
     assert 0.002 * pixels < dark < 0.3 * pixels and light > 0.4 * pixels, (dark, light, pixels)
 
 
+def check_title_bar(picture):
+    """The box's picture holds its title bar: near its top a band of rows that are mostly of a
+    colour (not a grey: an active title bar), with dark glyphs in it (the title), and the
+    box's light face below it."""
+    width, height, rows = decode_png(picture)
+
+    def pixels(row):
+        return [row[i:i + 3] for i in range(0, width * 3, 3)]
+
+    band = [y for y in range(min(height, 40))
+            if sum(1 for p in pixels(rows[y]) if max(p) - min(p) > 60) > 0.6 * width]
+    assert band and band[0] < 8 and len(band) >= 10, ("no title bar", band)
+    assert band == list(range(band[0], band[-1] + 1)), ("not one band", band)
+    glyphs = sum(1 for y in band for p in pixels(rows[y]) if max(p) < 80)
+    assert glyphs > 20, ("no title in the title bar", glyphs)
+    face = pixels(rows[band[-1] + 3])
+    assert sum(1 for p in face if min(p) > 180) > 0.8 * width, "no light face below the title bar"
+
+
+def example_variant(context, name, drop=(), ini=None):
+    """A copy of the example kit without the files `drop`, with SETUP.INI changed by `ini`
+    (a function of its text)."""
+    kit = os.path.join(context.folder, name)
+    shutil.copytree(context.example, kit)
+    for file in drop:
+        os.remove(os.path.join(kit, file))
+    if ini:
+        path = os.path.join(kit, "SETUP.INI")
+        with open(path, newline="") as f:
+            text = f.read()
+        with open(path, "w", newline="") as out:
+            out.write(ini(text))
+    return kit
+
+
+def test_a_failed_install_fails_the_run(context):
+    # msiexec is launched and fails: its package is missing, or the command names it through a
+    # macro token, which Command never expands.
+    cases = [
+        ("no-msi", ["ExampleTool.msi"], None),
+        ("insdir", [], lambda text: text.replace(
+            "/i ExampleTool.msi", "/i $INSDIR$\\ExampleTool.msi", 1)),
+    ]
+    for name, drop, ini in cases:
+        kit = example_variant(context, name, drop, ini)
+        status, report = context.run(kit=kit)
+        run = report["runs"][0]
+        assert status == 1 and not report["ok"], (name, logs(report))
+        assert run["launched"]["image"].lower().endswith("\\msiexec.exe"), (name, run["launched"])
+        code = run["exit_code"]
+        assert code not in (None, 0, 3010, 1641) and code == run["launched"]["exit_code"], (name, run)
+        assert run["verdict"] == "the launched program exited with %s, not an expected code " \
+            "(0, 3010, 1641)" % loglines.exit_code_text(code), (name, run["verdict"])
+        assert run["problems"] == [run["verdict"]], (name, run["problems"])
+        assert run["program_files"]["created"] == [], (name, run["program_files"])
+        if name == "insdir":
+            assert "$INSDIR$" in run["command_line"], run["command_line"]
+    # The code named as expected passes.
+    kit = os.path.join(context.folder, "no-msi")
+    status, report = context.run("--expect-exit", "0,%d" % code, kit=kit)
+    assert status == 0 and report["ok"], logs(report)
+    assert "an expected code (0, %d)" % code in report["runs"][0]["verdict"], report["runs"][0]["verdict"]
+
+
+def test_a_launch_that_fails_fails_the_run_unless_expected(context):
+    kit = example_variant(context, "missing-program", ini=lambda text: text.replace(
+        "Command=%SystemRoot%\\System32\\msiexec.exe", "Command=Missing.exe", 1))
+    for arguments, status_wanted in (([], 1), (["--expect-exit", "launch-error"], 0)):
+        status, report = context.run(*arguments, kit=kit)
+        run = report["runs"][0]
+        assert status == status_wanted and report["ok"] == (status == 0), (arguments, logs(report))
+        assert run["launched"] is None and run["exit_code"] is None, (arguments, run)
+        assert loglines.LAUNCH_FAILED.match(run["launch_error"] or ""), (arguments, logs(report))
+        assert run["wine_cannot_show"] is None, (arguments, run["wine_cannot_show"])
+        assert report["launch_error_expected"] == bool(arguments), report
+        assert run["problems"] == ([run["verdict"]] if status_wanted else []), (arguments, run)
+        assert run["verdict"].startswith("the launch failed"), (arguments, run["verdict"])
+
+
+def tree_links(folder):
+    return [os.path.join(top, name) for top, folders, files in os.walk(folder)
+            for name in folders + files if os.path.islink(os.path.join(top, name))]
+
+
+def test_links_in_a_kit_are_copied_as_the_files_they_name(context):
+    # The kit's log, its package and a folder of it are links to files of the host. The run
+    # logs into its own copy of the log and installs from its copy of the package.
+    host = os.path.join(context.folder, "links-host")
+    os.makedirs(os.path.join(host, "docs"))
+    shutil.copy(os.path.join(context.example, "ExampleTool.msi"), host)
+    host_log = os.path.join(host, "host-file.txt")
+    with open(host_log, "wb") as out:
+        out.write(b"a file of the host\r\n")
+    with open(os.path.join(host, "docs", "readme.txt"), "w") as out:
+        out.write("docs\n")
+    before = os.stat(host_log)
+    kit = example_variant(context, "links", drop=["ExampleTool.msi"])
+    os.symlink(host_log, os.path.join(kit, "SETUP.TXT"))
+    os.symlink(os.path.join(host, "ExampleTool.msi"), os.path.join(kit, "ExampleTool.msi"))
+    os.symlink(os.path.join(host, "docs"), os.path.join(kit, "docs"))
+    command = list(context.kitrun) + [kit, "--keep", "--format", "json"]
+    if context.build:
+        command += ["--build", context.build]
+    result = subprocess.run(command, capture_output=True, text=True, timeout=900, env=context.env)
+    kept = result.stderr.rsplit("prefix kept in ", 1)[-1].strip()
+    try:
+        report = json.loads(result.stdout)
+        run = report["runs"][0]
+        assert result.returncode == 0 and report["ok"], logs(report)
+        assert INSTALLED in run["program_files"]["created"], logs(report)
+        with open(host_log, "rb") as f:
+            assert f.read() == b"a file of the host\r\n", "the host's file was written"
+        assert os.stat(host_log).st_mtime_ns == before.st_mtime_ns
+        assert loglines.PACKAGE_NOT_INSTALLED.text in run["log"], logs(report)
+        copy = os.path.join(kept, "kits", "links")
+        assert os.path.isdir(copy), result.stderr
+        assert tree_links(copy) == [], tree_links(copy)
+        with open(os.path.join(copy, "SETUP.TXT"), "rb") as f:
+            assert f.read().startswith(b"a file of the host\r\n")
+        with open(os.path.join(copy, "docs", "readme.txt")) as f:
+            assert f.read() == "docs\n"
+    finally:
+        if kept.startswith(tempfile.gettempdir()) and os.path.isdir(kept):
+            shutil.rmtree(kept)
+
+
+def test_links_to_nothing_a_kit_can_hold_are_refused(context):
+    host = os.path.join(context.folder, "refused-host")
+    os.makedirs(host)
+    cases = [
+        ("dangling", os.path.join(host, "gone.txt"), "which does not exist"),
+        ("device", "/dev/null", "which is not a regular file or a folder"),
+        ("upward", host, "which holds it, so that its copy would never end"),
+    ]
+    for name, target, message in cases:
+        kit = os.path.join(host, name)
+        os.makedirs(kit)
+        shutil.copy(os.path.join(context.example, "SETUP.INI"), kit)
+        os.symlink(target, os.path.join(kit, "SETUP.TXT"))
+        cache = os.path.join(host, name + "-cache")
+        result = subprocess.run(list(context.kitrun) + [kit] + (["--build", context.build] if context.build else []),
+                                capture_output=True, text=True, timeout=300,
+                                env=dict(context.env, XDG_CACHE_HOME=cache))
+        assert result.returncode == 2, (name, result.returncode, result.stdout, result.stderr)
+        assert result.stderr == "kitrun: SETUP.TXT in the kit is a link to %s, %s\n" % (target, message), \
+            (name, result.stderr)
+        assert not os.path.exists(cache), (name, "a prefix was made for a kit that cannot run")
+
+
+def test_each_try_starts_from_a_pristine_prefix(context):
+    # Two tries of the example in one cache: each installs the package afresh, as nothing the
+    # first installed is in the second's prefix or in the cached one; a try without the cache
+    # makes its own prefix.
+    sources = []
+    for arguments in ([], [], ["--no-cache"]):
+        status, report = context.run(*arguments)
+        run = report["runs"][0]
+        assert status == 0 and report["ok"], (arguments, logs(report))
+        assert run["exit_code"] == 0 and INSTALLED in run["program_files"]["created"], (arguments, logs(report))
+        assert loglines.PACKAGE_NOT_INSTALLED.text in run["log"], (arguments, logs(report))
+        sources.append(report["prefix"]["source"])
+    assert sources[0] in ("made", "cache") and sources[1:] == ["cache", "new"], sources
+    # One nt-admin prefix, finished (the other cases may be making theirs meanwhile).
+    folder = os.path.join(context.cache, "kitrun", "prefixes")
+    entries = [name for name in os.listdir(folder) if name.startswith("nt-admin-")
+               and not name.endswith(".lock")]
+    assert len(entries) == 1 and not any(n.startswith(".making-nt-admin-") for n in os.listdir(folder)), \
+        os.listdir(folder)
+    cached = os.path.join(folder, entries[0], "prefix", "drive_c")
+    assert os.path.isdir(os.path.join(cached, "windows")), cached
+    assert not os.path.exists(os.path.join(cached, "Program Files (x86)", "Example Tool")), cached
+
+
+MAKER = """
+import os, sys, time
+sys.path.insert(0, sys.argv[1])
+from kitrun import prefixcache
+def make(path):
+    with open(os.path.join(sys.argv[2], "made.txt"), "a") as out:
+        out.write("%d\\n" % os.getpid())
+    os.makedirs(path)
+    time.sleep(1.5)
+    with open(os.path.join(path, "system.reg"), "w") as out:
+        out.write("made")
+    if sys.argv[4] == "fail":
+        raise RuntimeError("the maker failed")
+print(prefixcache.pristine_prefix(sys.argv[3], make, folder=sys.argv[2]))
+"""
+
+
+def test_the_cache_makes_each_prefix_once_for_tries_at_once(context):
+    # Four kitrun processes that want one prefix at once: one makes it, the others wait and
+    # find it finished; a maker killed earlier left a folder that is removed; a maker that fails
+    # leaves nothing behind.
+    folder = os.path.join(context.folder, "cache-at-once")
+    os.makedirs(os.path.join(folder, ".making-key-old"))
+    def maker(key, outcome):
+        return subprocess.Popen([sys.executable, "-c", MAKER, os.path.join(ROOT, "kitrun"), folder,
+                                 key, outcome], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                text=True)
+    processes = [maker("key", "ok") for _ in range(4)]
+    answers = [process.communicate(timeout=120) for process in processes]
+    assert all(process.returncode == 0 for process in processes), answers
+    assert {out.strip() for out, _ in answers} == {os.path.join(folder, "key", "prefix")}, answers
+    with open(os.path.join(folder, "made.txt")) as f:
+        assert len(f.read().split()) == 1, "made more than once"
+    with open(os.path.join(folder, "key", "prefix", "system.reg")) as f:
+        assert f.read() == "made"
+    failing = maker("other", "fail")
+    _, error = failing.communicate(timeout=120)
+    assert failing.returncode != 0 and "the maker failed" in error, error
+    assert sorted(os.listdir(folder)) == ["key", "key.lock", "made.txt", "other.lock"], os.listdir(folder)
+
+
 def test_limited_user_gets_the_non_privileged_box_with_its_picture(context):
     shots = os.path.join(context.folder, "limited-shots")
     status, report = context.run("--as", "nt-limited", "--press", "OK", "--screenshot", shots)
@@ -171,17 +394,22 @@ def test_a_box_is_reported_with_its_picture_and_closed(context):
                   "MessageText=Please close the other programs before you go on.\n"
                   "Command=%SystemRoot%\\System32\\cmd.exe /c exit 1234567\n")
     shots = os.path.join(context.folder, "box-shots")
-    status, report = context.run("--press", "close", "--screenshot", shots, kit=kit)
+    # The program's code is one the kit author expects, so the run behaves.
+    status, report = context.run("--press", "close", "--screenshot", shots,
+                                 "--expect-exit", "3010,1234567", kit=kit)
     assert status == 0 and report["ok"], logs(report)
+    assert report["expected_exit_codes"] == [3010, 1234567], report["expected_exit_codes"]
     run = report["runs"][0]
     assert run["token"] == "own" and run["elevation"] != "limited", run
     assert [(b["title"], b["text"], b["action"]) for b in run["boxes"]] == [
         ("Example Tool", "Please close the other programs before you go on.", "closed")], logs(report)
     check_box_picture(run["boxes"][0]["screenshot"], shots)
+    check_title_bar(run["boxes"][0]["screenshot"])
     # The launched program's exit code is read whole, past the 8 bits of a Unix status.
     assert run["launched"]["image"].lower().endswith("\\cmd.exe"), run["launched"]
-    assert run["launched"]["exit_code"] == 1234567, run["launched"]
-    assert run["command"] == "C:\\windows\\System32\\cmd.exe /c exit 1234567", run["command"]
+    assert run["launched"]["exit_code"] == 1234567 and run["exit_code"] == 1234567, run["launched"]
+    assert run["command_line"] == "C:\\windows\\System32\\cmd.exe /c exit 1234567", run["command_line"]
+    assert "an expected code (3010, 1234567)" in run["verdict"], run["verdict"]
 
 
 def test_win98_reads_its_own_section(context):
@@ -190,8 +418,14 @@ def test_win98_reads_its_own_section(context):
     assert report["windows_version"] == "win98"
     assert loglines.OPERATING_SYSTEM("Windows 98") in run["log"], run["log"]
     assert loglines.COMMAND("%windir%\\SYSTEM\\msiexec.exe /i ExampleTool.msi /qn") in run["log"], run["log"]
+    assert run["command"] == "%windir%\\SYSTEM\\msiexec.exe /i ExampleTool.msi /qn", run["command"]
     assert "Windows NT" not in run["log"]
-    assert status == (0 if report["ok"] else 1) and run["utility_exit_code"] == 0, logs(report)
+    # Wine has no msiexec in the Windows 98 place: the launch fails there, which the report
+    # puts down to Wine, and the run behaves.
+    assert loglines.LAUNCH_FAILED.match(run["launch_error"] or ""), logs(report)
+    assert run["wine_cannot_show"] and "C:\\windows\\SYSTEM\\msiexec.exe" in run["wine_cannot_show"], \
+        run["wine_cannot_show"]
+    assert status == 0 and report["ok"] and run["utility_exit_code"] == 0, logs(report)
 
 
 def test_german_locale_gives_the_german_banner(context):
@@ -222,9 +456,11 @@ def test_a_box_left_open_and_a_timeout_fail_the_run(context):
 
 
 def test_usage_errors_end_with_status_two(context):
-    for arguments in (["--as", "win2000"], ["--locale", "german"], ["--runs", "0"]):
+    for arguments in (["--as", "win2000"], ["--locale", "german"], ["--runs", "0"],
+                      ["--expect-exit", "two"], ["--expect-exit", "0,-1"],
+                      ["--expect-exit", "0x100000000"]):
         result = subprocess.run(list(context.kitrun) + [context.example] + arguments,
-                                capture_output=True, text=True, timeout=60)
+                                capture_output=True, text=True, timeout=60, env=context.env)
         assert result.returncode == 2, (arguments, result.stderr)
     result = subprocess.run(list(context.kitrun) + ["--version"], capture_output=True, text=True, timeout=60)
     assert result.returncode == 0 and result.stdout.startswith("kitrun "), result.stdout
@@ -272,7 +508,7 @@ def test_the_guide_shows_what_the_tools_make_under_wine(context):
                "--only", "wine"]
     if context.build:
         command += ["--build", context.build]
-    result = subprocess.run(command, capture_output=True, text=True, timeout=3600)
+    result = subprocess.run(command, capture_output=True, text=True, timeout=3600, env=context.env)
     assert result.returncode == 0, result.stdout + result.stderr
 
 

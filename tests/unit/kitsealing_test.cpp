@@ -253,7 +253,14 @@ TEST(SealKit, ASignalHalfwayLeavesNoTemporaryFile) {
         Publish(kit);
         const std::string original = ReadFile(kit.Path("SETUP.EXE"));
         g_signalHalfway = signal;
-        EXPECT_EXIT(SealSentASignalHalfway(kit.Folder()), ::testing::KilledBySignal(signal), "");
+        // As started from a terminal: a test run under nohup (or a runner that ignores the
+        // signal) would pass the ignored signal on, and kitcheck rightly keeps it ignored.
+        EXPECT_EXIT(
+            {
+                ::signal(signal, SIG_DFL);
+                SealSentASignalHalfway(kit.Folder());
+            },
+            ::testing::KilledBySignal(signal), "");
         EXPECT_EQ(NamesIn(kit.Folder()), (std::vector<std::string>{"RozEzuDE.LKP", "SETUP.EXE",
                                                                    "SETUP.INI", "ruzirede.lkp"}));
         EXPECT_EQ(ReadFile(kit.Path("SETUP.EXE")), original);
