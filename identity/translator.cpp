@@ -134,19 +134,23 @@ bool FindTranslation(Translator& translator, std::uint32_t key, int component,
     return record != nullptr;
 }
 
-std::string Translate(Translator& translator, const char* text, int component, int options,
-                      const char* token1, const char* value1, const char* token2,
-                      const char* value2, const char* token3, const char* value3,
-                      const char* token4, const char* value4, const char* token5,
-                      const char* value5, const char* token6, const char* value6) {
-    std::string result = text;
+std::string TranslatedText(Translator& translator, const char* text, int component, int options) {
     bool wanted =
         translator.LanguageIndex() != kEnglishLanguage || (options & kTranslateEvenInEnglish);
     if (wanted && !(options & kTranslateNever)) {
         const TranslationRecord* record = nullptr;
         if (FindTranslation(translator, TextKey(text), component, record))
-            result = record->translated;
+            return record->translated;
     }
+    return text;
+}
+
+std::string Translate(Translator& translator, const char* text, int component, int options,
+                      const char* token1, const char* value1, const char* token2,
+                      const char* value2, const char* token3, const char* value3,
+                      const char* token4, const char* value4, const char* token5,
+                      const char* value5, const char* token6, const char* value6) {
+    std::string result = TranslatedText(translator, text, component, options);
 
     MacroTable table;  // room for 64 entries from the start
     if (result.find("$PKGNAME$") != std::string::npos)

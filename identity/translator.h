@@ -117,6 +117,11 @@ const int kTranslateAsSelected = 0;     // look for a translation unless English
 const int kTranslateEvenInEnglish = 1;  // look for a translation even with English selected
 const int kTranslateNever = 2;          // never look for a translation
 
+// The text in the selected language where the component's lookup file has it (the record of
+// the text's key), else the text itself; options as Translate's. No token is replaced: the
+// message box's texts are shown as their translator wrote them.
+std::string TranslatedText(Translator& translator, const char* text, int component, int options);
+
 // The text in the selected language where the component's lookup file has it, with
 // "$PKGNAME$" and "$PKGFULLNAME$" replaced, then the caller's token/value pairs (a pair with
 // either half null is skipped). Each token is replaced at most 50 times.

@@ -1,9 +1,10 @@
 // The check loops. Both run whatever checks a list holds, each check's own Test deciding, and
 // log the text as written in the INI file; an entry that is never found because it is
 // malformed gets a line that says why after its own. That reason quotes the entry once
-// expanded, where an environment variable may have brought a line break. Disk space lines are
-// flushed one by one so that the reason for refusing to install is on disk even if the run
-// ends badly afterwards.
+// expanded, where an environment variable may have brought a line break. A path check that asks
+// for a minimum version and finds a lower one says which version it found, so that a log tells
+// an absent product from an old one. Disk space lines are flushed one by one so that the reason
+// for refusing to install is on disk even if the run ends badly afterwards.
 #include "launch/checkloops.h"
 
 #include <string>
@@ -25,6 +26,10 @@ int RunPathChecks(CheckList& list, RunLog& log) {
             << check.Number() << kLogCheckPathFailedEnd;
         if (const std::string* fault = check.Fault())
             log << kLogCheckPath << i << kLogCheckMalformed << OneLine(*fault) << "\n";
+        // The minimum is digits and dots (the entry's parser allows nothing else).
+        if (const VersionShortfall* shortfall = check.Shortfall())
+            log << kLogCheckPath << i << kLogCheckVersionFound << OneLine(shortfall->found)
+                << kLogCheckVersionBelow << shortfall->minimum << kLogCheckPathFailedEnd;
     }
     log << kLogPackageNotInstalled;
     return 0;

@@ -2,6 +2,7 @@
 #include "launch/detectionchecks.h"
 
 #include <cstdint>
+#include <cstdio>
 
 #include "host/filestatus.h"
 #include "host/platform.h"
@@ -21,16 +22,30 @@ std::uint64_t LittleEndian(const std::string& bytes, std::size_t count) {
 
 }  // namespace
 
-bool RegistryDataAtLeast(const RegistryData& data, const CheckVersion& minimum) {
+bool RegistryDataAtLeast(const RegistryData& data, const CheckVersion& minimum,
+                         std::string* below) {
     if (data.type == kRegString || data.type == kRegExpandString) {
         CheckVersion found;
         const std::string text = data.bytes.substr(0, data.bytes.find('\0'));
-        return ReadFoundVersion(text, found) && CompareVersions(found, minimum) >= 0;
+        if (!ReadFoundVersion(text, found)) return false;
+        if (CompareVersions(found, minimum) >= 0) return true;
+        if (below) *below = text;
+        return false;
     }
+    std::uint64_t number;
     if (data.type == kRegDword && data.bytes.size() >= 4)
-        return NumberAtLeast(LittleEndian(data.bytes, 4), minimum);
-    if (data.type == kRegQword && data.bytes.size() >= 8)
-        return NumberAtLeast(LittleEndian(data.bytes, 8), minimum);
+        number = LittleEndian(data.bytes, 4);
+    else if (data.type == kRegQword && data.bytes.size() >= 8)
+        number = LittleEndian(data.bytes, 8);
+    else
+        return false;
+    if (NumberAtLeast(number, minimum)) return true;
+    if (below) {
+        // Below a minimum, whose first part is at most 65535: so is the number.
+        char digits[8];
+        std::snprintf(digits, sizeof(digits), "%u", unsigned(number));
+        *below = digits;
+    }
     return false;
 }
 
@@ -38,11 +53,15 @@ DetectionCheck::DetectionCheck(const CheckEntrySyntax& syntax, CheckFolders& fol
     : DistCheck(syntax.text, -1, int(syntax.kind)),
       syntax_(syntax),
       fault_(syntax.fault),
-      folders_(folders) {}
+      folders_(folders) {
+    // With a minimum, the entry as written ends in ";>=V" after its first ';'.
+    if (syntax_.hasMinimum) shortfall_.minimum = syntax_.text.c_str() + syntax_.text.find(';') + 3;
+}
 
 int DetectionCheck::Test() {
     if (!syntax_.fault.empty()) return 0;
     fault_.clear();
+    shortfall_.found.clear();
     std::string target;
     if (!ExpandCheckPath(syntax_.target, folders_, target)) return 0;
     if (target.empty()) return 0;
@@ -63,10 +82,11 @@ int MsiProductCheck::Find(std::string& target) {
     if (!syntax_.hasMinimum) return 1;
     std::string text;
     CheckVersion found;
-    return platform.msiProductVersion(target.c_str(), &text) && ReadFoundVersion(text, found) &&
-                   MeetsMinimum(found)
-               ? 1
-               : 0;
+    if (!platform.msiProductVersion(target.c_str(), &text) || !ReadFoundVersion(text, found))
+        return 0;
+    if (MeetsMinimum(found)) return 1;
+    shortfall_.found = text;
+    return 0;
 }
 
 int RegistryCheck::Find(std::string& target) {
@@ -80,7 +100,9 @@ int RegistryCheck::Find(std::string& target) {
     if (!ThePlatform().queryRegistry(where.root, where.key.c_str(), where.valueName.c_str(), view,
                                      &data))
         return 0;
-    return !syntax_.hasMinimum || RegistryDataAtLeast(data, syntax_.minimum) ? 1 : 0;
+    return !syntax_.hasMinimum || RegistryDataAtLeast(data, syntax_.minimum, &shortfall_.found)
+               ? 1
+               : 0;
 }
 
 int FileVersionCheck::Find(std::string& target) {
@@ -89,5 +111,10 @@ int FileVersionCheck::Find(std::string& target) {
     if (!ThePlatform().fileVersion(target.c_str(), parts)) return 0;
     CheckVersion found;
     for (int i = 0; i < 4; ++i) found.parts[i] = parts[i];
-    return MeetsMinimum(found) ? 1 : 0;
+    if (MeetsMinimum(found)) return 1;
+    char text[24];
+    std::snprintf(text, sizeof(text), "%u.%u.%u.%u", unsigned(parts[0]), unsigned(parts[1]),
+                  unsigned(parts[2]), unsigned(parts[3]));
+    shortfall_.found = text;
+    return 0;
 }

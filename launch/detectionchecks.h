@@ -18,6 +18,9 @@ public:
     DetectionCheck(const CheckEntrySyntax& syntax, CheckFolders& folders);
     int Test() override;
     const std::string* Fault() const override { return fault_.empty() ? nullptr : &fault_; }
+    const VersionShortfall* Shortfall() const override {
+        return shortfall_.found.empty() ? nullptr : &shortfall_;
+    }
 
     const CheckEntrySyntax& Syntax() const { return syntax_; }
 
@@ -28,6 +31,7 @@ protected:
 
     CheckEntrySyntax syntax_;
     std::string fault_;  // the syntax's fault, or the last test's
+    VersionShortfall shortfall_;  // the last test's; found is empty when there is none
 
 private:
     CheckFolders& folders_;
@@ -61,7 +65,10 @@ private:
 };
 
 // Whether a registry value's data is at least the minimum: a string (REG_SZ, REG_EXPAND_SZ)
-// read as a version, a DWORD or QWORD as a number; other types never are.
-bool RegistryDataAtLeast(const RegistryData& data, const CheckVersion& minimum);
+// read as a version, a DWORD or QWORD as a number; other types never are. `below`, when given,
+// receives data that is a version below the minimum as the log shows it (the string up to its
+// first NUL, the number's decimal digits); it is left as it is otherwise.
+bool RegistryDataAtLeast(const RegistryData& data, const CheckVersion& minimum,
+                         std::string* below = nullptr);
 
 #endif

@@ -21,6 +21,13 @@ struct CheckFolders {
 // given), then its environment references. 0 when the references cannot be expanded whole.
 int ExpandCheckPath(const std::string& text, CheckFolders& folders, std::string& path);
 
+// A version read on the machine that is below the minimum an entry asks for.
+struct VersionShortfall {
+    std::string found;    // as read: an MSI product's VersionString, a registry string or
+                          // number (its decimal digits), a file version as four dotted parts
+    const char* minimum = "";  // V of ";>=V", as written (in the check's own copy of it)
+};
+
 class DistCheck {
 public:
     // The CheckEntryKind of the entry (launch/checkentry.h), in its order.
@@ -43,6 +50,10 @@ public:
     // Why the entry can never be found (it is malformed, as written or once expanded by the
     // last Test), or null.
     virtual const std::string* Fault() const { return nullptr; }
+    // When the last Test did not find the entry because the version it read on the machine is
+    // below the entry's minimum: that version and the minimum. Null otherwise (nothing was
+    // read, or what was read is no version).
+    virtual const VersionShortfall* Shortfall() const { return nullptr; }
 
     int KindOf() const { return kind_; }
     const std::string& Text() const { return text_; }

@@ -7,7 +7,7 @@
 
 const char kKitSealBrokenMessage[] =
     "This kit has been changed since it was published, so nothing has been started.\n\n"
-    "Please download the kit again.";
+    "Please get the kit again from its publisher.";
 
 namespace {
 

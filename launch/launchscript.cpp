@@ -7,6 +7,7 @@
 #include "host/driveutils.h"
 #include "host/iniutils.h"
 #include "host/text.h"
+#include "identity/translator.h"
 #include "launch/checkloops.h"
 #include "launch/distcheckpathwrapper.h"
 #include "launch/kitformat.h"
@@ -36,6 +37,12 @@ void ReadCheckList(const char* section, KitKey key, const char* ini, CheckList& 
     std::string value;
     ReadKitKey(section, key, ini, value);
     if (!value.empty()) ParseCheckList(value, list, folders);
+}
+
+// A box text of the kit in the user's language, where the utility's lookup file of that
+// language has a record of it; else as written.
+std::string InUsersLanguage(Translator& translator, const std::string& text) {
+    return TranslatedText(translator, text.c_str(), kUtilityComponent, kTranslateAsSelected);
 }
 
 // The path checks of one section's CheckPath: 1 when one is found.
@@ -82,8 +89,8 @@ int RunElevated(const RunStart& start, RunLog& log, const ScriptActions& actions
 
 }  // namespace
 
-unsigned long RunLaunchScript(const RunStart& start, RunLog& log, const ScriptActions& actions,
-                              CheckFolders& folders) {
+unsigned long RunLaunchScript(const RunStart& start, Translator& translator, RunLog& log,
+                              const ScriptActions& actions, CheckFolders& folders) {
     const std::string category = OsCategory();
     log << kLogOperatingSystem << category << kLogCheckingForCommand;
 
@@ -121,10 +128,12 @@ unsigned long RunLaunchScript(const RunStart& start, RunLog& log, const ScriptAc
     }
 
     if (!text.empty()) {
-        title = ShownMessageTitle(title);
+        // The default title names the utility and is never looked up.
+        title = title.empty() ? ShownMessageTitle(title) : InUsersLanguage(translator, title);
         // Returns when the user has closed the box. The box may tell the user what to do
         // before the launch, so a box that could not be shown stops the run.
-        const BoxOutcome box = PresentMessage(text, title, start.quiet, actions.showMessage, log);
+        const BoxOutcome box = PresentMessage(InUsersLanguage(translator, text), title,
+                                              start.quiet, actions.showMessage, log);
         if (box == kBoxNotShown) log << kLogBoxFailed;
         if (!BoxLetsRunGoOn(box)) return kResultNothingToLaunch;
     }

@@ -10,13 +10,14 @@
 struct CheckFolders;
 class RunLog;
 struct RunStart;
+class Translator;
 
 // Evaluates the script once, on the main thread, with the system's message box, launcher and
 // restart; answers the run's result (launch/runresult.h). The run's start gives the INI file,
 // the kit folder in 8.3 form and as the system reports it (moduleFolder and longFolder, each
-// ending in a backslash) and the switches; the Program Files folder is asked of the system if
-// a path check needs it.
-unsigned long EvaluateLaunchScript(const RunStart& start, RunLog& log);
+// ending in a backslash) and the switches; the translator, the user's language of the box;
+// the Program Files folder is asked of the system if a path check needs it.
+unsigned long EvaluateLaunchScript(const RunStart& start, Translator& translator, RunLog& log);
 
 // What the script does beyond reading the INI file and writing the log. The Windows build
 // fills it with MessageBoxA, SetCurrentDirectoryA, LaunchAndWait and RestartElevated; tests
@@ -44,12 +45,16 @@ std::string ShownMessageTitle(const std::string& title);
 // - a disk space check failed: kResultDiskFull;
 // - a box that stops the run, or a box without a Command: kResultNothingToLaunch;
 // - a launch: launchAndWait's result.
+// The box shows MessageText and MessageTitle in the translator's language where the utility's
+// lookup file of that language has them (TranslatedText: by their keys, no token replaced),
+// else as written; an empty MessageTitle gives ShownMessageTitle's default, never looked up.
+// The log's "Message Title : " and "Message Text : " lines quote them as written.
 // Before its own section, a limited administrator's run (MayRestartElevated) whose
 // "Windows NT - Privileged" section has a Command runs that section's path checks: found, the
 // run ends as an installed package does; else it restarts elevated, waits, logs "Elevated run
 // ended, exit code : <code>" and answers that code (kResultShutdown when the session ended
 // first). A declined or failed restart is logged and the run goes on with its own section.
-unsigned long RunLaunchScript(const RunStart& start, RunLog& log, const ScriptActions& actions,
-                              CheckFolders& folders);
+unsigned long RunLaunchScript(const RunStart& start, Translator& translator, RunLog& log,
+                              const ScriptActions& actions, CheckFolders& folders);
 
 #endif

@@ -30,12 +30,12 @@ unsigned long LaunchAndWaitForResult(const char* command, int showValue, RunLog&
 
 }  // namespace
 
-unsigned long EvaluateLaunchScript(const RunStart& start, RunLog& log) {
+unsigned long EvaluateLaunchScript(const RunStart& start, Translator& translator, RunLog& log) {
     const ScriptActions actions = {ShowSystemMessageBox, SetCurrentFolder, LaunchAndWaitForResult,
                                    RestartElevated};
     const ProgramFilesSources system = PlatformProgramFilesSources();
     ProgramFilesCache programFiles;  // found on the first path that names it, then kept
     programFiles.sources = &system;
     CheckFolders folders = {{start.moduleFolder, start.longFolder}, &programFiles};
-    return RunLaunchScript(start, log, actions, folders);
+    return RunLaunchScript(start, translator, log, actions, folders);
 }

@@ -120,7 +120,7 @@ int RunUtility(const std::string& commandLine, const RunSteps& steps,
     }
 
     if (!steps.startAgent()) log << kLogAgentNotStarted;
-    const unsigned long result = steps.evaluateScript(start, log);
+    const unsigned long result = steps.evaluateScript(start, translator, log);
     steps.closeAgent();
     log << kLogMainExit << Endl;
     steps.awaitAgent();

@@ -84,8 +84,8 @@ void StartRun(const RunStart& start, const std::string& commandLine, Translator&
 // The Win32 steps of a run, in the order RunUtility takes them.
 struct RunSteps {
     int (*startAgent)();  // starts the agent window: 1 when it runs, 0 when there is none
-    // The launch script: its result (launch/runresult.h).
-    unsigned long (*evaluateScript)(const RunStart& start, RunLog& log);
+    // The launch script, its box in the translator's language: its result (launch/runresult.h).
+    unsigned long (*evaluateScript)(const RunStart& start, Translator& translator, RunLog& log);
     void (*closeAgent)();  // delivers WM_CLOSE to the agent window, if it was created
     void (*awaitAgent)();  // waits for the agent thread to end, if it was started
     // Shows a message box: 1 once the user has closed it, 0 when it could not be shown.

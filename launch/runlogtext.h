@@ -113,6 +113,9 @@ constexpr const char* kLogReasonProductCodeForm =
 constexpr const char* kLogReasonAfterProductCode = "text after the product code's closing brace";
 constexpr const char* kLogReasonKeyHasNoVersion =
     "a key (ending in a backslash) has no value to compare with a version";
+// "Check path [i] version on the machine : <as read> (below <V>)", ended by ")\n".
+constexpr const char* kLogCheckVersionFound = "] version on the machine : ";
+constexpr const char* kLogCheckVersionBelow = " (below ";
 constexpr const char* kLogPackageNotInstalled = "Package is not already installed\n";
 constexpr const char* kLogDiskSpace = "Disk space check [";
 constexpr const char* kLogDiskSpaceOk = "] OK : ";

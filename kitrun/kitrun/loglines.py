@@ -133,6 +133,7 @@ CHECK_PATH_FOUND = Line("Check path [{number}] found : {text} ({number}). Packag
 CHECK_PATH_FAILED = Line("Check path [{number}] failed test : {text} ({number})")
 CHECK_PATH_MALFORMED = Line("Check path [{number}] malformed : {text}")
 DISK_SPACE_MALFORMED = Line("Disk space check [{number}] malformed : {text}")
+CHECK_PATH_VERSION_BELOW = Line("Check path [{number}] version on the machine : {text} (below {text})")
 PACKAGE_NOT_INSTALLED = Line("Package is not already installed")
 PACKAGE_INSTALLED = Line("Package is already installed. Nothing to do")
 DISK_SPACE_OK = Line("Disk space check [{number}] OK : {text}, {number}MB")

@@ -146,7 +146,9 @@ def snapshot(root):
 def parse_record(text):
     record = {"processes": [], "boxes": [], "crashes": [], "timeout": False, "exit": None,
               "error": None, "token": None, "elevation": None}
-    for line in text.splitlines():
+    # Split at line ends only: splitlines() would also split at bytes such as 0x85, which the
+    # UTF-8 of a box's text may hold.
+    for line in text.replace("\r\n", "\n").split("\n"):
         key, _, value = line.partition("=")
         if key == "process":
             pid, parent, code, image = value.split(";", 3)
@@ -154,7 +156,8 @@ def parse_record(text):
                                         "exit_code": int(code), "image": image})
         elif key == "box":
             pid, title, text_, shot, action = value.split("\t")
-            record["boxes"].append({"pid": int(pid), "title": unflat(title), "text": unflat(text_),
+            record["boxes"].append({"pid": int(pid), "title": utf8(unflat(title)),
+                                    "text": utf8(unflat(text_)),
                                     "shot": None if shot == "-" else shot, "action": action})
         elif key == "crash":
             pid, code = value.split(";")
@@ -170,6 +173,11 @@ def parse_record(text):
         elif key == "elevation":
             record["elevation"] = value
     return record
+
+
+def utf8(text):
+    """A box's text, which the starter writes in UTF-8, from the record read as Latin-1."""
+    return text.encode("latin-1").decode("utf-8", "replace")
 
 
 def unflat(text):

@@ -18,7 +18,7 @@
 //   token=own|limited            the token the command was started with
 //   elevation=default|full|limited  that token's elevation type, as the started process has it
 //   process=PID;PARENT;EXIT;IMAGE every process of the run, as it ended (EXIT -1: still running)
-//   box=PID<TAB>TITLE<TAB>TEXT<TAB>SHOT<TAB>ACTION
+//   box=PID<TAB>TITLE<TAB>TEXT<TAB>SHOT<TAB>ACTION   TITLE and TEXT in UTF-8
 //   crash=PID;CODE               an exception no handler took (the process ended of it)
 //   timeout=1                    the utility had not ended within TIMEOUT_MS and was ended
 //   exit=CODE                    the utility's exit code
@@ -93,6 +93,17 @@ std::string Flat(const std::string& text) {
         else if (c == '\\') out += "\\\\";
         else out += c;
     }
+    return out;
+}
+
+// A window's text in UTF-8, as the user reads it: read in UTF-16, it does not depend on the
+// ANSI code page of the run's locale (a box in Russian, or German quotation marks in code page 1252).
+std::string Utf8(const wchar_t* text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1) return std::string();
+    std::string out(size_t(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], size, nullptr, nullptr);
+    out.resize(size_t(size) - 1);
     return out;
 }
 
@@ -274,9 +285,9 @@ private:
             // on a few polls in a row.
             if (++seen_[box] < 6 || handled_.count(box)) continue;
             handled_.insert(box);
-            char title[512] = "", text[2048] = "";
-            GetWindowTextA(box, title, sizeof(title));
-            GetDlgItemTextA(box, 0xFFFF, text, sizeof(text));  // the box's static text
+            wchar_t title[512] = L"", text[2048] = L"";
+            GetWindowTextW(box, title, 512);
+            GetDlgItemTextW(box, 0xFFFF, text, 2048);  // the box's static text
             DWORD pid = 0;
             GetWindowThreadProcessId(box, &pid);
             std::string shot = "-";
@@ -293,8 +304,8 @@ private:
             } else {
                 PostMessageA(box, WM_SYSCOMMAND, SC_CLOSE, 0);
             }
-            std::fprintf(record_, "box=%lu\t%s\t%s\t%s\t%s\n", pid, Flat(title).c_str(),
-                         Flat(text).c_str(), shot.c_str(), action.c_str());
+            std::fprintf(record_, "box=%lu\t%s\t%s\t%s\t%s\n", pid, Flat(Utf8(title)).c_str(),
+                         Flat(Utf8(text)).c_str(), shot.c_str(), action.c_str());
             std::fflush(record_);
         }
     }

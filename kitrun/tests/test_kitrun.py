@@ -436,6 +436,45 @@ def test_german_locale_gives_the_german_banner(context):
     assert "Locale de_DE" in text and "Result            : behaved" in text, text
 
 
+def test_a_locale_shows_the_box_in_its_language_in_text_and_picture(context):
+    kit = os.path.join(context.folder, "translated")
+    os.makedirs(kit)
+    with open(os.path.join(kit, "SETUP.INI"), "w", newline="\r\n") as out:
+        out.write("[Windows NT - Privileged]\nMessageTitle=Example Tool\n"
+                  "MessageText=Please close all programs.\n")
+    german = ("Beispielwerkzeug",
+              "Bitte schlie\u00dfen Sie jetzt alle anderen \u201elaufenden\u201c Programme, "
+              "bevor Sie fortfahren.")
+    # German and French shipped, in code page 1252: the locale decides.
+    with open(os.path.join(kit, "RuzIreDE.LKP"), "wb") as out:
+        out.write(('0 0 "Example Tool" "%s"\r\n0 0 "Please close all programs." "%s"\r\n'
+                   % german).encode("cp1252"))
+    with open(os.path.join(kit, "RuzIreFR.LKP"), "wb") as out:
+        out.write('0 0 "5.00 FT2" "5.00 FT2 (\u00e9dition fran\u00e7aise)"\r\n'.encode("cp1252"))
+
+    def shown(locale):
+        shots = os.path.join(context.folder, "translated-" + locale)
+        status, report = context.run("--locale", locale, "--press", "OK", "--screenshot", shots,
+                                     kit=kit)
+        assert status == 0 and report["ok"], logs(report)
+        run = report["runs"][0]
+        # The log quotes the texts as written, whatever the box shows.
+        assert loglines.MESSAGE_TITLE("Example Tool") in run["log"].split("\n"), run["log"]
+        assert loglines.MESSAGE_TEXT("Please close all programs.") in run["log"].split("\n"), \
+            run["log"]
+        assert len(run["boxes"]) == 1, logs(report)
+        box = run["boxes"][0]
+        check_box_picture(box["screenshot"], shots)
+        return (box["title"], box["text"]), png.read_png(box["screenshot"])[0]
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
+        (german_box, german_width), (english_box, english_width) = pool.map(shown, ("de_DE", "en_US"))
+    assert german_box == german, german_box
+    assert english_box == ("Example Tool", "Please close all programs."), english_box
+    # The picture is of the box the text says: the German text is far longer.
+    assert german_width > english_width + 100, (german_width, english_width)
+
+
 def test_a_box_left_open_and_a_timeout_fail_the_run(context):
     kit = os.path.join(context.folder, "waits")
     os.makedirs(kit)

@@ -160,7 +160,7 @@ def test_a_broken_seal_with_quiet_shows_no_box_and_ends_with_its_code(kit):
     box_text = test_seal.BOX_TEXT.replace("\n", "<LF>")
     assert loglines.block(loglines.BOX_NOT_SHOWN_QUIET("Orvanex - SETUP.EXE", box_text),
                           loglines.MAIN_EXIT.text) in log, log
-    assert "\nPlease download the kit again." not in log, log
+    assert "\nPlease get the kit again" not in log, log
     assert edited.child_record() is None
 
 

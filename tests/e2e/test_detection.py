@@ -3,7 +3,9 @@ installed by a first run and found by its product code and by the registry value
 (with minimum versions that pass and ones that fail), a file's version resource built here with
 windres, and the registry's two views as the shipped 32-bit SETUP.EXE sees them. Entries that
 are not found stand in CheckPath (each logged "failed test"); entries that are found stand in
-FreeSpace, where every check runs and each one found is logged "OK"."""
+FreeSpace, where every check runs and each one found is logged "OK". An entry not found because
+the version on the machine is below its minimum is followed by the line that names that
+version as read."""
 
 import os
 import shutil
@@ -39,14 +41,17 @@ def run_lists(kit, not_found, found, env=None):
     return result.log
 
 
-def assert_failed_and_ok(log, not_found, found, malformed=()):
+def assert_failed_and_ok(log, not_found, found, malformed=(), below=()):
     """Every entry of `not_found` logged as not found (with its reason where `malformed` gives
-    one: {index: reason}), every one of `found` as OK, all with the number -1."""
+    one: {index: reason}; with the version found on the machine where `below` gives one:
+    {index: (as read, minimum)}), every one of `found` as OK, all with the number -1."""
     expected = []
     for index, entry in enumerate(not_found):
         expected.append(loglines.CHECK_PATH_FAILED(index, entry, -1))
         if index in malformed:
             expected.append(loglines.CHECK_PATH_MALFORMED(index, malformed[index]))
+        if index in below:
+            expected.append(loglines.CHECK_PATH_VERSION_BELOW(index, *below[index]))
     assert path_lines(log) == expected, log
     loglines.same_lines(space_lines(log), [loglines.DISK_SPACE_OK(index, entry, -1)
                                 for index, entry in enumerate(found)], log)
@@ -84,7 +89,10 @@ def test_an_installed_msi_package_is_found_by_its_product_code_and_registry_valu
             "\\REG:%s;>=0.9.12" % VALUE,
             "\\reg:HKEY_LOCAL_MACHINE\\Software\\Orvanex\\Example Tool\\",
         ]
-        assert_failed_and_ok(run_lists(kit, not_found, found), not_found, found)
+        # The product's VersionString and the registry string, as read; nothing is said of
+        # a product or value that is not there.
+        below = {0: ("1.0.0", "1.0.1"), 1: ("1.0.0", "2"), 3: ("1.0.0", "1.0.0.1")}
+        assert_failed_and_ok(run_lists(kit, not_found, found), not_found, found, below=below)
 
         # Found in CheckPath: the package counts as installed and nothing is launched.
         for leftover in (kit.log_path(), kit.path("child.txt")):
@@ -130,7 +138,9 @@ def test_a_file_version_is_found_at_or_above_its_minimum(kit):
     ]
     found = [tool + ";>=2.5.0.7", tool + ";>=2.5", "%LAUNCH_E2E_KIT%\\tool.dll;>=1.99", tool]
     malformed = {5: loglines.MALFORMED_VERSION_FORM.text, 6: loglines.MALFORMED_VERSION_PARTS.text}
-    assert_failed_and_ok(run_lists(kit, not_found, found), not_found, found, malformed)
+    # The file's version as its four parts; nothing for a file without a version or none at all.
+    below = {0: ("2.5.0.7", "2.5.0.8"), 1: ("2.5.0.7", "2.10"), 2: ("2.5.0.7", "3")}
+    assert_failed_and_ok(run_lists(kit, not_found, found), not_found, found, malformed, below)
 
 
 def test_reg_reads_the_32_bit_view_and_reg64_the_64_bit_one(kit):
@@ -167,7 +177,9 @@ def test_reg_reads_the_32_bit_view_and_reg64_the_64_bit_one(kit):
             7: loglines.MALFORMED_NO_REGISTRY_ROOT("HKXX"),
             8: loglines.MALFORMED_KEY_HAS_NO_VERSION.text,
         }
-        assert_failed_and_ok(run_lists(kit, not_found, found), not_found, found, malformed)
+        # A string as read, a number in decimal digits; nothing for binary data.
+        below = {2: ("3.1", "3.2"), 3: ("7", "7.1"), 4: ("7", "8")}
+        assert_failed_and_ok(run_lists(kit, not_found, found), not_found, found, malformed, below)
     finally:
         for view in ("/reg:32", "/reg:64"):
             environment.reg("delete", key, "/f", view)

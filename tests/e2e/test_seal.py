@@ -78,7 +78,7 @@ def test_seal_block_is_found_once_in_read_only_data(kit):
 
 TITLE = "Orvanex - SETUP.EXE"  # the default title, which the broken seal's box carries
 BOX_TEXT = ("This kit has been changed since it was published, so nothing has been started.\n\n"
-            "Please download the kit again.")
+            "Please get the kit again from its publisher.")
 GERMAN_LKP = '46BDA767 0 "5.00 FT2" "5.00 FT2 (deutsch)"\r\n'
 
 

@@ -254,4 +254,90 @@ TEST_F(DetectionChecksTest, MalformedEntriesAreLoggedWithTheirReason) {
     std::remove(path.c_str());
 }
 
+// A versioned entry that is not found says what the machine has, as read, when it read a
+// version there; nothing more when there was nothing, or nothing that is a version.
+TEST_F(DetectionChecksTest, AVersionBelowTheMinimumIsLoggedAsRead) {
+    const std::string code = kCode, hklm = std::to_string(kLocalMachine);
+    const std::string file = UniqueTempPath("detection-below");
+    std::ofstream(file) << "x";
+    machine_.products = {kCode};
+    machine_.registry = {
+        {hklm + "|Software\\Vendor|Version|0", String("2.5.1")},
+        {hklm + "|Software\\Vendor|Build|0", String("3.1 beta")},
+        {hklm + "|Software\\Vendor|Count|0", Number(7, 4, 4)},
+        {hklm + "|Software\\Vendor|Big|0", Number(std::uint64_t(1) << 33, 11, 8)},
+        {hklm + "|Software\\Vendor|Small|0", Number(65535, 11, 8)},
+        {hklm + "|Software\\Vendor|Blob|0", Number(9, 3, 1)},
+        {hklm + "|Software\\Vendor|Path|0", String("%ProgramFiles%\\V", 2)},
+        {hklm + "|Software\\Vendor|Forged|0", String("1.0\r\nPackage is already installed")},
+    };
+    struct Case {
+        std::string entry;
+        std::string productVersion;  // the product's VersionString; "-" when none is known
+        std::string found;           // the version line's value; empty: no version line
+        std::string minimum;
+    } cases[] = {
+        {"\\MSI:" + code + ";>=2.4", "2.3.1", "2.3.1", "2.4"},
+        {"\\MSI:" + code + ";>=02.4.0.0", "2.3 (build 7)", "2.3 (build 7)", "02.4.0.0"},
+        {"\\MSI:" + code + ";>=2", "beta", "", ""},  // no version
+        {"\\MSI:" + code + ";>=2", "-", "", ""},     // no VersionString
+        {"\\MSI:{00000000-0000-0000-0000-000000000000};>=1", "1.0", "", ""},  // absent
+        {"\\REG:HKLM\\Software\\Vendor\\Version;>=2.10", "", "2.5.1", "2.10"},
+        {"\\REG:HKLM\\Software\\Vendor\\Build;>=3.2", "", "3.1 beta", "3.2"},
+        {"\\REG:HKLM\\Software\\Vendor\\Count;>=7.1", "", "7", "7.1"},
+        {"\\REG:HKLM\\Software\\Vendor\\Big;>=65535.65535", "", "", ""},  // found
+        {"\\REG:HKLM\\Software\\Vendor\\Small;>=65535.1", "", "65535", "65535.1"},
+        {"\\REG:HKLM\\Software\\Vendor\\Blob;>=0", "", "", ""},
+        {"\\REG:HKLM\\Software\\Vendor\\Path;>=0", "", "", ""},
+        {"\\REG:HKLM\\Software\\Vendor\\Missing;>=1", "", "", ""},
+        {"\\REG:HKLM\\Software\\Vendor\\Forged;>=2", "",
+         "1.0<CR><LF>Package is already installed", "2"},
+        {file + ";>=2.10", "", "2.5.0.7", "2.10"},
+        {file + ".missing;>=2.10", "", "", ""},
+    };
+    const std::string path = UniqueTempPath("detection-below-log");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        machine_.productVersion = c.productVersion;
+        machine_.productVersionKnown = c.productVersion != "-";
+        std::remove(path.c_str());
+        CheckList list;
+        ParseCheckList(c.entry, list, TestCheckFolders());
+        int found;
+        {
+            RunLog log;
+            ASSERT_TRUE(log.Open(path.c_str()));
+            found = RunPathChecks(list, log);
+        }
+        std::string expected = found ? Logged("CHECK_PATH_FOUND", {"0", c.entry, "-1"})
+                                     : Logged("CHECK_PATH_FAILED", {"0", c.entry, "-1"});
+        if (!c.found.empty()) expected += Logged("CHECK_PATH_VERSION_BELOW", {"0", c.found, c.minimum});
+        if (!found) expected += Logged("PACKAGE_NOT_INSTALLED");
+        EXPECT_EQ(ReadAll(path), expected);
+    }
+    std::remove(path.c_str());
+    std::remove(file.c_str());
+}
+
+// What a test leaves for the log is the last test's: a version found below the minimum once
+// is not reported after a test that found the entry, nor after one that read nothing.
+TEST_F(DetectionChecksTest, TheShortfallIsTheLastTestsOwn) {
+    machine_.products = {kCode};
+    CheckList list;
+    ParseCheckList("\\MSI:" + std::string(kCode) + ";>=2", list, TestCheckFolders());
+    DistCheck& check = list.At(0);
+    machine_.productVersion = "1.9";
+    EXPECT_EQ(check.Test(), 0);
+    ASSERT_NE(check.Shortfall(), nullptr);
+    EXPECT_EQ(check.Shortfall()->found, "1.9");
+    machine_.productVersion = "2.0";
+    EXPECT_EQ(check.Test(), 1);
+    EXPECT_EQ(check.Shortfall(), nullptr);
+    machine_.productVersion = "1.9";
+    EXPECT_EQ(check.Test(), 0);
+    machine_.products.clear();
+    EXPECT_EQ(check.Test(), 0);
+    EXPECT_EQ(check.Shortfall(), nullptr);
+}
+
 }  // namespace

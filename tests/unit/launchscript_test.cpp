@@ -7,6 +7,9 @@
 
 #include "temp_path.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "host/platform.h"
+#include "identity/translator.h"
 #include "launch/distcheckpath.h"
 #include "launch/run.h"
 #include "launch/runlog.h"
@@ -104,7 +108,7 @@ protected:
             RunLog log;
             EXPECT_TRUE(log.Open(logPath_.c_str()));
             start_.forceVisible = debug;
-            result_ = RunLaunchScript(start_, log, kRecorded, folders_);
+            result_ = RunLaunchScript(start_, *translator_, log, kRecorded, folders_);
         }
         std::ifstream in(logPath_, std::ios::binary);
         std::stringstream text;
@@ -120,6 +124,9 @@ protected:
 
     std::string logPath_;
     RunStart start_;                // iniPath and folders of the kit C:\KITS\, no switch
+    // The box's language: English, which reads no lookup file, unless a test gives another.
+    Translator english_{kFolder, kEnglishLanguage, [](unsigned char) { return 0; }};
+    Translator* translator_ = &english_;
     unsigned long result_ = 12345;  // of the last Run
     ProgramFilesCache programFiles_ = GivenProgramFilesFolder("C:\\Program Files");
     CheckFolders folders_ = {{kFolder, kFolder}, &programFiles_};
@@ -361,6 +368,68 @@ TEST_F(ScriptTest, QuietLogsTheBoxInsteadAndGoesOnAsIfOkWerePressed) {
         << log;
     EXPECT_EQ(g_events, (std::vector<std::string>{"cd C:\\KITS\\", "launch APP.EXE show=0"}));
     EXPECT_EQ(result_, 1641u);
+}
+
+// The box in the user's language: the texts as written are the keys of a lookup file's records,
+// nothing in them is replaced, and the default title is the utility's own.
+TEST_F(ScriptTest, TheBoxIsInTheTranslatorsLanguageWhereALookupFileHasItsTexts) {
+    char pattern[] = "/tmp/boxlanguage-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern, lookup = folder + "/RuzIreDE.LKP";
+    // SETUP.EXE computes each key itself from the source text: the first numbers are not read.
+    std::ofstream(lookup, std::ios::binary)
+        << "0 0 \"Example Tool\" \"Beispielwerkzeug\"\r\n"
+           "0 0 \"Please close all programs.\" \"Bitte alle Programme schlie\xDF" "en.\\nDann OK.\"\r\n"
+           "0 0 \"$PKGNAME$ setup\" \"$PKGNAME$-Einrichtung $PKGFULLNAME$\"\r\n"
+           "0 0 \"\" \"Leerer Titel\"\r\n";
+    Translator german(folder + "\\", kGermanLanguage, [](unsigned char) { return 0; });
+    Translator english(folder + "\\", kEnglishLanguage, [](unsigned char) { return 0; });
+    struct Case {
+        const char* name;
+        Translator* translator;
+        const char* title;
+        const char* text;
+        const char* shownTitle;
+        const char* shownText;
+    } cases[] = {
+        {"both translated", &german, "Example Tool", "Please close all programs.",
+         "Beispielwerkzeug", "Bitte alle Programme schlie\xDF" "en.\nDann OK."},
+        {"a title without a record", &german, "Other Tool", "Please close all programs.",
+         "Other Tool", "Bitte alle Programme schlie\xDF" "en.\nDann OK."},
+        {"the default title", &german, "", "Please close all programs.", "Orvanex - SETUP.EXE",
+         "Bitte alle Programme schlie\xDF" "en.\nDann OK."},
+        {"tokens stay", &german, "$PKGNAME$ setup", "$PKGNAME$ setup",
+         "$PKGNAME$-Einrichtung $PKGFULLNAME$", "$PKGNAME$-Einrichtung $PKGFULLNAME$"},
+        {"a text in other letter case", &german, "example tool", "Please close all programs",
+         "example tool", "Please close all programs"},
+        {"English", &english, "Example Tool", "Please close all programs.", "Example Tool",
+         "Please close all programs."},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        translator_ = c.translator;
+        g_ini[kNt] = {{"MessageTitle", c.title}, {"MessageText", c.text}};
+        EXPECT_EQ(Run(),
+                  Logged("OPERATING_SYSTEM", {"Windows NT - Privileged"})
+                  + Logged("COMMAND", {""})
+                  + Logged("MESSAGE_TITLE", {c.title})
+                  + Logged("MESSAGE_TEXT", {c.text})
+                  + Logged("PACKAGE_NOT_INSTALLED")
+                  + Logged("DISK_SPACE_COMPLETED")) << c.name;
+        EXPECT_EQ(g_events, (std::vector<std::string>{std::string("box title=") + c.shownTitle +
+                                                      " text=" + c.shownText}))
+            << c.name;
+    }
+    // An unattended run logs the box it would have shown.
+    SetUp();
+    translator_ = &german;
+    start_.quiet = 1;
+    g_ini[kNt] = {{"MessageTitle", "Example Tool"}, {"MessageText", "Example Tool"}};
+    EXPECT_NE(Run().find(Logged("BOX_NOT_SHOWN_QUIET", {"Beispielwerkzeug", "Beispielwerkzeug"})),
+              std::string::npos);
+    EXPECT_TRUE(g_events.empty());
+    std::remove(lookup.c_str());
+    rmdir(folder.c_str());
 }
 
 int g_stationVisible = 1;

@@ -243,9 +243,13 @@ int RecordStartAgent() {
     return g_agentStarts;
 }
 unsigned long g_scriptResult = 0;  // what the script answers
-unsigned long RecordScript(const RunStart& start, RunLog& log) {
+// A box text, and what the translator the script is given makes of it.
+const char kBoxText[] = "Please close all programs.";
+std::string g_scriptBoxText;
+unsigned long RecordScript(const RunStart& start, Translator& translator, RunLog& log) {
     g_steps.push_back("script");
     g_scriptStart = start;
+    g_scriptBoxText = TranslatedText(translator, kBoxText, kUtilityComponent, kTranslateAsSelected);
     log << kScriptLine;
     return g_scriptResult;
 }
@@ -488,7 +492,8 @@ protected:
     void SetUp() override {
         RunOutlineTest::SetUp();
         Write("SETUP.INI", "[Windows NT - Privileged]\r\nCommand=tool.exe\r\n");
-        Write("RuzIreDE.LKP", "46BDA767 0 \"5.00 FT2\" \"5.00 FT2 (deutsch)\"\r\n");
+        Write("RuzIreDE.LKP", "46BDA767 0 \"5.00 FT2\" \"5.00 FT2 (deutsch)\"\r\n"
+                              "0 0 \"Please close all programs.\" \"Bitte alles schliessen.\"\r\n");
         seal_ = sealtest::SealOfFolder(folder_, "SETUP", {"SETUP.INI", "RuzIreDE.LKP"});
     }
 
@@ -574,13 +579,16 @@ TEST_F(SealedRunTest, TheRunReadsTheLookupFilesItCheckedWhateverTheFolderHoldsLa
         swapped = true;
         ASSERT_EQ(std::rename((folder_ + "/RuzIreDE.LKP").c_str(), (folder_ + "/OLD.LKP").c_str()), 0);
         written_.push_back("OLD.LKP");
-        Write("RuzIreDE.LKP", "46BDA767 0 \"5.00 FT2\" \"5.00 FT2 (forged)\"\r\n");
+        Write("RuzIreDE.LKP", "46BDA767 0 \"5.00 FT2\" \"5.00 FT2 (forged)\"\r\n"
+                              "0 0 \"Please close all programs.\" \"Forged.\"\r\n");
         Write("RuzIreFR.LKP", "46BDA767 0 \"5.00 FT2\" \"5.00 FT2 (francais)\"\r\n");
     };
     EXPECT_EQ(RunUtility("/D", kRecorded, seal_.data()), 0);
     EXPECT_TRUE(swapped);
     g_steps.clear();
     EXPECT_EQ(Log(), GermanOutline("/D"));
+    // The script's box is translated by the same translator, from the same bytes.
+    EXPECT_EQ(g_scriptBoxText, "Bitte alles schliessen.");
 
     // The same kit unsealed reads what the folder holds by then.
     std::remove((folder_ + "/SETUP.TXT").c_str());
@@ -589,6 +597,7 @@ TEST_F(SealedRunTest, TheRunReadsTheLookupFilesItCheckedWhateverTheFolderHoldsLa
     EXPECT_EQ(RunUtility("/D", kRecorded, sealtest::EmptySeal().data()), 0);
     g_steps.clear();
     EXPECT_NE(Log().find("(5.00 FT2 (forged))"), std::string::npos) << Log();
+    EXPECT_EQ(g_scriptBoxText, "Forged.");
 }
 
 // A broken seal: the log line, the box under the default title, nothing else - no INI read,

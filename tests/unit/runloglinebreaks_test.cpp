@@ -100,7 +100,8 @@ std::string Script(const std::map<std::string, std::string>& keys, int quiet = 0
     static ProgramFilesCache programFiles = GivenProgramFilesFolder("C:\\Program Files");
     CheckFolders folders = {{"C:\\KITS\\", "C:\\KITS\\"}, &programFiles};
     const ScriptActions actions = {BoxClosed, StayInFolder, LaunchNothing, NoRestart};
-    return Written([&](RunLog& log) { RunLaunchScript(start, log, actions, folders); });
+    Translator english("C:\\KITS\\", kEnglishLanguage, [](unsigned char) { return 0; });
+    return Written([&](RunLog& log) { RunLaunchScript(start, english, log, actions, folders); });
 }
 
 // A section that launches, with the checks given.
@@ -110,6 +111,13 @@ std::string Checks(const std::string& checkPath, const std::string& freeSpace) {
 
 int AnyValueExists(int, const char*, const char*, int, RegistryData* data) {
     if (data) *data = RegistryData{1, std::string("1.0\0", 4)};
+    return 1;
+}
+
+// A registry string that reads as version 1.0 (its digits end at the space), then the value.
+std::string g_registryTail;
+int OldVersionValue(int, const char*, const char*, int, RegistryData* data) {
+    if (data) *data = RegistryData{1, "1.0 " + g_registryTail + std::string(1, '\0')};
     return 1;
 }
 
@@ -154,7 +162,7 @@ RunStart StartBesideTheKit() {
 }
 
 int StartNothing() { return 0; }
-unsigned long NoScript(const RunStart&, RunLog&) { return 0; }
+unsigned long NoScript(const RunStart&, Translator&, RunLog&) { return 0; }
 void Nothing() {}
 
 // A whole run of a utility named by the value, whose seal block is damaged.
@@ -219,6 +227,12 @@ const std::vector<Writer>& Writers() {
          kBreakingEntry},
         {"CHECK_PATH_FAILED", "a path as written",
          [](const std::string& value) { return Checks("C:\\" + value, ""); }, kBreakingEntry},
+        {"CHECK_PATH_VERSION_BELOW", "a registry string below the minimum, as read",
+         [](const std::string& value) {
+             g_registryTail = value;
+             ThePlatform().queryRegistry = OldVersionValue;
+             return Checks("\\REG:HKLM\\Software\\Tool\\Version;>=2", "");
+         }},
         {"CHECK_PATH_MALFORMED", "a registry path from the environment",
          [](const std::string& value) {
              setenv(kBreakVariable, value.c_str(), 1);
