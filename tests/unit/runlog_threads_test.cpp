@@ -86,7 +86,7 @@ int StartAgentThread() {
     g_run->thread = std::thread(Agent);
     return AwaitFlag(g_run->started) ? 1 : 0;
 }
-unsigned long WaitForTheStopFlag(const RunStart&, RunLog& log) {
+unsigned long WaitForTheStopFlag(const RunStart&, Translator&, RunLog& log) {
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (!g_shared.stopFlag.load() && std::chrono::steady_clock::now() < deadline) {
         log << kWaiting << Flush;
