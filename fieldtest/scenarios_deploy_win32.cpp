@@ -1,7 +1,9 @@
-// Deployment: /Q exit codes, an administrator's limited token under UAC, the restart with
-// administrator rights (interactive on Windows: the consent prompt), a run as SYSTEM from a
-// scheduled task, a window station that nobody sees, and Log=Yes.
+// Deployment: /Q exit codes and error mode, an administrator's limited token under UAC, the
+// restart with administrator rights (interactive on Windows: the consent prompt), a run as SYSTEM
+// from a scheduled task, a window station that nobody sees, and Log=Yes.
 #include <cstdio>
+#include <map>
+#include <string>
 
 #include "fieldtest/checks.h"
 #include "fieldtest/fieldrun_win32.h"
@@ -36,7 +38,12 @@ Outcome QuietExitCodes(FieldRun& run) {
         std::string ini;
         unsigned long code;
         bool alsoWithoutQuiet;  // run once more without /Q, which always exits 0
+        std::vector<std::pair<std::string, std::string>> environment = {};  // added for the runs
     };
+    // A command whose expansion cannot be a command line: two values, as one environment value
+    // holds at most 32767 characters.
+    const std::vector<std::pair<std::string, std::string>> longValues = {
+        {"FIELDTEST_PAD", std::string(20000, 'p')}, {"FIELDTEST_PAD2", std::string(20000, 'q')}};
     const std::vector<Case> cases = {
         {"the program's exit code 0", EveryCategory({{"Command", kit.ChildCommand()}}), 0, false},
         {"the program's exit code 3010", EveryCategory({{"Command", kit.ChildCommand("child.txt", 0, 3010)}}), 3010, true},
@@ -45,6 +52,8 @@ Outcome QuietExitCodes(FieldRun& run) {
         {"a program that is missing", EveryCategory({{"Command", kit.AnsiFolder() + "\\NOSUCH.EXE"}}), 2, true},
         {"a file that is no program", EveryCategory({{"Command", kit.AnsiFolder() + "\\BAD.EXE"}}), 193, false},
         {"nothing to launch", "[Windows 95]\nCommand=x.exe\n", 50, false},
+        {"a command too long", EveryCategory({{"Command", kit.ChildCommand() + " pad=%FIELDTEST_PAD%%FIELDTEST_PAD2%"}}),
+         206, true, longValues},
     };
     Checks check;
     std::string why;
@@ -52,6 +61,7 @@ Outcome QuietExitCodes(FieldRun& run) {
         kit.WriteIni(c.ini);
         RunSpec quiet;
         quiet.args = "/Q";
+        quiet.environment = c.environment;
         const RunResult result = kit.Run(quiet);
         if (!check.That(result.Ran(&why), std::string(c.what) + ": " + why)) break;
         check.That(result.exitCode == c.code, std::string(c.what) + ": /Q exit code " + Number(c.code) + ", got " +
@@ -59,6 +69,7 @@ Outcome QuietExitCodes(FieldRun& run) {
         if (!c.alsoWithoutQuiet) continue;
         RunSpec plain;
         plain.args = "";
+        plain.environment = c.environment;
         const RunResult without = kit.Run(plain);
         if (!check.That(without.Ran(&why), std::string(c.what) + ": " + why)) break;
         check.That(without.exitCode == 0, std::string(c.what) + ": exit code 0 without /Q, got " + Number(without.exitCode));
@@ -74,6 +85,31 @@ Outcome QuietExitCodes(FieldRun& run) {
                                 Line("LAUNCHING", {kit.ChildCommand()})}, "/D /Q run with a box");
         check.That(kit.Exists("child.txt"), "the launch after a box not shown");
     }
+    // /Q turns the system's error boxes off for SETUP.EXE and, as a new process starts with its
+    // parent's error mode, for the program it starts; without /Q the mode stays as SETUP.EXE got
+    // it from the field test. The child asks SETUP.EXE for its mode while the run waits for it.
+    const UINT quietModes = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
+    const UINT ownMode = SetErrorMode(0);
+    SetErrorMode(ownMode);
+    const bool passedOn = !run.OnWine();  // error modes, a difference of Wine's
+    kit.WriteIni(EveryCategory({{"Command", kit.ChildCommand("child.txt", 0, 0, "errormode=1")}}));
+    for (const bool quietRun : {true, false}) {
+        const std::string what = quietRun ? "/Q" : "without /Q";
+        DeleteFileW(Wide(kit.Path("child.txt")).c_str());
+        RunSpec spec;
+        spec.args = quietRun ? "/Q" : "";
+        const RunResult result = kit.Run(spec);
+        if (!check.That(result.Ran(&why), "error mode " + what + ": " + why)) break;
+        std::map<std::string, std::string> record = kit.Record();
+        const UINT expected = (passedOn ? ownMode : 0) | (quietRun ? quietModes : 0);
+        check.That(record["parent-errormode"] == std::to_string(expected),
+                   "error mode " + what + ": SETUP.EXE's mode " + std::to_string(expected) + ", got " +
+                       record["parent-errormode"]);
+        check.That(record["errormode"] == std::to_string(passedOn ? expected : 0),
+                   "error mode " + what + ": the program's mode " + std::to_string(passedOn ? expected : 0) +
+                       ", got " + record["errormode"]);
+    }
+    if (!passedOn) check.Note(std::string(WineDifferenceOf(WineDifference::ErrorModes).subject) + ": Wine's answer expected");
     return check.Result();
 }
 
@@ -294,7 +330,10 @@ Outcome LogYes(FieldRun& run) {
 }  // namespace
 
 void AddDeploymentScenarios(std::vector<Scenario>& scenarios) {
-    scenarios.push_back({"deploy/quiet-exit-codes", "/Q shows no box and ends with the code of what happened", QuietExitCodes});
+    scenarios.push_back({"deploy/quiet-exit-codes",
+                         "/Q shows no box, turns the system's error boxes off for itself and its program, and ends "
+                         "with the code of what happened",
+                         QuietExitCodes});
     scenarios.push_back({"deploy/limited-token",
                          "an administrator's limited token takes Non-Privileged; an installed package, Elevate=No or /Q asks for no rights",
                          LimitedAdministrator});

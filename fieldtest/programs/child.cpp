@@ -2,6 +2,7 @@
 // folder (as given and in long form), the show state and flags of its STARTUPINFO, chosen
 // environment variables - then sleeps and exits as its arguments say.
 //   CHILD.EXE record=FILE [sleep=MS] [exit=CODE] [env=NAME,NAME...] [load=DLL] [touch=NAME,...]
+//             [hold=NAME,...] [errormode=1]
 // load=DLL loads a library by its bare name, the way an unsafe program would: the tests use it
 // to show that a library planted in the kit folder is really picked up by such a load.
 // touch=NAME,... tries, before anything is recorded, what a program may want to do to the
@@ -9,11 +10,19 @@
 // it for writing, to rename it (and back) and to delete it; for the name "." to rename the
 // record folder itself (and back). Each outcome is recorded as "ok" or the system's error
 // code: "touch:NAME=write:ok,rename:32,delete:32".
+// hold=NAME,... opens each file NAME of the record folder for writing, as an editor that has it
+// open would, before the record is written ("hold:NAME=ok" or the error code), and keeps it
+// open until the child exits.
+// errormode=1 records the child's own error mode ("errormode=N") and the one of the process
+// that started it ("parent-errormode=N"), which a thread started in that process asks with
+// GetErrorMode: the mode a system passes on to a new process and the one its parent really
+// has are told apart, also where the two differ.
 // FILE is taken relative to the folder named by the variable LAUNCH_E2E_KIT (the test's kit
 // folder), or else to the current folder, so the record lands in the kit whatever folder the
 // child lies in and whatever its current folder is. "ended" is appended after the sleep, so a
 // test can tell a child that was still running when the utility exited.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +77,55 @@ std::string Touch(const std::string& folder, const std::string& name) {
     return outcome;
 }
 
+// Opens the file for writing and leaves it open; answers the outcome.
+std::string Hold(const std::string& folder, const std::string& name) {
+    HANDLE file = CreateFileA((folder + name).c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return Outcome(file != INVALID_HANDLE_VALUE);  // the handle closes when the child exits
+}
+
+// The error mode of this process, without changing it.
+UINT OwnErrorMode() {
+    const UINT mode = SetErrorMode(0);
+    SetErrorMode(mode);
+    return mode;
+}
+
+DWORD ParentProcessId() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    PROCESSENTRY32 entry;
+    entry.dwSize = sizeof(entry);
+    DWORD parent = 0;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry))
+        if (entry.th32ProcessID == GetCurrentProcessId()) parent = entry.th32ParentProcessID;
+    CloseHandle(snapshot);
+    return parent;
+}
+
+// The parent's error mode: GetErrorMode run on a thread of the parent (kernel32 lies at the
+// same address in every process of a session), its result being the thread's exit code.
+std::string ParentErrorMode() {
+    FARPROC getErrorMode = GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetErrorMode");
+    if (!getErrorMode) return "none";
+    HANDLE parent = OpenProcess(PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION |
+                                    PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE,
+                                FALSE, ParentProcessId());
+    if (!parent) return "error:" + Outcome(FALSE);
+    HANDLE thread = CreateRemoteThread(
+        parent, nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(getErrorMode)),
+        nullptr, 0, nullptr);
+    std::string answer = "error:" + Outcome(FALSE);
+    DWORD mode = 0;
+    if (thread && WaitForSingleObject(thread, 30000) == WAIT_OBJECT_0 &&
+        GetExitCodeThread(thread, &mode))
+        answer = std::to_string(mode);
+    if (thread) CloseHandle(thread);
+    CloseHandle(parent);
+    return answer;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -85,6 +143,19 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         const std::string name = touch.substr(start, comma - start);
         touched += "touch:" + name + "=" + Touch(RecordFolder(), name) + "\n";
         start = comma + 1;
+    }
+
+    const std::string hold = Argument(commandLine, "hold");
+    for (std::size_t start = 0; start < hold.size();) {
+        std::size_t comma = hold.find(',', start);
+        if (comma == std::string::npos) comma = hold.size();
+        const std::string name = hold.substr(start, comma - start);
+        touched += "hold:" + name + "=" + Hold(RecordFolder(), name) + "\n";
+        start = comma + 1;
+    }
+    if (Argument(commandLine, "errormode") == "1") {
+        touched += "errormode=" + std::to_string(OwnErrorMode()) + "\n";
+        touched += "parent-errormode=" + ParentErrorMode() + "\n";
     }
 
     std::string path = record.empty() ? "" : RecordFolder() + record;

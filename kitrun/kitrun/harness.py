@@ -102,6 +102,7 @@ class WineEnvironment:
         os.makedirs(self.programs)
         self._programs_lock = threading.Lock()
         self._box_locks = {}
+        self._drive_letters = set()
         self.keep = keep
         self._temp_folder = None
         self.xvfb = None
@@ -311,6 +312,37 @@ class WineEnvironment:
     def program_windows_path(self, name):
         return self.windows_path(self.program(name))
 
+    @contextlib.contextmanager
+    def tmpfs_drive(self, megabytes):
+        """For a `with` block: a new drive of the prefix that the test controls, an empty tmpfs
+        of `megabytes` MB (an empty tmpfs has exactly its size free, and takes no memory until
+        something is written to it); answers its drive ("M:") and its host folder. The tests run
+        as root, who may mount. The drive and the mount are undone when the block ends, however
+        it ends."""
+        devices = os.path.join(self.prefix, "dosdevices")
+        with self._programs_lock:
+            letter = next(letter for letter in "mnopqrstuvwxy" if letter not in self._drive_letters
+                          and not os.path.lexists(os.path.join(devices, letter + ":")))
+            self._drive_letters.add(letter)
+        folder = os.path.join(self.root, "drive-" + letter)
+        link = os.path.join(devices, letter + ":")
+        mounted = False
+        try:
+            os.makedirs(folder)
+            subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%dm" % megabytes, "tmpfs", folder], check=True)
+            mounted = True
+            os.symlink(folder, link)
+            yield letter.upper() + ":", folder
+        finally:
+            if os.path.lexists(link):
+                os.remove(link)
+            if mounted and subprocess.run(["umount", folder]).returncode != 0:
+                subprocess.run(["umount", "-l", folder], check=True)  # a Wine process still holds it
+            if os.path.isdir(folder):
+                os.rmdir(folder)
+            with self._programs_lock:
+                self._drive_letters.discard(letter)
+
     def box_lock(self, title):
         """The lock of a message box title: the box closer finds a box by its title in the whole
         prefix, so two runs that show boxes of one title at once could close each other's.
@@ -396,11 +428,12 @@ class Kit:
         shutil.copy(self.environment.program(name), self.path(name))
 
     def child_command(self, record="child.txt", sleep_ms=0, exit_code=0, env=(), program=None,
-                      load=None, touch=()):
+                      load=None, touch=(), hold=()):
         """A Command= value that runs the test child by its full path in the programs folder
         (or `program` as given); it writes what it saw into `record` in the kit folder (and,
         with `load`, loads that library by its bare name; with `touch`, tries to write, rename
-        and delete those files of the kit, "." the kit folder, and records how each went)."""
+        and delete those files of the kit, "." the kit folder, and records how each went; with
+        `hold`, keeps those files of the kit open for writing until it exits)."""
         program = program or self.environment.program_windows_path("CHILD.EXE")
         command = "%s record=%s sleep=%d exit=%d" % (program, record, sleep_ms, exit_code)
         if env:
@@ -409,6 +442,8 @@ class Kit:
             command += " load=" + load
         if touch:
             command += " touch=" + ",".join(touch)
+        if hold:
+            command += " hold=" + ",".join(hold)
         return command
 
     def child_record(self, record="child.txt"):
@@ -480,11 +515,30 @@ class Kit:
             run_env.update(env)
         return run_env
 
-    def run_program(self, name, *arguments, timeout=60):
+    def start_program(self, name, *arguments):
+        """Starts a test program of the programs folder by its full path, in the kit folder,
+        without waiting; answers the Popen object (end it with `stop_program`)."""
+        with open(self._output_path(), "ab") as output:
+            return subprocess.Popen([self.environment.loader, self.environment.program(name)] + list(arguments),
+                                    cwd=self.folder, env=self.run_environment(), stdout=output,
+                                    stderr=subprocess.STDOUT, start_new_session=True)
+
+    @staticmethod
+    def stop_program(process):
+        """Ends a program started by `start_program` or `start` (with what it started in its
+        session), unless it has ended, and waits for it."""
+        if process.poll() is None:
+            try:
+                os.killpg(process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        process.wait()
+
+    def run_program(self, name, *arguments, timeout=60, env=None):
         """Runs a test program of the programs folder by its full path, in the kit folder (where
-        its record lands), and waits for it."""
+        its record lands), with `env` on top of the run's environment, and waits for it."""
         return subprocess.run([self.environment.loader, self.environment.program(name)] + list(arguments),
-                              cwd=self.folder, env=self.run_environment(), timeout=timeout,
+                              cwd=self.folder, env=self.run_environment(env), timeout=timeout,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def _output_path(self):
@@ -510,6 +564,26 @@ class Kit:
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             if os.path.exists(self.path(name)):
+                return True
+            time.sleep(0.05)
+        return False
+
+    def wait_for_record(self, key, record="child.txt", timeout=30):
+        """Waits until the child's record holds `key` (it is written a line at a time); answers
+        the record, or None when the key did not come within the timeout."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            values = self.child_record(record)
+            if values is not None and key in values:
+                return values
+            time.sleep(0.05)
+        return None
+
+    def wait_for_log(self, text, timeout=30):
+        """Waits until the run log holds `text`; answers whether it came within the timeout."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if text in (self.read(self.base_name + ".TXT") or b"").decode("latin-1").replace("\r\n", "\n"):
                 return True
             time.sleep(0.05)
         return False

@@ -40,26 +40,6 @@ def write_png(path, width, height, rows):
         out.write(chunk(b"IEND", b""))
 
 
-def read_png(path):
-    """(width, height, rows of RGB bytes) of a PNG file as write_png writes them (for checks)."""
-    with open(path, "rb") as f:
-        data = f.read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
-    at, idat, width, height = 8, b"", 0, 0
-    while at < len(data):
-        length = struct.unpack_from(">I", data, at)[0]
-        kind = data[at + 4:at + 8]
-        payload = data[at + 8:at + 8 + length]
-        if kind == b"IHDR":
-            width, height = struct.unpack_from(">II", payload)
-        elif kind == b"IDAT":
-            idat += payload
-        at += 12 + length
-    raw = zlib.decompress(idat)
-    stride = width * 3 + 1
-    return width, height, [raw[r * stride + 1:(r + 1) * stride] for r in range(height)]
-
-
 def bmp_to_png(bmp, png):
     width, height, rows = read_bmp(bmp)
     write_png(png, width, height, rows)

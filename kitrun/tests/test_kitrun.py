@@ -96,43 +96,36 @@ def test_admin_installs_then_finds_it_installed(context):
     assert second["program_files"] == {"created": [], "changed": []}, second["program_files"]
 
 
-def check_box_picture(picture, folder):
-    """The PNG file of a box: in the folder asked for, of a box's size, and showing text: a
-    light face with dark glyphs in the middle band of its rows (not a blank or black capture)."""
-    assert picture and os.path.dirname(picture) == os.path.abspath(folder), picture
-    width, height, rows = png.read_png(picture)
-    assert 150 <= width <= 1024 and 60 <= height <= 768, (width, height)
-    middle = b"".join(rows[height // 4: 3 * height // 4])
-    dark = sum(1 for i in range(0, len(middle), 3) if max(middle[i:i + 3]) < 80)
-    light = sum(1 for i in range(0, len(middle), 3) if min(middle[i:i + 3]) > 180)
-    pixels = len(middle) // 3
-    assert 0.002 * pixels < dark < 0.3 * pixels and light > 0.4 * pixels, (dark, light, pixels)
-
-
 def decode_png(path):
-    """(width, height, rows of RGB bytes) of an 8-bit RGB PNG file, decoded here with zlib
-    alone and every filter type PNG has, apart from kitrun's own png module."""
+    """(width, height, rows of RGB bytes) of a PNG file, decoded here from the format itself and
+    not by kitrun's writer: the signature, every chunk's CRC, IHDR first (8-bit truecolour, no
+    interlace), the IDAT chunks in one run, IEND last and empty, and each row's filter undone."""
     with open(path, "rb") as f:
         data = f.read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
-    at, idat, header = 8, b"", None
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", (path, data[:8])
+    chunks, at = [], 8
     while at < len(data):
+        assert at + 12 <= len(data), (path, "a chunk cut short at", at)
         length, kind = struct.unpack_from(">I4s", data, at)
-        body = data[at + 8:at + 8 + length]
-        assert struct.unpack_from(">I", data, at + 8 + length)[0] == zlib.crc32(kind + body), kind
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        elif kind == b"IEND":
-            break
+        payload = data[at + 8:at + 8 + length]
+        crc, = struct.unpack_from(">I", data, at + 8 + length)
+        assert len(payload) == length and crc == zlib.crc32(kind + payload), (path, kind, "CRC")
+        chunks.append((kind, payload))
         at += 12 + length
-    width, height, depth, colour, _, _, interlace = header
-    assert (depth, colour, interlace) == (8, 2, 0), header
-    raw, stride = zlib.decompress(idat), width * 3
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+    kinds = [kind for kind, _ in chunks]
+    assert kinds[0] == b"IHDR" and kinds[-1] == b"IEND" and chunks[-1][1] == b"", (path, kinds)
+    idat = [i for i, kind in enumerate(kinds) if kind == b"IDAT"]
+    assert idat and idat == list(range(idat[0], idat[-1] + 1)), (path, kinds)
+    width, height, depth, colour, compression, filtering, interlace = struct.unpack(">IIBBBBB", chunks[0][1])
+    assert width > 0 and height > 0 and (depth, colour, compression, filtering, interlace) == (8, 2, 0, 0, 0), \
+        (path, depth, colour, compression, filtering, interlace)
+    raw = zlib.decompress(b"".join(chunks[i][1] for i in idat))
+    stride = 3 * width
+    assert len(raw) == height * (1 + stride), (path, len(raw), width, height)
+    rows, previous = [], bytes(stride)
+    for r in range(height):
+        kind, line = raw[r * (1 + stride)], bytearray(raw[r * (1 + stride) + 1:(r + 1) * (1 + stride)])
+        assert kind <= 4, (path, "row", r, "filter", kind)
         for i in range(stride):
             left = line[i - 3] if i >= 3 else 0
             up, corner = previous[i], previous[i - 3] if i >= 3 else 0
@@ -143,13 +136,26 @@ def decode_png(path):
             elif kind == 3:
                 line[i] = (line[i] + (left + up) // 2) & 0xFF
             elif kind == 4:
-                guess = left + up - corner
-                near = min((abs(guess - left), 0, left), (abs(guess - up), 1, up),
-                           (abs(guess - corner), 2, corner))[2]
-                line[i] = (line[i] + near) & 0xFF
-        rows.append(bytes(line))
-        previous = line
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                predictor = left if pa <= pb and pa <= pc else up if pb <= pc else corner
+                line[i] = (line[i] + predictor) & 0xFF
+        previous = bytes(line)
+        rows.append(previous)
     return width, height, rows
+
+
+def check_box_picture(picture, folder):
+    """The PNG file of a box: in the folder asked for, of a box's size, and showing text: a
+    light face with dark glyphs in the middle band of its rows (not a blank or black capture)."""
+    assert picture and os.path.dirname(picture) == os.path.abspath(folder), picture
+    width, height, rows = decode_png(picture)
+    assert 150 <= width <= 1024 and 60 <= height <= 768, (width, height)
+    middle = b"".join(rows[height // 4: 3 * height // 4])
+    dark = sum(1 for i in range(0, len(middle), 3) if max(middle[i:i + 3]) < 80)
+    light = sum(1 for i in range(0, len(middle), 3) if min(middle[i:i + 3]) > 180)
+    pixels = len(middle) // 3
+    assert 0.002 * pixels < dark < 0.3 * pixels and light > 0.4 * pixels, (dark, light, pixels)
 
 
 def check_title_bar(picture):
@@ -475,8 +481,11 @@ def test_a_box_left_open_and_a_timeout_fail_the_run(context):
     with open(os.path.join(kit, "SETUP.INI"), "w", newline="\r\n") as out:
         out.write("[Windows NT - Privileged]\nMessageTitle=Wait\nMessageText=Press OK to wait.\n"
                   "Command=%SystemRoot%\\System32\\cmd.exe /c ping -n 120 127.0.0.1\n")
-    # Long enough for the box to be seen on a loaded machine, well short of the command's time.
-    status, report = context.run("--timeout", "25", kit=kit)
+    # The box must be seen before the limit ends the run. A cold run of such a kit, its box
+    # pressed as soon as seen, took up to 36 s from the starter's start to its end with three
+    # at once under emulated 32-bit Wine on a loaded two-core machine: the limit leaves room
+    # beyond that, and the box, left open, keeps the command from ever starting.
+    status, report = context.run("--timeout", "60", kit=kit)
     assert status == 1 and not report["ok"], report
     run = report["runs"][0]
     assert report["utility_supplied"] is True
@@ -509,7 +518,7 @@ def test_a_bmp_picture_becomes_the_same_png(context):
         out.write(b"BM" + struct.pack("<IHHI", 14 + 40 + len(pixels), 0, 0, 54) + header + pixels)
     target = os.path.join(context.folder, "p.png")
     png.bmp_to_png(bmp, target)
-    assert png.read_png(target) == (3, 2, [b"".join(bytes(p) for p in top),
+    assert decode_png(target) == (3, 2, [b"".join(bytes(p) for p in top),
                                            b"".join(bytes(p) for p in bottom)])
 
 

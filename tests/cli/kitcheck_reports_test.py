@@ -14,7 +14,6 @@ import hashlib
 import json
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
@@ -56,19 +55,16 @@ def make_kit(root):
     return kit
 
 
-# The seal block's marker, size and version (identity/sealblock.h, read by the end-to-end
-# tests' sealblock module): the utility carries one block, which a seal fills.
+# The seal block as identity/ lays it out (the end-to-end tests' sealblock module reads the
+# layout from the sources): the utility carries one block, which a seal fills.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
-from sealblock import BLOCK_SIZE as SEAL_SIZE, MARKER as SEAL_MARKER, VERSION as SEAL_VERSION  # noqa: E402
+import sealblock  # noqa: E402
 
 
 def seal_setup(kit, files):
     """Writes a SETUP.EXE whose seal names `files` [(name as sealed, bytes)], the INI first;
     the bytes around the block stand for the rest of the program."""
-    entries = b"".join(bytes([len(name)]) + name.encode() + struct.pack("<I", len(data)) +
-                       hashlib.sha256(data).digest() for name, data in files)
-    block = SEAL_MARKER + struct.pack("<III", SEAL_VERSION, SEAL_SIZE, len(files)) + entries
-    block += bytes(SEAL_SIZE - len(block))
+    block = sealblock.block([(name, len(data), hashlib.sha256(data).digest()) for name, data in files])
     with open(os.path.join(kit, "SETUP.EXE"), "wb") as out:
         out.write(b"MZ" + bytes(510) + block + bytes(512))
 

@@ -1,6 +1,7 @@
 """The installation checks: CheckPath decides whether the package is already installed,
 FreeSpace whether the drive has room; every check is logged, and either list can stop the
-launch. Paths are real files in the kit folder (Wine's Z: drive) or under the prefix's C:."""
+launch. Paths are real files in the kit folder (Wine's Z: drive) or under the prefix's C:;
+free space is judged on drives the test makes (harness: WineEnvironment.tmpfs_drive)."""
 
 import datetime
 import os
@@ -171,33 +172,44 @@ def test_check_path_entry_with_the_prefix_is_a_drive_check(kit):
     assert not launched(kit)
 
 
-def test_large_requirements_judged_against_the_real_free_space(kit):
-    # -1 asks for 4095 MB; 4096 and 5000 MB are compared in full, without wrapping or capping.
-    counts = [(None, 4095), (4096, 4096), (5000, 5000)]
-    entries = ",".join("\\DRIVE_C:" + ("" if n is None else ";%d" % n) for n, _ in counts)
-    write_script(kit, check_path="%s\\missing.exe" % kit.windows_path(), free_space=entries)
-    free_before = free_bytes_of_c(kit)
-    result = kit.run("/D")
-    free_after = free_bytes_of_c(kit)
-    expected = []
-    for number, megabytes in counts:
-        need = megabytes * MB
-        # Other tests write to the same disk: skip a count whose answer the run could have seen
-        # either way.
-        if min(free_before, free_after) < need <= max(free_before, free_after):
-            return
-        written = -1 if number is None else number
-        if need <= free_before:
-            expected.append(loglines.DISK_SPACE_OK(len(expected), "C:", written))
-        else:
-            expected.append(loglines.DISK_SPACE_FAILED(len(expected), "C:", written))
-            break
-    if len(expected) == len(counts):
-        expected.append(loglines.DISK_SPACE_COMPLETED.text)
-    else:
-        expected.append(loglines.INSUFFICIENT_SPACE.text)
-    assert check_lines(result)[2:] == expected, (free_before, result.log)
-    assert launched(kit) == (len(expected) == len(counts) + 1)
+# Drives the test controls, each an empty tmpfs as big as it says, and the FreeSpace counts
+# asked of it in order (None: an entry without a count, 4095 MB). Every count is compared in
+# full 64 bits with what the drive really has: 4096 MB and more neither wrap at 4 GB nor are cut
+# to 4095 MB, and a drive beyond 4 GB reports all it has.
+LARGE_REQUIREMENTS = [
+    (4096, [None, 4096, 4097]),  # 4 GB free: 4097 MB cut to 32 bits would ask 1 MB
+    (5000, [5000, 5001]),  # 5000 MB free: a 32-bit answer would tell 904 MB
+    (16, [16, 4096]),  # 16 MB free: 4096 MB cut to 32 bits would ask nothing
+]
+
+
+def test_large_requirements_judged_against_the_drives_free_space(kit):
+    missing = "%s\\missing.exe" % kit.windows_path()
+    for size, counts in LARGE_REQUIREMENTS:
+        for leftover in (kit.log_path(), kit.path("child.txt")):
+            if os.path.exists(leftover):
+                os.remove(leftover)
+        with kit.environment.tmpfs_drive(size) as (drive, folder):
+            status = os.statvfs(folder)
+            free = status.f_bavail * status.f_frsize
+            assert free == size * MB, (size, free)  # the drive has what the case is made for
+            entries = ",".join("\\DRIVE_" + drive + ("" if number is None else ";%d" % number)
+                               for number in counts)
+            write_script(kit, check_path=missing, free_space=entries)
+            result = kit.run("/D")
+        expected, completed = [], True
+        for number in counts:
+            written = -1 if number is None else number
+            if (4095 if number is None else number) * MB <= free:
+                expected.append(loglines.DISK_SPACE_OK(len(expected), drive, written))
+            else:
+                expected.append(loglines.DISK_SPACE_FAILED(len(expected), drive, written))
+                completed = False
+                break
+        expected.append(loglines.DISK_SPACE_COMPLETED.text if completed else loglines.INSUFFICIENT_SPACE.text)
+        assert check_lines(result) == [loglines.CHECK_PATH_FAILED(0, missing, -1),
+                                       loglines.PACKAGE_NOT_INSTALLED.text] + expected, (size, result.log)
+        assert launched(kit) == completed, (size, result.log)
 
 
 def test_both_lists_empty(kit):

@@ -21,14 +21,15 @@ LIMITED = "Windows NT - Non-Privileged"
 section = harness.section
 
 
-def start(kit, mode, args, record="exit.txt"):
+def start(kit, mode, args, record="exit.txt", env=None):
     """Runs the kit's SETUP.EXE through STARTER.EXE (mode plain, limited or station) with the
-    given switches, in the kit folder; answers the whole exit code STARTER recorded."""
+    given switches, in the kit folder, with `env` on top of the run's environment; answers the
+    whole exit code STARTER recorded."""
     path = kit.path(record)
     if os.path.exists(path):
         os.remove(path)
     command = '"%s" %s' % (kit.windows_path(kit.exe_name), args)
-    kit.run_program("STARTER.EXE", mode, record, command.strip(), kit.windows_path(), timeout=180)
+    kit.run_program("STARTER.EXE", mode, record, command.strip(), kit.windows_path(), timeout=180, env=env)
     text = (kit.read(record) or b"").decode("latin-1").strip()
     assert text.startswith("exit="), (mode, args, text, kit.read(kit.base_name + ".TXT"))
     return int(text[5:])
@@ -179,6 +180,19 @@ def test_the_running_file_is_held_until_the_restarted_run_ends(kit):
 
 
 # ----- unattended runs
+
+
+# No Windows refuses memory on demand: FAULTYSETUP.EXE, SETUP.EXE built from its own sources
+# with a platform seam that refuses every allocation of the program's objects, runs the kit.
+def test_refused_memory_launches_nothing_and_quiet_ends_with_8(kit):
+    shutil.copy(kit.environment.program("FAULTYSETUP.EXE"), kit.path(kit.exe_name))
+    kit.write_ini(harness.all_sections(Command=kit.child_command()))
+    fault = {"LAUNCH_E2E_FAULT": "allocation"}
+    for args, code in (("/D /Q", 8), ("/D", 0)):
+        fresh(kit)
+        assert start(kit, "plain", args, env=fault) == code, (args, log_of(kit))
+        assert loglines.block(loglines.LAUNCH_NO_MEMORY.text) in log_of(kit), (args, log_of(kit))
+        assert kit.child_record() is None, args
 
 
 def test_a_broken_seal_with_quiet_shows_no_box_and_ends_with_its_code(kit):

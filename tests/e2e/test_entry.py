@@ -73,6 +73,9 @@ def test_base_name_with_dots_names_ini_and_log(kit):
 def test_log_that_cannot_be_opened_still_exits_zero(kit):
     # The tests run as root, so a read-only folder would not stop the write; a folder in the
     # log file's place makes the open fail just the same.
+    # A name of its own, so that no other test's run shares the log in the temporary folder.
+    os.rename(kit.path(kit.exe_name), kit.path("NOLOGDIR.EXE"))
+    kit.exe_name = "NOLOGDIR.EXE"
     os.mkdir(kit.log_path())
     kit.write_ini("[Windows NT - Privileged]\nCommand=%s\n" % kit.child_command())
     temp_log = os.path.join(kit.environment.temp_folder(), kit.base_name + ".TXT")

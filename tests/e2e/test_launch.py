@@ -5,7 +5,6 @@ lines and the session end. Every run must exit with code 0."""
 import os
 import re
 import subprocess
-import time
 
 import harness
 from kitrun import loglines
@@ -246,22 +245,43 @@ def wait_for_exit(process, timeout=60):
         raise AssertionError("the utility did not end within %d s" % timeout)
 
 
+def started_by_starter(kit, args, record):
+    """Starts the kit's SETUP.EXE through STARTER.EXE, which records its whole exit code into
+    `record` once it has ended (Wine's Unix exit status keeps 8 bits); answers the Popen."""
+    if os.path.exists(kit.path(record)):
+        os.remove(kit.path(record))
+    command = '"%s" %s' % (kit.windows_path(kit.exe_name), args)
+    return kit.start_program("STARTER.EXE", "plain", record, command, kit.windows_path())
+
+
 @harness.exclusive  # the helper finds the agent window by its class, which every run shares
 def test_a_cancelled_session_end_still_stops_the_wait(kit):
     # WM_QUERYENDSESSION raises the stop flag; a following WM_ENDSESSION with 0 (cancelled)
-    # leaves it raised, so the wait for a child that sleeps a minute is given up.
-    kit.write_ini(section(NT, Command=kit.child_command(sleep_ms=60000)))
-    process = kit.start("/D")
-    assert kit.wait_for_file("child.txt"), "the child did not start"
-    kit.run_program("SESSIONMSG.EXE", "RIRUVORA", "session.txt", "0", "20000")
-    assert wait_for_exit(process, 30) == 0
-    log = kit.read(kit.base_name + ".TXT").decode("latin-1").replace("\r\n", "\n")
-    answers = kit.read("session.txt").decode("latin-1").split()
-    loglines.same_lines(answers, ["sent=1", "query=1", "end=0"], answers)
-    assert loglines.block(loglines.REBOOT_REQUEST.text, loglines.END_SESSION_CANCEL.text) in log, log
-    assert log.index(loglines.END_SESSION_CANCEL.text) < log.index(loglines.block(loglines.MAIN_EXIT.text))
-    # The utility did not wait for the child, and did not end it either.
-    assert "ended" not in kit.child_record()
+    # leaves it raised, so the wait for a child that sleeps a minute is given up. The session
+    # goes on, so the utility ends by itself, with 0, and with /Q with 1115
+    # (ERROR_SHUTDOWN_IN_PROGRESS).
+    for number, (args, code) in enumerate((("/D", 0), ("/D /Q", 1115))):
+        child = "child-%d.txt" % number  # the earlier child still runs and records its end
+        for leftover in (kit.log_path(), kit.path("session.txt")):
+            if os.path.exists(leftover):
+                os.remove(leftover)
+        kit.write_ini(section(NT, Command=kit.child_command(record=child, sleep_ms=60000)))
+        starter = started_by_starter(kit, args, "exit.txt")
+        try:
+            assert kit.wait_for_file(child), (args, "the child did not start")
+            assert kit.wait_for_log(loglines.block(loglines.WAITING.text)), (args, "no wait began")
+            kit.run_program("SESSIONMSG.EXE", "RIRUVORA", "session.txt", "0", "20000")
+            assert wait_for_exit(starter, 30) == 0, args
+        finally:
+            kit.stop_program(starter)
+        log = kit.read(kit.base_name + ".TXT").decode("latin-1").replace("\r\n", "\n")
+        assert (kit.read("exit.txt") or b"").decode("latin-1").split() == ["exit=%d" % code], (args, log)
+        answers = kit.read("session.txt").decode("latin-1").split()
+        loglines.same_lines(answers, ["sent=1", "query=1", "end=0"], (args, answers))
+        assert loglines.block(loglines.REBOOT_REQUEST.text, loglines.END_SESSION_CANCEL.text) in log, (args, log)
+        assert log.index(loglines.END_SESSION_CANCEL.text) < log.index(loglines.block(loglines.MAIN_EXIT.text))
+        # The utility did not wait for the child, and did not end it either.
+        assert "ended" not in kit.child_record(child), args
 
 
 @harness.exclusive
@@ -269,7 +289,7 @@ def test_session_end_gives_up_the_wait(kit):
     kit.write_ini(section(NT, Command=kit.child_command(sleep_ms=60000)))
     process = kit.start("/D")
     assert kit.wait_for_file("child.txt"), "the child did not start"
-    time.sleep(1)
+    assert kit.wait_for_log(loglines.block(loglines.WAITING.text)), "no wait began"
     kit.end_session()
     assert wait_for_exit(process, 30) == 0
     log = kit.read(kit.base_name + ".TXT").decode("latin-1").replace("\r\n", "\n")

@@ -2,9 +2,10 @@
 reads it: its marker appears exactly once in the image, the whole block lies in initialised
 read-only data that Windows maps, and it is empty (version 0, the block size, no entries,
 zeros). Kits sealed with `kitcheck --seal` and run under Wine: a sealed kit runs exactly as the
-same kit unsealed; a changed, deleted or added file, a replaced INI or a damaged block stops a
-sealed SETUP.EXE before it launches anything (its log line, its message box seen by the box
-closer; EnableDebug of the changed INI is not obeyed), while an unsealed one with the same
+same kit unsealed; a changed, deleted or added file, a replaced INI, a damaged block, a block
+of an unknown version or a sealed file another program holds open for writing stops a sealed
+SETUP.EXE before it launches anything (its log line, its message box seen by the box closer;
+EnableDebug of the changed INI is not obeyed), while an unsealed one with the same
 edits runs as ever; sealing changes nothing outside the block, and KITCHECK.EXE writes the
 same bytes as the native kitcheck; it refuses a kit with errors and a signed SETUP.EXE; a
 sealed then signed SETUP.EXE verifies with osslsigncode and still refuses a changed INI.
@@ -34,7 +35,8 @@ import test_kitcheck
 import test_kitfolders
 import test_signing
 
-# The block's marker and size, read from identity/sealblock.h.
+# The block's layout, read from identity/.
+import sealblock
 from sealblock import BLOCK_SIZE, MARKER, VERSION
 
 IMAGE_SCN_CNT_INITIALIZED_DATA = 0x00000040
@@ -74,8 +76,8 @@ def test_seal_block_is_found_once_in_read_only_data(kit):
     assert not characteristics & (IMAGE_SCN_MEM_WRITE | IMAGE_SCN_MEM_EXECUTE), (name, hex(characteristics))
 
     block = image[offset:offset + BLOCK_SIZE]
-    assert struct.unpack_from("<III", block, 16) == (0, BLOCK_SIZE, 0)
-    assert block[24:] == bytes(BLOCK_SIZE - 24)
+    assert sealblock.header(block) == (0, BLOCK_SIZE, 0)
+    assert block[sealblock.COUNT_OFFSET:] == bytes(BLOCK_SIZE - sealblock.COUNT_OFFSET)
 
 
 # ----- sealed kits under Wine
@@ -126,16 +128,9 @@ def test_sealing_changes_only_the_block(kit):
     assert after[:offset] == before[:offset]
     assert after[offset + BLOCK_SIZE:] == before[offset + BLOCK_SIZE:]
     block = after[offset:offset + BLOCK_SIZE]
-    assert struct.unpack_from("<III", block, 16) == (VERSION, BLOCK_SIZE, 2), block[:40]
+    assert sealblock.header(block) == (VERSION, BLOCK_SIZE, 2), block[:40]
     # The INI first, then the lookup file: name, size and SHA-256 of each, zeros after them.
-    entries, at = [], 28
-    for _ in range(2):
-        length = block[at]
-        name = block[at + 1:at + 1 + length].decode("latin-1")
-        size, = struct.unpack_from("<I", block, at + 1 + length)
-        digest = block[at + 5 + length:at + 37 + length]
-        entries.append((name, size, digest))
-        at += 37 + length
+    entries, at = sealblock.entries(block)
     assert entries == [(name, len(kit.read(name)), hashlib.sha256(kit.read(name)).digest())
                        for name in ("SETUP.INI", "RuzIreDE.LKP")], entries
     assert block[at:] == bytes(BLOCK_SIZE - at)
@@ -273,24 +268,25 @@ def test_a_broken_seal_ignores_enable_debug(kit):
     assert_box_shown(kit, result)
 
 
+# A sealed SETUP.EXE whose block was changed after sealing: (what, the block's offset of the
+# change, the bytes written there, the fault SETUP.EXE names).
+DAMAGES = [
+    ("a byte past the entries", BLOCK_SIZE - 1, b"\x01", loglines.SEAL_PROGRAM_CORRUPT),
+    ("a version this SETUP.EXE does not know", sealblock.VERSION_OFFSET, struct.pack("<I", VERSION + 1),
+     loglines.SEAL_PROGRAM_UNKNOWN_VERSION),
+]
+
+
 def test_a_damaged_seal_block_launches_nothing(kit):
-    kit = published_kit(kit, "damaged", sealed=True)
-    with open(kit.path(kit.exe_name), "r+b") as f:
-        image = f.read()
-        f.seek(image.find(MARKER) + BLOCK_SIZE - 1)  # a byte past the entries
-        f.write(b"\x01")
-    result = kit.run("/D", close_box=TITLE)
-    assert loglines.KIT_SEAL_BROKEN("SETUP.EXE" + loglines.SEAL_PROGRAM_CORRUPT) in result.lines(), result.log
-    assert kit.child_record() is None
-    assert_box_shown(kit, result)
-
-
-def sign_in_place(kit):
-    """Signs the kit's SETUP.EXE with a throwaway certificate; answers the signing material."""
-    material = test_signing.Material(kit.path("signing"))
-    material.sign(["--cert", "author.pem", "--key", "author.key", "--url", test_signing.URL,
-                   kit.path(kit.exe_name)])
-    return material
+    for number, (what, at, data, fault) in enumerate(DAMAGES):
+        damaged = published_kit(kit, "damaged-%d" % number, sealed=True)
+        with open(damaged.path(damaged.exe_name), "r+b") as f:
+            f.seek(f.read().find(MARKER) + at)
+            f.write(data)
+        result = damaged.run("/D", close_box=TITLE)
+        assert loglines.KIT_SEAL_BROKEN("SETUP.EXE" + fault) in result.lines(), (what, result.log)
+        assert damaged.child_record() is None, what
+        assert_box_shown(damaged, result, what)
 
 
 def assert_sealing_refused(kit, reason):
@@ -488,6 +484,24 @@ def test_a_sealed_run_holds_its_folder_from_the_check_on(kit):
             assert record["touch:."] == "folder-rename:ok", record
             for name in HELD:
                 assert record["touch:" + name] == "write:ok,rename:ok,delete:ok", (name, record)
+
+
+# A sealed file that another program has open for writing when the run starts: the run opens
+# its files without sharing writes, which a handle that may write already there refuses, so the
+# file cannot be read, and the run launches nothing.
+def test_a_sealed_file_open_for_writing_elsewhere_cannot_be_read(kit):
+    for name in HELD:
+        held = published_kit(kit, "open-" + name.split(".")[0], sealed=True)
+        holder = held.start_program("CHILD.EXE", "record=holder.txt", "sleep=120000", "hold=" + name)
+        try:
+            record = held.wait_for_record("hold:" + name, record="holder.txt", timeout=60)
+            assert record is not None and record["hold:" + name] == "ok", (name, record)
+            result = held.run("/D", close_box=TITLE)
+        finally:
+            held.stop_program(holder)
+        assert loglines.KIT_SEAL_BROKEN(name + " " + loglines.SEAL_UNREADABLE) in result.lines(), (name, result.log)
+        assert held.child_record() is None, name
+        assert_box_shown(held, result, name)
 
 
 # ----- no logged text carries a line break

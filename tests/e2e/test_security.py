@@ -3,47 +3,50 @@ only KERNEL32 and the C runtime, loads every other system library by its full pa
 application's folder out of the DLL search, so no library planted beside it is ever loaded;
 and a system library that cannot be loaded is logged once while the run goes on as before."""
 
+import glob
 import os
 import re
 import shutil
 import subprocess
-import time
 
 import harness
 from kitrun import loglines
 
 NT = harness.NT
 section = harness.section
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-# Every library that the SETUP.EXE process loads under Wine on the paths run below, from a
-# WINEDEBUG=+loaddll survey (debugging on and off, nothing to do, a message box, the Program
-# Files lookup through the shell and through shfolder, a launch, a session end, no display,
-# the detection entries, the restart with administrator rights of test_deploy.py),
-# less the libraries loaded before WinMain runs (NOT_PLANTED). The planted test checks on every
-# run that the process loads nothing outside this list, so a new dependency shows up there.
-SURVEYED = ("advapi32", "combase", "gdi32", "imm32", "ole32", "rpcrt4", "sechost", "shcore",
-            "shell32", "shfolder", "shlwapi", "ucrtbase", "user32", "uxtheme", "version",
-            "win32u", "winex11.drv", "zlib1",
-            # msi.dll and the libraries it brings with it, for a \MSI: check entry.
-            "bcrypt", "cabinet", "comctl32", "crypt32", "dbghelp", "imagehlp", "mpr", "msi",
-            "mspatcha", "odbccp32", "oleaut32", "sxs", "urlmon", "wininet", "wintrust", "ws2_32")
+
+def own_libraries():
+    """The system libraries SETUP.EXE loads by full path, as its sources name them: the table
+    of bound libraries (host/systemlibraries.cpp) and every library loaded ahead of a system
+    DLL's own load by bare name (a DllLoader of a fixed name)."""
+    with open(os.path.join(ROOT, "host", "systemlibraries.cpp")) as f:
+        table = re.search(r"kNames\[kSystemLibraryCount\]\s*=\s*\{([^}]*)\}", f.read())
+    assert table, "host/systemlibraries.cpp: no kNames"
+    names = set(re.findall(r'"([^"]+)"', table.group(1)))
+    for path in glob.glob(os.path.join(ROOT, "*", "*.cpp")):
+        with open(path) as f:
+            names |= set(re.findall(r'\bDllLoader \w+\("([^"]+)"\)', f.read()))
+    return tuple(sorted(stem(name).lower() for name in names))
+
+
+def stem(file):
+    return file[:-4] if file.lower().endswith(".dll") else file
+
+
 # Names that attacks on setup programs plant because so many programs look for them.
 USUAL = ("version", "uxtheme", "dwmapi", "cryptbase", "userenv", "propsys", "profapi", "winmm")
-# The libraries of the detection entries, which SETUP.EXE binds itself when a check needs them.
-DETECTION = ("msi", "version")
-# Loaded at process start, before any code of the program runs (msvcrt is a known DLL on NT).
-NOT_PLANTED = ("kernel32", "kernelbase", "ntdll", "msvcrt")
-PLANTED = tuple(sorted(set(SURVEYED) | set(USUAL) | set(DETECTION)))
+# Planted beside SETUP.EXE: the libraries it loads itself, and the usual names, which the
+# libraries it loads may look for in their turn. The checks below do not depend on which
+# libraries Wine happens to load: whatever the process loads must come from the system.
+PLANTED = tuple(sorted(set(own_libraries()) | set(USUAL)))
 
 LOADED = re.compile(r'^([0-9a-f]+):[0-9a-f]+:trace:loaddll:\w+ Loaded L"(.*)" at \w+: \w+$')
 
 
 def file_name(library):
     return library if "." in library else library + ".dll"
-
-
-def stem(file):
-    return file[:-4] if file.lower().endswith(".dll") else file
 
 
 # ----- the import table
@@ -89,11 +92,10 @@ def test_without_user32_each_library_is_logged_once_and_the_launch_goes_on(kit):
                               FreeSpace="\\DRIVE_C:;1"))
         result = kit.run("/D", env=disabled(kit, "user32"))
         assert result.returncode == 0
-        loglines.same_lines(unloadable(result), [
-            loglines.SYSTEM_LIBRARY_NOT_LOADED("USER32.DLL"),
-            loglines.SYSTEM_LIBRARY_NOT_LOADED("ole32.dll"),
-            loglines.SYSTEM_LIBRARY_NOT_LOADED("Shell32.dll"),
-            loglines.SYSTEM_LIBRARY_NOT_LOADED("shfolder.dll")], result.log)
+        # Each once, in whatever order the run needed them.
+        loglines.same_lines(sorted(unloadable(result)), sorted(
+            loglines.SYSTEM_LIBRARY_NOT_LOADED(name)
+            for name in ("USER32.DLL", "ole32.dll", "Shell32.dll", "shfolder.dll")), result.log)
         assert loglines.block(loglines.SYSTEM_LIBRARY_NOT_LOADED("USER32.DLL"),
                               loglines.AGENT_NOT_STARTED.text) in result.log
         assert loglines.AGENT_LOOP_STARTED.text not in result.log
@@ -108,7 +110,9 @@ def test_without_user32_each_library_is_logged_once_and_the_launch_goes_on(kit):
         kit.write_ini(section(NT, Command=kit.child_command(), CheckPath=check))
         result = kit.run("/D", env=disabled(kit, "user32"))
         assert result.returncode == 0
-        assert len(unloadable(result)) == 4, result.log
+        loglines.same_lines(sorted(unloadable(result)), sorted(
+            loglines.SYSTEM_LIBRARY_NOT_LOADED(name)
+            for name in ("USER32.DLL", "ole32.dll", "Shell32.dll", "shfolder.dll")), result.log)
         assert loglines.block(loglines.CHECK_PATH_FOUND(1, "$PROGFILES$\\%s\\tool.exe" % vendor, -1)) \
             in result.log, result.log
     finally:
@@ -125,9 +129,9 @@ def test_without_msi_and_version_their_entries_are_never_found_and_each_is_logge
     assert result.returncode == 0
     # Under Wine USER32 needs version.dll too, so it is missing as well here; on Windows it
     # does not.
-    loglines.same_lines([line for line in unloadable(result) if "USER32" not in line], [
+    loglines.same_lines(sorted(line for line in unloadable(result) if "USER32" not in line), sorted([
         loglines.SYSTEM_LIBRARY_NOT_LOADED("msi.dll"),
-        loglines.SYSTEM_LIBRARY_NOT_LOADED("version.dll")], result.log)
+        loglines.SYSTEM_LIBRARY_NOT_LOADED("version.dll")]), result.log)
     assert loglines.block(loglines.SYSTEM_LIBRARY_NOT_LOADED("msi.dll")) \
         + loglines.CHECK_PATH_FAILED.prefix + "0" + loglines.CHECK_PATH_FAILED.parts[1] in result.log
     for index, entry in enumerate(entries):
@@ -192,11 +196,13 @@ def planted_lines(kit):
 
 
 def assert_nothing_planted_was_loaded(kit, output, what):
+    """Every library the SETUP.EXE process loaded came from the system's folders, none from the
+    kit folder, and no planted copy saw that process load it."""
     loaded = libraries_loaded_by(output, kit.exe_name)
     assert "user32.dll" in loaded, (what, "no trace of the run", output[-2000:])
-    outside = sorted(set(stem(file) for file in loaded) - set(PLANTED) - set(NOT_PLANTED))
-    assert not outside, (what, "loaded but not in the surveyed list: add them", outside)
+    kit_folder = kit.windows_path().lower() + "\\"
     for file, path in loaded.items():
+        assert not path.lower().startswith(kit_folder), (what, file, path)
         assert path.lower().startswith("c:\\windows\\"), (what, file, path)
     by_setup = [line for line in planted_lines(kit)
                 if line.split("|")[0].lower().endswith("\\" + kit.exe_name.lower())]
@@ -290,7 +296,7 @@ def test_no_library_planted_in_the_kit_folder_is_loaded(kit):
     process = kit.start("/D", env=trap)
     try:
         assert kit.wait_for_file("child.txt"), "the child did not start"
-        time.sleep(1)
+        assert kit.wait_for_log(loglines.block(loglines.WAITING.text)), "no wait began"
         kit.end_session()
         assert process.wait(timeout=30) == 0
     finally:

@@ -18,8 +18,16 @@ deb=$(bash scripts/package-deb.sh | tail -1)
 version=$(dpkg-deb --field "$deb" Version)
 echo "package test: built $deb"
 
-# lintian: every tag it gives must be one the expected list explains.
-lintian --tag-display-limit 0 --display-info "$deb" > build/deb/lintian.txt 2>&1 || true
+# lintian: every tag it gives must be one the expected list explains. Tags alone never make it
+# fail (--fail-on none), so any other status is lintian itself failing, and a lintian that
+# could not check the package must not read as one that found nothing.
+lintian_status=0
+lintian --fail-on none --tag-display-limit 0 --display-info "$deb" > build/deb/lintian.txt 2>&1 ||
+  lintian_status=$?
+if [ "$lintian_status" != 0 ]; then
+  cat build/deb/lintian.txt >&2
+  fail "lintian ended with status $lintian_status"
+fi
 unexpected=$(grep -E '^[EWI]: ' build/deb/lintian.txt | awk '{print $3}' | sort -u |
   grep -vxF -f <(grep -v '^#' packaging/lintian-expected.txt | awk 'NF {print $1}') || true)
 if [ -n "$unexpected" ]; then

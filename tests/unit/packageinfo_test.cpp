@@ -26,7 +26,8 @@ TEST_F(VersionText, InTheTranslatorsLanguage) {
 
 TEST(PackageInfo, NamesForThePackageTokens) {
     EXPECT_STREQ(kPackageName, "Orvanex Launch Utility");
-    EXPECT_EQ(std::string(kPackageFullName), std::string(kPackageName) + " " + kPackageVersion);
+    EXPECT_STREQ(kPackageVersion, "5.00 FT2");
+    EXPECT_STREQ(kPackageFullName, "Orvanex Launch Utility 5.00 FT2");
 }
 
 }  // namespace

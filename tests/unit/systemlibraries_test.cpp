@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -102,42 +103,64 @@ TEST_F(SystemLibrariesTest, BoundLibrariesAreNeverReported) {
 
 // The agent's start as the main thread sees it: the reporter is set before the thread exists,
 // the thread binds USER32 first and then raises its started flag (or ends), and the main thread
-// polls the flag before it goes on.
+// polls the flag before it goes on. Every wait has a deadline, so that a binding that never
+// returns fails the test instead of hanging it: the thread's flags live as long as the thread,
+// which is left to itself when it has not ended in time.
 class AgentThread {
 public:
-    AgentThread() : thread_([this] { Run(); }) {}
+    AgentThread() : state_(std::make_shared<State>()), thread_(Run, state_) {}
     ~AgentThread() {
-        stop_.store(true);
-        thread_.join();
+        state_->stop.store(true);
+        if (Await([this] { return state_->finished.load(); }))
+            thread_.join();
+        else
+            thread_.detach();
     }
-    // Waits for the start the way the main thread does: 1 once the window could be made.
-    int AwaitStart() {
-        while (!started_.load() && !ended_.load()) std::this_thread::sleep_for(kPoll);
-        return started_.load() ? 1 : 0;
+    // Waits for the start the way the main thread does: 1 once the window could be made, 0
+    // once the thread ended without it, -1 when neither happened in time.
+    int AwaitStart() const {
+        if (!Await([this] { return state_->started.load() || state_->finished.load(); })) return -1;
+        return state_->started.load() ? 1 : 0;
+    }
+    // Waits until the agent has handled `count` messages; false when it has not in time.
+    bool AwaitMessages(int count) const {
+        return Await([this, count] { return state_->messages.load() >= count; });
     }
     std::thread::id Id() const { return thread_.get_id(); }
-    int Messages() const { return messages_.load(); }
-    int Unbound() const { return unbound_.load(); }
+    int Messages() const { return state_->messages.load(); }
+    int Unbound() const { return state_->unbound.load(); }
 
 private:
-    static constexpr std::chrono::milliseconds kPoll{1};
+    struct State {
+        std::atomic<bool> started{false}, finished{false}, stop{false};
+        std::atomic<int> messages{0}, unbound{0};
+    };
 
-    void Run() {
-        if (!BindSystemLibrary(kUser32)) {
-            ended_.store(true);
-            return;
+    template <class Condition>
+    static bool Await(Condition condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        started_.store(true);
-        // Its window procedure asks for the table with every message until the window closes.
-        while (!stop_.load()) {
-            if (!BindSystemLibrary(kUser32)) unbound_.fetch_add(1);
-            messages_.fetch_add(1);
-            std::this_thread::yield();
-        }
+        return true;
     }
 
-    std::atomic<bool> started_{false}, ended_{false}, stop_{false};
-    std::atomic<int> messages_{0}, unbound_{0};
+    static void Run(std::shared_ptr<State> state) {
+        if (BindSystemLibrary(kUser32)) {
+            state->started.store(true);
+            // Its window procedure asks for the table with every message until the window
+            // closes.
+            while (!state->stop.load()) {
+                if (!BindSystemLibrary(kUser32)) state->unbound.fetch_add(1);
+                state->messages.fetch_add(1);
+                std::this_thread::yield();
+            }
+        }
+        state->finished.store(true);
+    }
+
+    std::shared_ptr<State> state_;
     std::thread thread_;
 };
 
@@ -185,7 +208,7 @@ TEST_F(SystemLibrariesTest, TheMainThreadBindsTheOthersWhileTheAgentAsksForUser3
                                                       ? 0 : 1) << library;
         EXPECT_EQ(BindSystemLibrary(kUser32), 1);
     }
-    while (agent.Messages() < 200) std::this_thread::yield();
+    ASSERT_TRUE(agent.AwaitMessages(200)) << agent.Messages();
     EXPECT_EQ(agent.Unbound(), 0);
     EXPECT_EQ(g_attempts, (std::vector<int>{kUser32, kAdvapi32, kOle32, kShell32, kShFolder}));
     EXPECT_EQ(g_attemptThreads[0], agent.Id());

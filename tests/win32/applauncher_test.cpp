@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "launch/windelay.h"
 #include "tests/win32/launchtestsupport.h"
 
@@ -51,21 +53,25 @@ TEST(AppLauncher, AMissingProgramFailsWithTheSystemError) {
 }
 
 TEST(AppLauncher, DestroyingTheLauncherLeavesTheChildRunning) {
+    // The child runs until the test releases it, so it is running whatever the machine's speed.
+    const std::string release = FreshTempPath("applauncher_release.mark");
     DWORD processId = 0;
     {
-        AppLauncher launcher(ChildCommand(1500, 42));
+        AppLauncher launcher(ChildCommandUntil(release, 42));
         ASSERT_EQ(launcher.Launch(SW_HIDE, nullptr), 1);
         processId = launcher.ProcessId();
-        EXPECT_EQ(launcher.Poll(nullptr), 0);  // still sleeping
+        EXPECT_EQ(launcher.Poll(nullptr), 0);  // not released yet
     }
     HANDLE child = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processId);
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(WaitForSingleObject(child, 0), DWORD(WAIT_TIMEOUT));  // not terminated
+    if (std::FILE* out = std::fopen(release.c_str(), "wb")) std::fclose(out);
     ASSERT_EQ(WaitForSingleObject(child, 30000), DWORD(WAIT_OBJECT_0));
     DWORD code = 0;
     EXPECT_TRUE(GetExitCodeProcess(child, &code));
     EXPECT_EQ(code, 42u);  // it ran to its own end
     CloseHandle(child);
+    DeleteFileA(release.c_str());
 }
 
 TEST(WinDelay, PausesForTheLengthAsked) {

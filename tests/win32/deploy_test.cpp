@@ -1,9 +1,10 @@
 // The Windows side of deploying a kit, under Wine: the error mode of an unattended run, and the
 // platform seam's answers about the token, the window station and network names in an
-// ordinary interactive session.
+// ordinary interactive session (where Wine can give only one answer, the test says so).
 #include <gtest/gtest.h>
 
 #include "host/platform.h"
+#include "host/systemfunctions_win32.h"
 #include "host/windows_include.h"
 #include "launch/commandline.h"
 
@@ -36,7 +37,17 @@ TEST(DeploySeam, AnOrdinarySessionIsVisibleAndNotLimited) {
     EXPECT_EQ(ThePlatform().windowStationVisible(), 1);
 }
 
+// A path on no network drive has no UNC name. That is the one answer Wine can give: its mpr
+// knows no network provider and refuses every path with ERROR_NOT_CONNECTED, so no drive of a
+// prefix has a UNC name. The UNC name of a kit on a mapped drive, by which an elevated restart
+// runs it, is for the field test's network drive scenario to show on Windows. What this test
+// holds: the seam asks mpr, bound by its full path, and passes its refusal on as no name.
 TEST(DeploySeam, ALocalPathHasNoUniversalName) {
+    ASSERT_NE(Mpr(), nullptr);
+    char answer[1024];
+    DWORD size = sizeof(answer);
+    EXPECT_EQ(Mpr()->WNetGetUniversalNameA("C:\\windows\\", UNIVERSAL_NAME_INFO_LEVEL, answer, &size),
+              DWORD(ERROR_NOT_CONNECTED));
     char buffer[512] = "unchanged";
     EXPECT_EQ(ThePlatform().getUniversalName("C:\\windows\\", buffer, sizeof(buffer)), 0u);
 }

@@ -1,6 +1,7 @@
 // The Win32 answers behind the kit's names and the run log's fallback: the wide module path and
 // temporary folder found at run time, the conversion without best-fit look-alikes, and the
-// log file opened through a handle that is checked before writing.
+// log file opened through a handle that is checked before writing, so that a link planted
+// under its name is never written through.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -121,6 +122,65 @@ TEST_F(LogInTemporaryFolder, AHardLinkIsRefused) {
     DeleteFileA(path_.c_str());
     EXPECT_EQ(Read(target), "precious");
     DeleteFileA(target.c_str());
+}
+
+// Whether the folder holds an entry of this name, a link to a missing file included.
+bool EntryExists(const std::string& path) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(path.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    return true;
+}
+
+// Symbolic links under the log's name, as another user of a shared temporary folder plants
+// them: one to a file that holds something, one to a file that does not exist. Under Wine,
+// tests/win32/run_win32.py plants Unix links there before the run and says so in
+// launch_links_planted.txt (Wine follows them as Windows follows a symbolic link, but
+// CreateSymbolicLinkA makes nothing, and a link to a missing file is no entry a Windows program
+// can find); elsewhere the test makes them itself. Each is refused, the file named keeps its
+// bytes, and a link to a missing file creates nothing.
+TEST_F(LogInTemporaryFolder, ALinkUnderTheNameIsNeverWrittenThrough) {
+    const std::string folder = TemporaryFolder();
+    const bool planted = EntryExists(folder + "launch_links_planted.txt");
+    const struct {
+        const char *link, *target, *bytes;  // bytes: null for a target that does not exist
+    } cases[] = {
+        {"launch_link_test.txt", "launch_link_target.txt", "precious"},
+        {"launch_dangling_test.txt", "launch_dangling_target.txt", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string link = folder + c.link, target = folder + c.target;
+        if (!planted) {
+            if (c.bytes) {
+                std::FILE* out = std::fopen(target.c_str(), "wb");
+                ASSERT_NE(out, nullptr) << target;
+                std::fputs(c.bytes, out);
+                std::fclose(out);
+            }
+            const DWORD kUnprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+            CreateSymbolicLinkA(link.c_str(), target.c_str(), kUnprivileged);
+            ASSERT_TRUE(EntryExists(link)) << "no link could be made: " << link;
+        }
+        ASSERT_EQ(EntryExists(target), c.bytes != nullptr) << target;
+
+        bool refused = false;
+        std::FILE* opened = OpenLogFile(link.c_str(), refused);
+        if (opened) {
+            std::fputs("written through the link", opened);
+            std::fclose(opened);
+        }
+        EXPECT_EQ(opened, nullptr) << link;
+        EXPECT_TRUE(refused) << link;
+        if (c.bytes)
+            EXPECT_EQ(Read(target), c.bytes) << target;
+        else
+            EXPECT_FALSE(EntryExists(target)) << "the link's target was created: " << target;
+        if (!planted) {
+            DeleteFileA(link.c_str());
+            DeleteFileA(target.c_str());
+        }
+    }
 }
 
 }  // namespace

@@ -12,15 +12,22 @@
 #include "host/windows_include.h"
 #include "launch/runlog.h"
 
-// Runs before main: a copy started as a child sleeps for "sleep=MS", then creates the file
-// named by "mark=PATH" (the rest of the line) when given, and exits with "exit=N".
+// Runs before main: a copy started as a child sleeps for "sleep=MS", or, with "until=PATH" (the
+// rest of the line), waits until that file exists (a minute at most, so that it never outlives
+// a failed test for long); then creates the file named by "mark=PATH" (the rest of the line)
+// when given, and exits with "exit=N".
 inline bool RunAsChildIfAsked() {
     const char* line = GetCommandLineA();
     if (!std::strstr(line, " --as-child ")) return false;
     const char* sleep = std::strstr(line, "sleep=");
     const char* exit = std::strstr(line, "exit=");
     const char* mark = std::strstr(line, "mark=");
+    const char* until = std::strstr(line, "until=");
     if (sleep) Sleep(DWORD(std::strtoul(sleep + 6, nullptr, 10)));
+    for (int waited = 0; until && waited < 60000; waited += 10) {
+        if (GetFileAttributesA(until + 6) != INVALID_FILE_ATTRIBUTES) break;
+        Sleep(10);
+    }
     if (mark) {
         if (std::FILE* out = std::fopen(mark + 5, "wb")) std::fclose(out);
     }
@@ -38,6 +45,11 @@ inline std::string ChildCommand(unsigned long sleepMs, unsigned long exitCode,
                           std::to_string(sleepMs) + " exit=" + std::to_string(exitCode);
     if (!markPath.empty()) command += " mark=" + markPath;
     return command;
+}
+
+// A command line that starts this program as a child that runs until the file exists.
+inline std::string ChildCommandUntil(const std::string& releasePath, unsigned long exitCode) {
+    return ChildCommand(0, exitCode) + " until=" + releasePath;
 }
 
 // A path in the temporary folder, with no file there yet.
