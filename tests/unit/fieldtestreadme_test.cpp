@@ -67,7 +67,9 @@ TEST(FieldTestReadme, EverySkipReasonIsInOneTableOnce) {
             << '"' << text << "\" must be in exactly one table: the differences of Wine's, or what each skip means";
         if (!wine) {
             for (const ReadmeRow& row : ReadmeTable("README.md", "### What each skip means"))
-                if (Quoted(row[0]).count(text)) EXPECT_EQ(row[1], reasons[i].meaning) << text;
+                if (Quoted(row[0]).count(text)) {
+                    EXPECT_EQ(row[1], reasons[i].meaning) << text;
+                }
         }
     }
     for (const std::string& row : machineRows) EXPECT_TRUE(code.count(row)) << '"' << row << "\" is no skip reason";
