@@ -4,8 +4,8 @@
 # `apt-get install ./<package>.deb`, its guide and man pages in place, kitcheck, kitrun and
 # kitsign used from PATH on the example kit (kitrun through its own tests, pointed at the
 # installed command, with the installed SETUP.EXE and RUNKIT.EXE; kitsign through the guide's
-# signing walkthrough), README's five-minute path followed as written, then removed: nothing
-# of it may stay. Runs as root (CI does).
+# signing walkthrough), README's five-minute path and its whole path of a translated kit
+# followed as written, then removed: nothing of it may stay. Runs as root (CI does).
 #
 #   bash tests/package/test_package.sh
 set -euo pipefail
@@ -96,6 +96,13 @@ cp -r examples "$work/examples"
 python3 tests/package/walkthrough.py README.md five-minutes "$work" || fail "README's five-minute path"
 rm -rf "$work"
 
+# README's whole path of a translated kit (tries as an administrator, a limited one with a
+# German locale and Windows 98, sealed, signed, changed and refused), in a fresh folder.
+work=$(mktemp -d)
+cp -r examples "$work/examples"
+python3 tests/package/walkthrough.py README.md whole-path "$work" || fail "README's whole path of a translated kit"
+rm -rf "$work"
+
 # The guide's signing walkthrough, as written, with the installed tools on a copy of the example
 # kit holding the package's SETUP.EXE.
 work=$(mktemp -d)
@@ -117,4 +124,4 @@ for path in /usr/bin/kitcheck /usr/bin/kitrun /usr/bin/kitsign /usr/share/kitrun
   [ ! -e "$path" ] || fail "$path is left after removal"
 done
 dpkg -s "$package" >/dev/null 2>&1 && fail "dpkg still knows $package"
-echo "package test: passed (installed with its guide, used from PATH, five-minute path followed, removed cleanly)"
+echo "package test: passed (installed with its guide, used from PATH, five-minute path and whole path followed, removed cleanly)"
