@@ -5,6 +5,7 @@
 
 #include "host/jsonwriter.h"
 #include "kitcheck/kitfile.h"
+#include "kitcheck/kitoptions.h"
 #include "kitcheck/report.h"
 
 namespace {
@@ -42,7 +43,7 @@ void WriteSarifReport(const KitReport& report, std::ostream& out) {
 
     json.Key("tool").BeginObject().Key("driver").BeginObject();
     json.Member("name", "kitcheck");
-    json.Member("version", "1.0.0");
+    json.Member("version", kKitcheckVersion);  // the tool's, as --version prints it
     json.Key("rules").BeginArray();
     for (std::size_t i = 0; i < kFindingRuleCount; ++i) {
         const FindingRule& rule = kFindingRules[i];

@@ -219,6 +219,9 @@ def test_sarif_report_meets_the_schema(kitcheck, root):
     required(run_, "run", "tool", "results")
     required(run_["tool"], "tool", "driver")
     required(run_["tool"]["driver"], "driver", "name")
+    # The driver's version is kitcheck's own, as --version prints it.
+    version = subprocess.run([kitcheck, "--version"], capture_output=True, text=True).stdout.split()[-1]
+    assert run_["tool"]["driver"]["version"] == version, (run_["tool"]["driver"]["version"], version)
     rules = run_["tool"]["driver"]["rules"]
     ids = [rule["id"] for rule in rules]
     assert len(set(ids)) == len(ids)
