@@ -293,10 +293,14 @@ def test_session_end_gives_up_the_wait(kit):
     kit.end_session()
     assert wait_for_exit(process, 30) == 0
     log = kit.read(kit.base_name + ".TXT").decode("latin-1").replace("\r\n", "\n")
-    assert loglines.block(loglines.REBOOT_REQUEST.text, loglines.END_SESSION.text) in log, log
+    # The query ends the wait; the main thread then closes the window, which may come before
+    # the session's WM_ENDSESSION reaches it: its line, when written, follows the query's.
+    assert loglines.block(loglines.REBOOT_REQUEST.text) in log, log
+    if loglines.END_SESSION.text in log:
+        assert loglines.block(loglines.REBOOT_REQUEST.text, loglines.END_SESSION.text) in log, log
     assert "ended" not in kit.child_record()
     # Wine, like Windows, terminates a process once its window has answered WM_ENDSESSION
     # with a session that really ends, so "Main exit" may or may not have been written by
     # then; when it was, nothing of the main thread follows it.
-    if loglines.block(loglines.MAIN_EXIT.text) in log:
+    if loglines.END_SESSION.text in log and loglines.block(loglines.MAIN_EXIT.text) in log:
         assert log.index(loglines.END_SESSION.text) < log.index(loglines.block(loglines.MAIN_EXIT.text))

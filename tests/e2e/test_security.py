@@ -305,4 +305,8 @@ def test_no_library_planted_in_the_kit_folder_is_loaded(kit):
     with open(kit._output_path(), "rb") as output:
         assert_nothing_planted_was_loaded(kit, output.read().decode("latin-1"), "session end")
     log = kit.read(kit.base_name + ".TXT").decode("latin-1").replace("\r\n", "\n")
-    assert loglines.block(loglines.REBOOT_REQUEST.text, loglines.END_SESSION.text) in log, log
+    # The query ends the wait; the main thread then closes the window, which may come before
+    # the session's WM_ENDSESSION reaches it: its line, when written, follows the query's.
+    assert loglines.block(loglines.REBOOT_REQUEST.text) in log, log
+    if loglines.END_SESSION.text in log:
+        assert loglines.block(loglines.REBOOT_REQUEST.text, loglines.END_SESSION.text) in log, log
