@@ -465,7 +465,7 @@ def test_a_locale_shows_the_box_in_its_language_in_text_and_picture(context):
         assert len(run["boxes"]) == 1, logs(report)
         box = run["boxes"][0]
         check_box_picture(box["screenshot"], shots)
-        return (box["title"], box["text"]), png.read_png(box["screenshot"])[0]
+        return (box["title"], box["text"]), decode_png(box["screenshot"])[0]
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
         (german_box, german_width), (english_box, english_width) = pool.map(shown, ("de_DE", "en_US"))
