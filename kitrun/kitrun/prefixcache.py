@@ -29,8 +29,8 @@ RECIPE = 1
 
 
 def cache_folder():
-    """kitrun's prefixes under $XDG_CACHE_HOME, or ~/.cache where it is not set (or not an
-    absolute path, as the XDG base directory specification asks)."""
+    """kitrun's prefixes under $XDG_CACHE_HOME, or ~/.cache where it is not set or is a relative
+    path (the desktop convention ignores a relative one)."""
     base = os.environ.get("XDG_CACHE_HOME", "")
     if not os.path.isabs(base):
         base = os.path.join(os.path.expanduser("~"), ".cache")
