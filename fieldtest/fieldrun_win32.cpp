@@ -13,15 +13,9 @@ namespace {
 // The record's key=value lines.
 std::map<std::string, std::string> KeyValues(const std::string& bytes) {
     std::map<std::string, std::string> values;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        if (end == std::string::npos) end = bytes.size();
-        std::string line = bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (const std::string& line : LogLines(bytes)) {
         const std::size_t equals = line.find('=');
         if (equals != std::string::npos) values.emplace(line.substr(0, equals), line.substr(equals + 1));
-        start = end + 1;
     }
     return values;
 }

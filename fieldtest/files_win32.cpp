@@ -67,6 +67,14 @@ bool DeleteTree(const std::string& path) {
     return RemoveDirectoryW(wide.c_str()) != 0;
 }
 
+std::string TempFolder() {
+    wchar_t path[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, path);
+    std::string folder = Utf8(std::wstring(path, length));
+    while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+    return folder;
+}
+
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of("\\/");
     return slash == std::string::npos ? std::string() : path.substr(0, slash);

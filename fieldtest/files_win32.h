@@ -17,6 +17,8 @@ bool CopyOneFile(const std::string& from, const std::string& to);
 // Removes a folder with everything in it; a junction is removed, never followed. Read-only
 // attributes are taken off first. False when something is left.
 bool DeleteTree(const std::string& path);
+// The user's temporary folder, without the trailing backslash.
+std::string TempFolder();
 // The folder part of a path, without the trailing backslash.
 std::string FolderOf(const std::string& path);
 std::string JoinPath(const std::string& folder, const std::string& name);

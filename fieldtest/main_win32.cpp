@@ -40,14 +40,6 @@ std::string OwnFolder() {
     return FolderOf(Utf8(std::wstring(path, length)));
 }
 
-std::string TempFolder() {
-    wchar_t path[MAX_PATH + 1];
-    const DWORD length = GetTempPathW(MAX_PATH + 1, path);
-    std::string folder = Utf8(std::wstring(path, length));
-    while (!folder.empty() && folder.back() == '\\') folder.pop_back();
-    return folder;
-}
-
 std::string FullPath(const std::string& path) {
     wchar_t full[32768];
     const DWORD length = GetFullPathNameW(Wide(path).c_str(), 32768, full, nullptr);

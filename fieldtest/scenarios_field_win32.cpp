@@ -21,14 +21,6 @@ std::string EveryCategory(const std::vector<std::pair<std::string, std::string>>
     return text;
 }
 
-std::string TempFolder() {
-    wchar_t path[MAX_PATH + 1];
-    const DWORD length = GetTempPathW(MAX_PATH + 1, path);
-    std::string folder = Utf8(std::wstring(path, length));
-    while (!folder.empty() && folder.back() == '\\') folder.pop_back();
-    return folder;
-}
-
 // A utility name of this run's own, so that a log in %TEMP% is never another program's.
 std::string OwnUtilityName(const char* stem) {
     char name[32];

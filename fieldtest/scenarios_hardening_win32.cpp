@@ -75,17 +75,11 @@ std::vector<std::string> LoadsBy(const std::string& folder, const std::string& p
     std::string bytes;
     ReadBytes(JoinPath(folder, "PLANTED.TXT"), bytes);
     std::vector<std::string> found;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        if (end == std::string::npos) end = bytes.size();
-        std::string line = bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (const std::string& line : LogLines(bytes)) {
         const std::string process = line.substr(0, line.find('|'));
         if (process.size() >= program.size() &&
             _stricmp(process.c_str() + process.size() - program.size(), program.c_str()) == 0)
             found.push_back(line);
-        start = end + 1;
     }
     return found;
 }
