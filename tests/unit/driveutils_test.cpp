@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/platform.h"
+#include "fake_dos_devices.h"
 #include "fake_module_path.h"
 
 namespace {
@@ -207,30 +208,21 @@ TEST_F(DriveTest, FreeSpaceAbove4GBIsCappedIn32BitsButNotIn64) {
     EXPECT_EQ(bytes64, 8192000000ull);
 }
 
-// The drives of the machine as QueryDosDeviceA names their targets.
-std::map<std::string, std::string> g_dosDevices;
-unsigned FakeDosDevice(const char* drive, char* buffer, unsigned size) {
-    auto found = g_dosDevices.find(drive);
-    if (found == g_dosDevices.end() || found->second.size() + 1 > size) return 0;
-    std::memcpy(buffer, found->second.c_str(), found->second.size() + 1);
-    return unsigned(found->second.size());
-}
-
 // SUBST and DefineDosDevice drives give the folder they stand for, on a disk or a share, as
 // often as that lies on such a drive again; a disk's or a network drive's target is a device
 // and the path stays, and so does a path without a drive.
 TEST_F(DriveTest, ASubstitutedDriveGivesTheFolderItStandsFor) {
-    g_dosDevices = {{"C:", "\\Device\\HarddiskVolume2"},
-                    {"N:", "\\Device\\LanmanRedirector\\;N:0000000000012345\\server\\share"},
-                    {"S:", "\\??\\C:\\Kits\\Tool"},
-                    {"R:", "\\??\\C:\\"},
-                    {"T:", "\\??\\S:\\Sub"},
-                    {"U:", "\\??\\UNC\\server\\share\\Kits"},
-                    {"W:", "\\??\\N:\\Kits"},
-                    {"X:", "\\??\\Y:\\x"},
-                    {"Y:", "\\??\\X:\\y"},
-                    {"V:", "\\??\\Volume{12345678-abcd}\\"}};
-    ThePlatform().queryDosDevice = FakeDosDevice;
+    fakedosdevices::targets = {{"C:", "\\Device\\HarddiskVolume2"},
+                               {"N:", "\\Device\\LanmanRedirector\\;N:0000000000012345\\server\\share"},
+                               {"S:", "\\??\\C:\\Kits\\Tool"},
+                               {"R:", "\\??\\C:\\"},
+                               {"T:", "\\??\\S:\\Sub"},
+                               {"U:", "\\??\\UNC\\server\\share\\Kits"},
+                               {"W:", "\\??\\N:\\Kits"},
+                               {"X:", "\\??\\Y:\\x"},
+                               {"Y:", "\\??\\X:\\y"},
+                               {"V:", "\\??\\Volume{12345678-abcd}\\"}};
+    ThePlatform().queryDosDevice = fakedosdevices::QueryDosDevice;
     const struct { const char* path; const char* substituted; } cases[] = {
         {"C:\\KITS\\SETUP.EXE", "C:\\KITS\\SETUP.EXE"},
         {"S:\\SETUP.EXE", "C:\\Kits\\Tool\\SETUP.EXE"},

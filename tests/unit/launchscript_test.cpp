@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fake_dos_devices.h"
 #include "temp_path.h"
 
 #include <stdlib.h>
@@ -524,17 +525,9 @@ TEST_F(UacScriptTest, ALimitedAdministratorRestartsElevatedAndEndsWithItsCode) {
 
 // A kit on a SUBST drive, which the elevated session does not have, restarts by the folder the
 // drive stands for, and by UNC where that lies on a mapped network drive.
-std::map<std::string, std::string> g_dosDevices;
-unsigned FakeDosDevice(const char* drive, char* buffer, unsigned size) {
-    auto found = g_dosDevices.find(drive);
-    if (found == g_dosDevices.end() || found->second.size() + 1 > size) return 0;
-    std::memcpy(buffer, found->second.c_str(), found->second.size() + 1);
-    return unsigned(found->second.size());
-}
-
 TEST_F(UacScriptTest, FromASubstDriveTheRestartNamesTheFolderItStandsFor) {
-    g_dosDevices = {{"S:", "\\??\\C:\\Kits"}, {"W:", "\\??\\N:\\Kits"}};
-    ThePlatform().queryDosDevice = FakeDosDevice;
+    fakedosdevices::targets = {{"S:", "\\??\\C:\\Kits"}, {"W:", "\\??\\N:\\Kits"}};
+    ThePlatform().queryDosDevice = fakedosdevices::QueryDosDevice;
     g_universal["N:\\Kits\\A\\SETUP.EXE"] = "\\\\server\\share\\Kits\\A\\SETUP.EXE";
     g_universal["N:\\Kits\\A\\"] = "\\\\server\\share\\Kits\\A\\";
     g_restart.started = 1;
